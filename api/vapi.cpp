@@ -1,0 +1,104 @@
+#include "api/vapi.h"
+
+#include "api/config.h"
+#include "api/logging.h"
+#include "gcloud/sharedfolderthread.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QUrl>
+
+VAPI *VAPI::instance = nullptr;
+
+VAPI::VAPI(QQuickView *v, QObject *parent)
+    : QObject(parent),
+      editingStates(1),
+      settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+               QCoreApplication::applicationName()),
+      cloud(QByteArray(), nullptr)
+{
+    view = v;
+    baseDir.setPath(QCoreApplication::applicationDirPath());
+    iConnected = true;
+    extractFinished = true;
+    generateZipFinished = true;
+    instance = this;
+
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppLocalDataLocation);
+    appFolder = locations.isEmpty() ? QCoreApplication::applicationDirPath()
+                                    : locations.first() + "/Brontelle";
+    workDirectory = appFolder + "/Work";
+    shareFolderPath = appFolder + "/ShareFolder";
+    QDir().mkpath(workDirectory);
+    QDir().mkpath(shareFolderPath);
+
+    const auto setDefault = [this](const char *key, const QVariant &value) {
+        if (!settings.contains(key))
+            settings.setValue(key, value);
+    };
+    setDefault("firstTime", true);
+    setDefault("lastProject", QString());
+    setDefault("doOnStart", QStringLiteral("play"));
+    setDefault("userEmail", QString());
+    setDefault("playerUID", QString());
+    setDefault("shareFolder", true);
+    settings.setValue("version", QStringLiteral("118"));
+    settings.sync();
+
+    currentProject = settings.value("lastProject").toString();
+
+    sharedFolderThread = new SharedFolderThread(this);
+    sharedFolderThread->setFolders(shareFolderPath, workDirectory);
+}
+
+VAPI::~VAPI()
+{
+    if (sharedFolderThread) {
+        sharedFolderThread->wait();
+        delete sharedFolderThread;
+        sharedFolderThread = nullptr;
+    }
+}
+
+void VAPI::setIConnected(bool value)
+{
+    iConnected = value;
+    emit iConnectedChanged(value);
+}
+
+QString VAPI::resolvePath(const QString &path) const
+{
+    if (path.startsWith(QLatin1String("file:")))
+        return QUrl(path, QUrl::TolerantMode).toLocalFile();
+    if (path.isEmpty())
+        return baseDir.absolutePath();
+    if (QDir::isAbsolutePath(path))
+        return path;
+    return baseDir.absolutePath() + '/' + path;
+}
+
+QString VAPI::configValue(const QString &key) const { return VelmoConfig::global().value(key); }
+
+bool VAPI::getBSetting(QString name) { return settings.value(name, false).toBool(); }
+
+QString VAPI::getSSetting(QString name) { return settings.value(name).toString(); }
+
+int VAPI::getISetting(QString name)
+{
+    bool ok = false;
+    const int v = settings.value(name).toInt(&ok);
+    return ok ? v : 0;
+}
+
+void VAPI::setSetting(QString name, QVariant value)
+{
+    // QML numbers arrive as double; keep whole numbers as integers so that
+    // getISetting reads them back.
+    if (value.userType() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (d == static_cast<double>(static_cast<qlonglong>(d)))
+            value = QVariant(static_cast<qlonglong>(d));
+    }
+    settings.setValue(name, value);
+    settings.sync();
+}

@@ -1,0 +1,165 @@
+#include "app/startup.h"
+
+#include "api/logging.h"
+#include "api/vapi.h"
+#include "highlight/syntaxhighlighter.h"
+#include "tables/tables.h"
+#include "video/transparentvideo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QQuickView>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
+#include <cmath>
+
+static void initVelmoResources() { Q_INIT_RESOURCE(velmo_resources); }
+
+namespace Startup {
+
+const char *const rootPage = "qrc:///Velmo/Brontelle/main.qml";
+
+void initResources() { initVelmoResources(); }
+
+void setIdentity()
+{
+    QCoreApplication::setOrganizationName("Velmo");
+    QCoreApplication::setOrganizationDomain("velmo.app");
+    QCoreApplication::setApplicationName("Velmo");
+}
+
+void registerTypes()
+{
+    qmlRegisterType<TransparentVideo>("Velmo.Native", 1, 0, "TransparentVideo");
+    qmlRegisterType<SyntaxHighlighter>("Velmo.Native", 1, 0, "QMLSyntaxHighlighter");
+}
+
+double densityFactor(double dpi) { return std::max(1.0, qRound(dpi) / 125.0); }
+
+void publishPicturesPath(QQmlEngine *engine)
+{
+    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+    const QString dir = pictures.isEmpty() ? QCoreApplication::applicationDirPath() : pictures.first();
+    engine->rootContext()->setContextProperty("picturesPath", QUrl::fromLocalFile(dir));
+}
+
+void addImportPaths(QQmlEngine *engine)
+{
+    engine->addImportPath("qrc:///./");
+    engine->addImportPath("qrc:///./Velmo/Components/");
+}
+
+void publishDensity(QQmlEngine *engine, QScreen *screen)
+{
+    const double dpi = screen ? screen->physicalDotsPerInch() : 96.0;
+    engine->rootContext()->setContextProperty("dp", densityFactor(dpi));
+}
+
+bool loadIconFont()
+{
+    if (QFontDatabase::addApplicationFont(":/Velmo/font/fontawesome-webfont.ttf") == -1) {
+        qWarning("Error: failed to load FontAwesome font");
+        return false;
+    }
+    return true;
+}
+
+static bool readShader(const QString &path, QString *text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream in(&f);
+    in.setCodec("UTF-8");
+    *text = in.readAll();
+    return true;
+}
+
+void publishTables(QQmlEngine *engine)
+{
+    QQmlContext *ctx = engine->rootContext();
+    QQmlPropertyMap *icons = Tables::iconMap();
+    QQmlPropertyMap *theme = Tables::themeMap();
+    ctx->setContextProperty("faIcons", icons);
+    ctx->setContextProperty("bs", theme);
+    QString text;
+    if (readShader(":/Velmo/GUI/RoundedImage.frag", &text))
+        ctx->setContextProperty("roundedImageFragShader", text);
+    if (readShader(":/Velmo/GUI/ImageScope.frag", &text))
+        ctx->setContextProperty("imageScopeFragShader", text);
+}
+
+void publishScreen(QQmlEngine *engine, QScreen *screen)
+{
+    const QRect r = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
+    engine->rootContext()->setContextProperty("asw", r.width());
+    engine->rootContext()->setContextProperty("ash", r.height());
+}
+
+static QScreen *firstScreen()
+{
+    const auto screens = QGuiApplication::screens();
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+void publishAll(QQmlEngine *engine, VAPI *vapi)
+{
+    engine->rootContext()->setContextProperty("VAPI", vapi);
+    publishPicturesPath(engine);
+    addImportPaths(engine);
+    QObject::connect(engine, &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit);
+    publishDensity(engine, firstScreen());
+    loadIconFont();
+    publishTables(engine);
+    publishScreen(engine, firstScreen());
+}
+
+int run(int argc, char **argv, const QString &page)
+{
+    initResources();
+    QGuiApplication app(argc, argv);
+    setIdentity();
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    registerTypes();
+
+    VAPI vapi(&view, &app);
+    publishAll(view.engine(), &vapi);
+
+    QObject::connect(&view, &QQuickView::statusChanged, &view, [&view](QQuickView::Status s) {
+        if (s != QQuickView::Error)
+            return;
+        QStringList lines;
+        for (const QQmlError &e : view.errors())
+            lines << e.toString();
+        qCCritical(lcShell).noquote() << "the root page failed to load:\n" + lines.join('\n');
+    });
+    view.setSource(QUrl(page.isEmpty() ? QString::fromLatin1(rootPage) : page));
+
+    QScreen *screen = firstScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
+    view.setX(0);
+    view.setY(0);
+    view.setWidth(avail.width());
+    view.setHeight(avail.height() - view.geometry().y());
+    view.show();
+
+    const int rc = app.exec();
+
+    // Tear the pages down while VAPI still exists, then take VAPI out of the
+    // engine's reach: no script may run against a destroyed VAPI.
+    view.setSource(QUrl());
+    view.engine()->rootContext()->setContextProperty("VAPI", nullptr);
+    return rc;
+}
+
+}

@@ -1,0 +1,39 @@
+# Every file under qml/ is compiled into the resources under ":/" with its
+# path below qml/ (qml/Velmo/GUI/Button.qml -> :/Velmo/GUI/Button.qml).
+# Fonts come from Debian font packages at build time; cmake/fonts.cmake maps
+# each resource name to the installed file that provides it.
+include(${CMAKE_CURRENT_LIST_DIR}/fonts.cmake)
+
+function(velmo_add_resources target)
+  set(qmlroot ${PROJECT_SOURCE_DIR}/qml)
+  file(GLOB_RECURSE qmlfiles CONFIGURE_DEPENDS RELATIVE ${qmlroot} ${qmlroot}/*)
+  set(qrc "<RCC>\n  <qresource prefix=\"/\">\n")
+  set(deps "")
+  foreach(f IN LISTS qmlfiles)
+    if(f MATCHES "(^|/)\\.|~$")
+      continue()
+    endif()
+    string(APPEND qrc "    <file alias=\"${f}\">${qmlroot}/${f}</file>\n")
+    list(APPEND deps ${qmlroot}/${f})
+  endforeach()
+  foreach(entry IN LISTS VELMO_FONT_RESOURCES)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 alias)
+    list(GET pair 1 file)
+    if(EXISTS "${file}")
+      string(APPEND qrc "    <file alias=\"${alias}\">${file}</file>\n")
+      list(APPEND deps ${file})
+    else()
+      message(WARNING "font file ${file} for ${alias} is missing; install the package that provides it")
+    endif()
+  endforeach()
+  string(APPEND qrc "  </qresource>\n</RCC>\n")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/velmo_resources.qrc)
+  file(GENERATE OUTPUT ${out} CONTENT "${qrc}")
+  set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_velmo_resources.cpp)
+  add_custom_command(OUTPUT ${cpp}
+    COMMAND Qt5::rcc --name velmo_resources --output ${cpp} ${out}
+    DEPENDS ${out} ${deps}
+    VERBATIM)
+  target_sources(${target} PRIVATE ${cpp})
+endfunction()
