@@ -35,7 +35,9 @@ void VAPI::setBaseFolder(QString folder)
 
 QString VAPI::baseFolder() { return baseDir.path(); }
 QString VAPI::getBaseFolder() { return QDir::cleanPath(baseDir.absolutePath()); }
-QString VAPI::getBaseProjectName() { return baseDir.dirName(); }
+// The current project's name: the base folder's last component once a project
+// is chosen; before that the stored last project, not the program's folder.
+QString VAPI::getBaseProjectName() { return currentProject; }
 QString VAPI::getWorkDirectory() { return workDirectory; }
 
 QStringList VAPI::getProjectList()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <quazip.h>
@@ -398,6 +399,27 @@ private slots:
         QVERIFY(api->projectList.contains("Alpha"));
         QVERIFY(api->projectList.contains("Beta"));
         QVERIFY(api->getProjectList().contains("Alpha"));
+    }
+
+    void installFromAWorkerThreadReportsOnTheGuiThread()
+    {
+        const QString zipPath = outside.path() + "/worker.zip";
+        QVERIFY(makeZip(zipPath, {{"Worker/"}, {"Worker/main.qml", "Item {}"}}));
+        api->removeProject("Worker");
+        QList<bool> seen;
+        QList<bool> onGuiThread;
+        auto c = connect(api, &VAPI::onExtractFinishedChanged, this, [&](bool v) {
+            seen << v;
+            onGuiThread << (QThread::currentThread() == qApp->thread());
+        }, Qt::DirectConnection);
+        QFuture<QString> done = QtConcurrent::run([this, zipPath]() { return api->installProjectArchive(zipPath); });
+        done.waitForFinished();
+        QCOMPARE(done.result(), QString("Worker"));
+        QVERIFY(QFileInfo::exists(work + "/Worker/main.qml"));
+        QTRY_COMPARE(seen, (QList<bool>{false, true}));
+        disconnect(c);
+        QCOMPARE(onGuiThread, (QList<bool>{true, true}));
+        QVERIFY(api->projectList.contains("Worker"));
     }
 
     void createProjectNames_data()
