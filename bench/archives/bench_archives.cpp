@@ -23,9 +23,21 @@ QByteArray content(QRandomGenerator &rng, int size, bool text)
 {
     QByteArray b(size, Qt::Uninitialized);
     if (text) {
-        static const char *words[] = {"Item ", "{ ", "} ", "width: ", "height: ", "anchors.fill: parent\n",
-                                      "color: \"#20a0ff\"\n", "text: qsTr(\"Menu\")\n", "Image ", "source: ",
-                                      "\"images/a.png\"\n", "0 ", "42 ", "id: root\n", "Rectangle "};
+        static const char *words[] = {"Item ",
+                                      "{ ",
+                                      "} ",
+                                      "width: ",
+                                      "height: ",
+                                      "anchors.fill: parent\n",
+                                      "color: \"#20a0ff\"\n",
+                                      "text: qsTr(\"Menu\")\n",
+                                      "Image ",
+                                      "source: ",
+                                      "\"images/a.png\"\n",
+                                      "0 ",
+                                      "42 ",
+                                      "id: root\n",
+                                      "Rectangle "};
         int at = 0;
         while (at < size) {
             const char *w = words[rng.bounded(int(sizeof words / sizeof *words))];
@@ -87,14 +99,16 @@ bool tool(const QString &program, const QStringList &args, const QString &workDi
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const bool full = qEnvironmentVariableIntValue("VELMO_BENCH_FULL") == 1 || app.arguments().contains("--full");
+    const bool full =
+        qEnvironmentVariableIntValue("VELMO_BENCH_FULL") == 1 || app.arguments().contains("--full");
     const int files = full ? 2000 : 200;
-    if (QStandardPaths::findExecutable("zip").isEmpty() || QStandardPaths::findExecutable("unzip").isEmpty()) {
+    if (QStandardPaths::findExecutable("zip").isEmpty() ||
+        QStandardPaths::findExecutable("unzip").isEmpty()) {
         std::fprintf(stderr, "zip and unzip are needed for the baseline\n");
         return 2;
     }
@@ -105,7 +119,8 @@ int main(int argc, char **argv)
     const qint64 bytes = makeTree(project, files);
     if (bytes < 0)
         return 1;
-    std::printf("tree: %d files, %.1f MB%s\n", files, bytes / 1e6, full ? "" : " (VELMO_BENCH_FULL=1 for the full tree)");
+    std::printf("tree: %d files, %.1f MB%s\n", files, bytes / 1e6,
+                full ? "" : " (VELMO_BENCH_FULL=1 for the full tree)");
 
     const QString oursZip = tmp.path() + "/ours.zip";
     const QString theirZip = tmp.path() + "/theirs.zip";
@@ -114,14 +129,17 @@ int main(int argc, char **argv)
 
     QDir().mkpath(tmp.path() + "/outTheirs");
     QDir().mkpath(tmp.path() + "/outOurs");
-    const double unzipT = seconds([&] { return tool("unzip", {"-q", theirZip, "-d", tmp.path() + "/outTheirs"}, src); });
-    const double oursX = seconds([&] { return !Archive::installProject(oursZip, tmp.path() + "/outOurs").isEmpty(); });
+    const double unzipT = seconds([&] {
+        return tool("unzip", {"-q", theirZip, "-d", tmp.path() + "/outTheirs"}, src);
+    });
+    const double oursX =
+        seconds([&] { return !Archive::installProject(oursZip, tmp.path() + "/outOurs").isEmpty(); });
     if (zipT < 0 || oursC < 0 || unzipT < 0 || oursX < 0) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
-    std::printf("compress: ours %.3f s, zip -r %.3f s, ratio %.2f; sizes ours %.1f MB, zip %.1f MB\n", oursC, zipT,
-                oursC / zipT, QFileInfo(oursZip).size() / 1e6, QFileInfo(theirZip).size() / 1e6);
+    std::printf("compress: ours %.3f s, zip -r %.3f s, ratio %.2f; sizes ours %.1f MB, zip %.1f MB\n", oursC,
+                zipT, oursC / zipT, QFileInfo(oursZip).size() / 1e6, QFileInfo(theirZip).size() / 1e6);
     std::printf("extract:  ours %.3f s, unzip %.3f s, ratio %.2f\n", oursX, unzipT, oursX / unzipT);
     return 0;
 }

@@ -93,7 +93,7 @@ QByteArray randomBytes(int size)
     return b;
 }
 
-}
+} // namespace
 
 Q_DECLARE_METATYPE(Entries)
 
@@ -106,10 +106,7 @@ class TstArchives : public QObject
     QString testRoot; // everything the test may touch lies below it
     QTemporaryDir outside;
 
-    void waitUntilNoExtractionRuns()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(api->getExtractFinished(), 20000);
-    }
+    void waitUntilNoExtractionRuns() { QTRY_VERIFY_WITH_TIMEOUT(api->getExtractFinished(), 20000); }
 
 private slots:
     void initTestCase()
@@ -129,13 +126,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("folders before files") << QStringList{"main.qml", "images/a.png"}
-                                              << QStringList{"Menu/", "Menu/images/", "Menu/images/a.png",
-                                                             "Menu/main.qml"};
+        QTest::newRow("folders before files")
+            << QStringList{"main.qml", "images/a.png"}
+            << QStringList{"Menu/", "Menu/images/", "Menu/images/a.png", "Menu/main.qml"};
         QTest::newRow("name order ignoring case, hidden left out")
-            << QStringList{"b.qml", "A.qml", "Zeta/z.txt", "alpha/a.txt", ".hidden", ".git/config", "alpha/.x"}
-            << QStringList{"Menu/", "Menu/alpha/", "Menu/alpha/a.txt", "Menu/Zeta/", "Menu/Zeta/z.txt",
-                           "Menu/A.qml", "Menu/b.qml"};
+            << QStringList{"b.qml",   "A.qml",       "Zeta/z.txt", "alpha/a.txt",
+                           ".hidden", ".git/config", "alpha/.x"}
+            << QStringList{"Menu/",           "Menu/alpha/", "Menu/alpha/a.txt", "Menu/Zeta/",
+                           "Menu/Zeta/z.txt", "Menu/A.qml",  "Menu/b.qml"};
     }
     void compressedEntryOrder()
     {
@@ -192,8 +190,10 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("zipName");
-        QTest::newRow("no such project") << "NoSuchProject" << "out/NoSuch.zip";
-        QTest::newRow("archive folder is a file") << "Menu2" << "blocker/Menu2.zip";
+        QTest::newRow("no such project") << "NoSuchProject"
+                                         << "out/NoSuch.zip";
+        QTest::newRow("archive folder is a file") << "Menu2"
+                                                  << "blocker/Menu2.zip";
     }
     void failedCompressionLeavesNoArchive()
     {
@@ -261,19 +261,22 @@ private slots:
         QTest::addColumn<Entries>("entries");
         QTest::addColumn<QString>("escape"); // a path below the test root that must not appear
         const QString abs = QStringLiteral("ABS");
-        QTest::newRow("parent segment") << Entries{{"Evil/"}, {"Evil/../../../../escape.txt", "x"}}
-                                        << "escape.txt";
+        QTest::newRow("parent segment")
+            << Entries{{"Evil/"}, {"Evil/../../../../escape.txt", "x"}} << "escape.txt";
         QTest::newRow("parent segment as first entry") << Entries{{"../"}, {"../escape.txt", "x"}} << "";
-        QTest::newRow("absolute path") << Entries{{"Evil/"}, {abs + "/abs-escape.txt", "x"}} << "abs-escape.txt";
-        QTest::newRow("absolute first entry") << Entries{{abs + "/"}, {abs + "/abs-escape.txt", "x"}}
-                                              << "abs-escape.txt";
+        QTest::newRow("absolute path")
+            << Entries{{"Evil/"}, {abs + "/abs-escape.txt", "x"}} << "abs-escape.txt";
+        QTest::newRow("absolute first entry")
+            << Entries{{abs + "/"}, {abs + "/abs-escape.txt", "x"}} << "abs-escape.txt";
         QTest::newRow("drive letter") << Entries{{"C:/"}, {"C:/evil.txt", "x"}} << "";
         QTest::newRow("backslash") << Entries{{"Evil/"}, {"Evil/..\\..\\escape.txt", "x"}} << "";
         QTest::newRow("symbolic link") << Entries{{"Evil/"}, {"Evil/passwd", "/etc/passwd", true}} << "";
-        QTest::newRow("link as the project folder") << Entries{{"Evil/", "/etc", true}, {"Evil/x", "x"}} << "";
+        QTest::newRow("link as the project folder")
+            << Entries{{"Evil/", "/etc", true}, {"Evil/x", "x"}} << "";
         QTest::newRow("outside the first folder")
             << Entries{{"Evil/"}, {"Evil/main.qml", "Item {}"}, {"Other/main.qml", "x"}} << "";
-        QTest::newRow("first entry is a file") << Entries{{"main.qml", "Item {}"}, {"images/a.png", "x"}} << "";
+        QTest::newRow("first entry is a file")
+            << Entries{{"main.qml", "Item {}"}, {"images/a.png", "x"}} << "";
         QTest::newRow("first entry with two slashes") << Entries{{"Menu//"}, {"Menu//main.qml", "x"}} << "";
         QTest::newRow("empty first name") << Entries{{"/"}, {"/x", "x"}} << "";
         QTest::newRow("no entries") << Entries{} << "";
@@ -362,11 +365,12 @@ private slots:
         put(work + "/Keep/own.txt", "mine");
         put(work + "/Keep/main.qml", "old");
         const QString zipPath = outside.path() + "/keep.zip";
-        QVERIFY(makeZip(zipPath, {{"Keep/"}, {"Keep/main.qml", "new"}, {"Keep/images/"}, {"Keep/images/a.png", "p"}}));
+        QVERIFY(makeZip(zipPath,
+                        {{"Keep/"}, {"Keep/main.qml", "new"}, {"Keep/images/"}, {"Keep/images/a.png", "p"}}));
         QCOMPARE(api->installProjectArchive(zipPath), QString("Keep"));
-        QCOMPARE(snapshot(work + "/Keep"), (QMap<QString, QByteArray>{
-                                               {"own.txt", "mine"}, {"main.qml", "new"}, {"images", "<dir>"},
-                                               {"images/a.png", "p"}}));
+        QCOMPARE(snapshot(work + "/Keep"),
+                 (QMap<QString, QByteArray>{
+                     {"own.txt", "mine"}, {"main.qml", "new"}, {"images", "<dir>"}, {"images/a.png", "p"}}));
         QCOMPARE(api->projectList.count("Keep"), 1);
     }
 
@@ -374,7 +378,8 @@ private slots:
     {
         const QString a = outside.path() + "/alpha.zip";
         const QString b = outside.path() + "/beta.zip";
-        QVERIFY(makeZip(a, {{"Alpha/"}, {"Alpha/main.qml", "Item {}"}, {"Alpha/big.bin", randomBytes(2000000)}}));
+        QVERIFY(
+            makeZip(a, {{"Alpha/"}, {"Alpha/main.qml", "Item {}"}, {"Alpha/big.bin", randomBytes(2000000)}}));
         QVERIFY(makeZip(b, {{"Beta/"}, {"Beta/main.qml", "Item {}"}}));
         api->removeProject("Alpha");
         api->removeProject("Beta");
@@ -382,11 +387,15 @@ private slots:
         QList<bool> seen;
         QList<bool> onGuiThread;
         QList<bool> bothThere;
-        auto c = connect(api, &VAPI::onExtractFinishedChanged, this, [&](bool v) {
-            seen << v;
-            onGuiThread << (QThread::currentThread() == qApp->thread());
-            bothThere << (QFileInfo::exists(work + "/Alpha/big.bin") && QFileInfo::exists(work + "/Beta/main.qml"));
-        }, Qt::DirectConnection);
+        auto c = connect(
+            api, &VAPI::onExtractFinishedChanged, this,
+            [&](bool v) {
+                seen << v;
+                onGuiThread << (QThread::currentThread() == qApp->thread());
+                bothThere << (QFileInfo::exists(work + "/Alpha/big.bin") &&
+                              QFileInfo::exists(work + "/Beta/main.qml"));
+            },
+            Qt::DirectConnection);
         QCOMPARE(api->extractToWorkDirectory(a), QString("Alpha"));
         QCOMPARE(api->extractToWorkDirectory(b), QString("Beta"));
         QVERIFY(!api->getExtractFinished());
@@ -408,11 +417,15 @@ private slots:
         api->removeProject("Worker");
         QList<bool> seen;
         QList<bool> onGuiThread;
-        auto c = connect(api, &VAPI::onExtractFinishedChanged, this, [&](bool v) {
-            seen << v;
-            onGuiThread << (QThread::currentThread() == qApp->thread());
-        }, Qt::DirectConnection);
-        QFuture<QString> done = QtConcurrent::run([this, zipPath]() { return api->installProjectArchive(zipPath); });
+        auto c = connect(
+            api, &VAPI::onExtractFinishedChanged, this,
+            [&](bool v) {
+                seen << v;
+                onGuiThread << (QThread::currentThread() == qApp->thread());
+            },
+            Qt::DirectConnection);
+        QFuture<QString> done =
+            QtConcurrent::run([this, zipPath]() { return api->installProjectArchive(zipPath); });
         done.waitForFinished();
         QCOMPARE(done.result(), QString("Worker"));
         QVERIFY(QFileInfo::exists(work + "/Worker/main.qml"));
@@ -492,11 +505,16 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("result");
-        QTest::newRow("plain") << "Old" << "New" << true;
-        QTest::newRow("onto an empty project") << "Old" << "Empty" << false;
-        QTest::newRow("missing") << "Nope" << "New" << false;
-        QTest::newRow("out of the work folder") << "Old" << "../Old" << false;
-        QTest::newRow("from outside") << "../Work/Old" << "New" << false;
+        QTest::newRow("plain") << "Old"
+                               << "New" << true;
+        QTest::newRow("onto an empty project") << "Old"
+                                               << "Empty" << false;
+        QTest::newRow("missing") << "Nope"
+                                 << "New" << false;
+        QTest::newRow("out of the work folder") << "Old"
+                                                << "../Old" << false;
+        QTest::newRow("from outside") << "../Work/Old"
+                                      << "New" << false;
     }
     void renameDirNames()
     {

@@ -49,7 +49,7 @@ private:
     rlimit saved{};
 };
 
-}
+} // namespace
 
 class TstFiles : public QObject
 {
@@ -209,10 +209,14 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two suffixes") << "photo.thumb.png" << "images/photo.thumb.png";
-        QTest::newRow("no suffix") << "README" << "images/README";
-        QTest::newRow("hidden") << ".hidden" << "images/.hidden";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("caf\u00e9.jpg") << QString::fromUtf8("images/caf\u00e9.jpg");
+        QTest::newRow("two suffixes") << "photo.thumb.png"
+                                      << "images/photo.thumb.png";
+        QTest::newRow("no suffix") << "README"
+                                   << "images/README";
+        QTest::newRow("hidden") << ".hidden"
+                                << "images/.hidden";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("caf\u00e9.jpg")
+                                   << QString::fromUtf8("images/caf\u00e9.jpg");
     }
     void copyFileToDirNames()
     {
@@ -234,11 +238,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("in the project and the library") << "tst_files/both.png" << "PROJECT";
+        QTest::newRow("in the project and the library") << "tst_files/both.png"
+                                                        << "PROJECT";
         QTest::newRow("in the library only") << "tst_files/library_only.png"
                                              << "file::/Velmo/Components/tst_files/library_only.png";
-        QTest::newRow("nowhere") << "tst_files/nowhere.png" << "tst_files/nowhere.png";
-        QTest::newRow("network URL") << "http://127.0.0.1/a.png" << "http://127.0.0.1/a.png";
+        QTest::newRow("nowhere") << "tst_files/nowhere.png"
+                                 << "tst_files/nowhere.png";
+        QTest::newRow("network URL") << "http://127.0.0.1/a.png"
+                                     << "http://127.0.0.1/a.png";
     }
     void resolveUrlBranches()
     {
