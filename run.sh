@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is needed, builds, puts the sample project into an empty
 # work folder and starts the player.
-. "$(dirname "$0")/scripts/common.sh"
+ROOT=$(cd "$(dirname "$0")" && pwd)
+. "$ROOT/scripts/common.sh"
 install_packages
 build "$ROOT/build"
 work="${XDG_DATA_HOME:-$HOME/.local/share}/Velmo/Velmo/Brontelle/Work"
