@@ -197,6 +197,27 @@ private slots:
         QMetaObject::invokeMethod(fb, "selectFile", Q_ARG(QVariant, QString()));
     }
 
+    void keysOpenAndGoUp()
+    {
+        show(QUrl::fromLocalFile(tree.path()));
+        QCOMPARE(rows(9).size(), 9);
+        QQuickItem *list = currentList();
+        QVERIFY(list->hasActiveFocus());
+        browser()->setProperty("focusHighlight", false);
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(browser()->property("focusHighlight").toBool(), true);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 8);
+        QCOMPARE(list->property("currentItem").value<QQuickItem *>()->property("baseName").toString(), QString("sub"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(rows(1).size(), 1);
+        QCOMPARE(QUrl(title()), QUrl::fromLocalFile(tree.path() + "/sub"));
+        QTest::keyClick(view, Qt::Key_Left);
+        QCOMPARE(rows(9).size(), 9);
+        QCOMPARE(QUrl(title()), QUrl::fromLocalFile(tree.path()));
+        QMetaObject::invokeMethod(fb, "selectFile", Q_ARG(QVariant, QString()));
+    }
+
     void selectFileWithHash()
     {
         QSignalSpy spy(fb, SIGNAL(fileSelected(QString)));

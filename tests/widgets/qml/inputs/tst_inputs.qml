@@ -233,6 +233,22 @@ Item {
             compare(bar.spinboxSizes.width, 80 * 2)
         }
 
+        function test_comboBoxPopup() {
+            var c = createTemporaryObject(comboC, scene, { model: ["One", "A much longer entry", "Three"], x: 20, y: 20 })
+            mouseClick(c)
+            tryCompare(c.popup, "opened", true)
+            var list = c.popup.contentItem
+            tryCompare(list, "count", 3)
+            fuzzyCompare(c.popup.y, c.height - 2, 0.01)
+            tryVerify(function () { return c.popup.width > c.width }, 1000, "as wide as its widest entry")
+            fuzzyCompare(c.popup.height, list.contentHeight + 2 * c.popup.padding, 1)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryCompare(c.popup, "visible", false)
+            compare(c.currentText, "A much longer entry")
+            compare(list.count, 0, "the list is filled only while open")
+        }
+
         function test_comboBoxSize() {
             var c = createTemporaryObject(comboC, scene, { model: ["One", "Two"] })
             var label = c.contentItem
