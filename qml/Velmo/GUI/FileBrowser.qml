@@ -96,10 +96,13 @@ Rectangle {
             }
 
             Component.onCompleted: {
-                modelA.folder = root.folder
-                modelB.folder = root.folder
+                // Without a folder the listings keep their own default.
+                var start = root.folder !== undefined && root.folder !== null && String(root.folder) !== ""
+                        ? root.folder : modelA.folder
+                modelA.folder = start
+                modelB.folder = start
                 current = 0
-                slideTo(root.folder, -1)
+                slideTo(start, -1)
             }
 
             // Arrow keys bring the focus highlight back after a press hid it.
