@@ -363,6 +363,14 @@ void HttpConnection::sendChunk(const QByteArray &data)
     socket->flush();
 }
 
+void HttpConnection::sendTruncatedChunk(const QByteArray &data, int keep)
+{
+    if (!isStream || data.isEmpty())
+        return;
+    writeRaw(QByteArray::number(data.size(), 16) + "\r\n" + data.left(keep));
+    socket->flush();
+}
+
 void HttpConnection::endStream()
 {
     if (!isStream)

@@ -59,6 +59,8 @@ public:
     // Event streams: chunked body that stays open until endStream.
     void startStream(const HttpResponse &head);
     void sendChunk(const QByteArray &data);
+    // Announces the whole chunk but sends only its first keep bytes.
+    void sendTruncatedChunk(const QByteArray &data, int keep);
     void endStream();
     bool streaming() const { return isStream; }
 

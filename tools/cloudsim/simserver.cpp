@@ -1080,9 +1080,9 @@ void SimServer::sendEvent(Stream &s, const QByteArray &event, const QJsonValue &
     if (s.cutAfter >= 0 && s.sent + text.size() > s.cutAfter) {
         // A cut stream: deliver what fits, then drop the connection mid-stream.
         HttpConnection *c = s.connection;
-        const QByteArray part = text.left(int(s.cutAfter - s.sent));
+        const int keep = int(s.cutAfter - s.sent);
         s.sent = s.cutAfter;
-        c->sendChunk(part);
+        c->sendTruncatedChunk(text, keep);
         QTimer::singleShot(0, c, [c] { c->resetConnection(); });
         return;
     }
