@@ -7,6 +7,8 @@ namespace cloudsim {
 static const qint64 maxHeadBytes = 64 * 1024;
 static const qint64 sliceBytes = 256 * 1024;
 static const qint64 socketBacklog = 1024 * 1024;
+// A body is held in one byte array, which cannot pass 2 GiB.
+static const qint64 maxBodyBytes = qint64(1) << 30;
 
 QByteArray HttpRequest::header(const QByteArray &name) const
 {
@@ -112,12 +114,9 @@ HttpConnection::HttpConnection(QTcpSocket *s, QObject *parent) : QObject(parent)
         if (sending && !plan.trickleBytes)
             pump();
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        dead = true;
-        trickleTimer.stop();
-        emit closed(this);
-        deleteLater();
-    });
+    // The server learns of the end from the event loop, never from inside a
+    // write it is making (a flush may notice a dead peer at once).
+    connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::markClosed);
     trickleTimer.setSingleShot(false);
     connect(&trickleTimer, &QTimer::timeout, this, &HttpConnection::pump);
     QTimer::singleShot(0, this, &HttpConnection::onReadyRead);
@@ -181,6 +180,14 @@ bool HttpConnection::parse()
         } else {
             bodyRemaining = current.header("Content-Length").toLongLong();
             state = State::Body;
+            if (bodyRemaining > maxBodyBytes) {
+                HttpResponse tooLarge;
+                tooLarge.status = 413;
+                closeAfter = true;
+                state = State::Waiting;
+                respond(tooLarge);
+                return false;
+            }
         }
         return true;
     }
@@ -213,6 +220,10 @@ bool HttpConnection::parse()
         bool ok = false;
         bodyRemaining = sizeText.trimmed().toLongLong(&ok, 16);
         if (!ok || bodyRemaining < 0) {
+            resetConnection();
+            return false;
+        }
+        if (current.body.size() + bodyRemaining > maxBodyBytes) {
             resetConnection();
             return false;
         }
@@ -392,12 +403,22 @@ void HttpConnection::resetConnection()
         ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &l, sizeof l);
     }
     socket->abort();
-    if (!dead) {
-        dead = true;
-        trickleTimer.stop();
-        emit closed(this);
-        deleteLater();
-    }
+    markClosed();
+}
+
+void HttpConnection::markClosed()
+{
+    if (dead)
+        return;
+    dead = true;
+    trickleTimer.stop();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit closed(this);
+            deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpConnection::closeConnection()

@@ -74,6 +74,7 @@ signals:
 
 private:
     void onReadyRead();
+    void markClosed();
     bool parse();
     void pump();
     void finishResponse();

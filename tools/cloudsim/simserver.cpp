@@ -1076,6 +1076,8 @@ void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValu
 
 void SimServer::sendEvent(Stream &s, const QByteArray &event, const QJsonValue &data, const QString &path)
 {
+    if (s.cutAfter >= 0 && s.sent >= s.cutAfter)
+        return; // already cut; the reset is on its way
     QByteArray text = "event: " + event + "\ndata: {\"path\":" + jsonText(path) + ",\"data\":" + jsonText(data) + "}\n\n";
     if (s.cutAfter >= 0 && s.sent + text.size() > s.cutAfter) {
         // A cut stream: deliver what fits, then drop the connection mid-stream.
