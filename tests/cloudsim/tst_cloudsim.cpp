@@ -161,6 +161,7 @@ private slots:
     void faultSkipAndTimes();
     void hangAndTrickle();
     void requestLog();
+    void stateFolderSurvivesRestart();
 
 private:
     QByteArray getToken();
@@ -939,6 +940,40 @@ void TstCloudSim::requestLog()
     QVERIFY(all[1].seq > up.seq);
     sim.clearLog();
     QVERIFY(sim.requests().isEmpty());
+}
+
+void TstCloudSim::stateFolderSurvivesRestart()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    cloudsim::Options o;
+    o.stateDir = dir.path();
+    const QString name = "VELMO/../../etc/odd name";
+    {
+        cloudsim::SimServer a(o);
+        a.putObject(name, "kept", "text/plain");
+        a.putObject("gone", "x");
+        a.removeObject("gone");
+        QVERIFY(a.setDbValue("Users/a", QJsonObject{{"revision", 2}}));
+        a.addUser("Kept@Example.test", "secret1");
+    }
+    cloudsim::SimServer b(o);
+    QByteArray data, type;
+    QVERIFY(b.object(name, &data, &type));
+    QCOMPARE(data, QByteArray("kept"));
+    QCOMPARE(type, QByteArray("text/plain"));
+    QCOMPARE(b.objectNames(), QStringList{name});
+    QCOMPARE(b.dbValue("Users/a/revision").toInt(), 2);
+    // Names never become paths: everything stays inside the folder.
+    QDir objects(dir.path() + "/objects");
+    QCOMPARE(objects.entryList(QDir::Files).size(), 1);
+    QString error;
+    QVERIFY(b.listen(&error));
+    const Result r = send("POST", b.baseUrl() + "/identitytoolkit/v3/relyingparty/verifyPassword?key=" + o.apiKey,
+                          {{"Content-Type", "application/json"}}, R"({"email":"kept@example.test","password":"secret1"})");
+    QCOMPARE(r.status, 200);
+    b.reset();
+    QVERIFY(cloudsim::SimServer(o).objectNames().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstCloudSim)

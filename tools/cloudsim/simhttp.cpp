@@ -128,6 +128,18 @@ void HttpConnection::onReadyRead()
 {
     if (dead)
         return;
+    // A body in progress is read straight into its place: no copy through
+    // the line buffer, no regrowth (its size was reserved from Content-Length).
+    if (state == State::Body && in.isEmpty() && bodyRemaining > 0) {
+        const qint64 n = qMin(bodyRemaining, socket->bytesAvailable());
+        if (n > 0) {
+            const int old = current.body.size();
+            current.body.resize(old + int(n));
+            const qint64 got = socket->read(current.body.data() + old, n);
+            current.body.resize(old + int(qMax<qint64>(0, got)));
+            bodyRemaining -= qMax<qint64>(0, got);
+        }
+    }
     in.append(socket->readAll());
     while (parse()) {
     }
@@ -188,18 +200,16 @@ bool HttpConnection::parse()
                 respond(tooLarge);
                 return false;
             }
+            if (bodyRemaining > 0)
+                current.body.reserve(int(bodyRemaining));
         }
         return true;
     }
     case State::Body: {
         const qint64 take = qMin<qint64>(bodyRemaining, in.size());
         if (take > 0) {
-            if (current.body.isEmpty() && take == in.size() && take == bodyRemaining)
-                current.body = in, in.clear();
-            else {
-                current.body.append(in.constData(), int(take));
-                in.remove(0, int(take));
-            }
+            current.body.append(in.constData(), int(take));
+            in.remove(0, int(take));
             bodyRemaining -= take;
         }
         if (bodyRemaining > 0)

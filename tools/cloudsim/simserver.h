@@ -86,6 +86,7 @@ struct Options
     int keepAliveMs = 30000;
     int listPageSize = 1000;
     qint64 iatSkew = 300; // seconds "iat" may lie away from now
+    QString stateDir;     // empty: state in memory only; else objects, data and users persist there
 };
 
 struct StoredObject
@@ -185,6 +186,11 @@ private:
     void sendEvent(Stream &s, const QByteArray &event, const QJsonValue &data, const QString &path);
     void sendKeepAlives();
     void dropConnection(HttpConnection *c);
+    void loadState();
+    void saveIndex();
+    void saveDatabase();
+    void saveUsers();
+    QString objectFile(const QByteArray &name) const;
 
     Options opts;
     QTcpServer server;
