@@ -162,6 +162,7 @@ private slots:
     void hangAndTrickle();
     void requestLog();
     void stateFolderSurvivesRestart();
+    void fixtureRestoresConfig();
 
 private:
     QByteArray getToken();
@@ -974,6 +975,26 @@ void TstCloudSim::stateFolderSurvivesRestart()
     QCOMPARE(r.status, 200);
     b.reset();
     QVERIFY(cloudsim::SimServer(o).objectNames().isEmpty());
+}
+
+void TstCloudSim::fixtureRestoresConfig()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("other.conf");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[storage]\nbucket=theirs\n");
+    f.close();
+    const QString before = VelmoConfig::global().filePath();
+    {
+        CloudSimFixture second;
+        QVERIFY(second.start(path));
+        QCOMPARE(VelmoConfig::global().value("storage/bucket"), second.bucket());
+        QVERIFY(second.port() != sim.port());
+    }
+    QCOMPARE(VelmoConfig::global().filePath(), before);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("[storage]\nbucket=theirs\n"));
 }
 
 QTEST_GUILESS_MAIN(TstCloudSim)

@@ -74,6 +74,11 @@ bool CloudSimFixture::start(const QString &configPath, bool writeConfig)
         confPath = qEnvironmentVariable("VELMO_TEST_TMP") + "/velmo.conf";
     if (confPath.isEmpty())
         confPath = QDir::temp().filePath(QString("cloudsim-%1-%2.conf").arg(QCoreApplication::applicationPid()).arg(serverPort));
+    {
+        QFile before(confPath);
+        hadConfigFile = before.open(QIODevice::ReadOnly);
+        previousConfigFile = hadConfigFile ? before.readAll() : QByteArray();
+    }
     QFile f(confPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(configText().toUtf8()) < 0) {
         error = "cannot write " + confPath;
@@ -111,6 +116,14 @@ void CloudSimFixture::stop()
         else
             qunsetenv("VELMO_CONFIG");
         wroteConfig = false;
+        // So does the file: a later reader must not find a dead server in it.
+        if (hadConfigFile) {
+            QFile f(confPath);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(previousConfigFile);
+        } else {
+            QFile::remove(confPath);
+        }
         VelmoConfig::global().reload();
     }
 }

@@ -72,7 +72,8 @@ public:
 
     // configPath empty: $VELMO_CONFIG, else $VELMO_TEST_TMP/velmo.conf, else a
     // file in the system's temporary folder. writeConfig false leaves the
-    // program's configuration alone.
+    // program's configuration alone. stop() (and the destructor) puts the
+    // file and VELMO_CONFIG back as they were and reloads the configuration.
     bool start(const QString &configPath = QString(), bool writeConfig = true);
     void stop();
     bool running() const { return server != nullptr; }
@@ -150,5 +151,7 @@ private:
     QString error;
     QByteArray previousConfigEnv;
     bool hadConfigEnv = false;
+    QByteArray previousConfigFile;
+    bool hadConfigFile = false;
     bool wroteConfig = false;
 };
