@@ -16,7 +16,10 @@ CloudSimFixture::CloudSimFixture(const cloudsim::Options &options) : opts(option
         opts.privateKeyFile = privateKeyPath();
 }
 
-CloudSimFixture::~CloudSimFixture() { stop(); }
+CloudSimFixture::~CloudSimFixture()
+{
+    stop();
+}
 
 QString CloudSimFixture::privateKeyPath() const
 {
@@ -28,7 +31,10 @@ QString CloudSimFixture::publicKeyPath() const
     return QStringLiteral(CLOUDSIM_TEST_KEY_DIR "/test-only-service-account.pub.der");
 }
 
-QString CloudSimFixture::baseUrl() const { return QString("http://127.0.0.1:%1").arg(serverPort); }
+QString CloudSimFixture::baseUrl() const
+{
+    return QString("http://127.0.0.1:%1").arg(serverPort);
+}
 
 void CloudSimFixture::run(const std::function<void()> &fn)
 {
@@ -73,7 +79,8 @@ bool CloudSimFixture::start(const QString &configPath, bool writeConfig)
     if (confPath.isEmpty() && qEnvironmentVariableIsSet("VELMO_TEST_TMP"))
         confPath = qEnvironmentVariable("VELMO_TEST_TMP") + "/velmo.conf";
     if (confPath.isEmpty())
-        confPath = QDir::temp().filePath(QString("cloudsim-%1-%2.conf").arg(QCoreApplication::applicationPid()).arg(serverPort));
+        confPath = QDir::temp().filePath(
+            QString("cloudsim-%1-%2.conf").arg(QCoreApplication::applicationPid()).arg(serverPort));
     {
         QFile before(confPath);
         hadConfigFile = before.open(QIODevice::ReadOnly);

@@ -30,7 +30,10 @@ bool JsonTree::splitPath(const QString &path, QStringList *keys)
     return true;
 }
 
-static QJsonValue nullValue() { return QJsonValue(QJsonValue::Null); }
+static QJsonValue nullValue()
+{
+    return QJsonValue(QJsonValue::Null);
+}
 
 QJsonValue JsonTree::get(const QStringList &keys) const
 {
@@ -153,7 +156,8 @@ QByteArray jsonText(const QJsonValue &v)
         return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
     if (v.isArray())
         return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
-    const QByteArray wrapped = QJsonDocument(QJsonArray{v.isUndefined() ? nullValue() : v}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped =
+        QJsonDocument(QJsonArray{v.isUndefined() ? nullValue() : v}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
