@@ -172,6 +172,7 @@ private slots:
     void faults();
     void faultSkipAndTimes();
     void hangAndTrickle();
+    void plainFiles();
     void requestLog();
     void stateFolderSurvivesRestart();
     void fixtureRestoresConfig();
@@ -1012,6 +1013,18 @@ void TstCloudSim::hangAndTrickle()
     QCOMPARE(got, QByteArray(1000, 'b'));
     QVERIFY(pieces >= 5);
     delete reply;
+}
+
+void TstCloudSim::plainFiles()
+{
+    sim.putObject("demo/spring menu.zip", "zip bytes", "application/zip");
+    const Result r = send("GET", sim.fileUrl("demo/spring menu.zip"));
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.body, QByteArray("zip bytes"));
+    QCOMPARE(send("GET", sim.fileUrl("demo/none.zip")).status, 404);
+    sim.addFault(cloudsim::Fault::withStatus("file", 500, 1));
+    QCOMPARE(send("GET", sim.fileUrl("demo/spring menu.zip")).status, 500);
+    QCOMPARE(sim.requests("file").size(), 3);
 }
 
 void TstCloudSim::requestLog()

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
+#include <QUrl>
 
 CloudSimFixture::CloudSimFixture(const cloudsim::Options &options) : opts(options)
 {
@@ -29,6 +30,11 @@ QString CloudSimFixture::privateKeyPath() const
 QString CloudSimFixture::publicKeyPath() const
 {
     return QStringLiteral(CLOUDSIM_TEST_KEY_DIR "/test-only-service-account.pub.der");
+}
+
+QString CloudSimFixture::fileUrl(const QString &objectName) const
+{
+    return baseUrl() + "/files/" + QString::fromLatin1(QUrl::toPercentEncoding(objectName, "/"));
 }
 
 QString CloudSimFixture::baseUrl() const

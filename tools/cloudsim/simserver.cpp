@@ -584,6 +584,8 @@ QString SimServer::routeOf(const HttpRequest &r) const
     }
     if (p.startsWith("/identitytoolkit/") || p.startsWith("/v1/accounts:"))
         return "identity";
+    if (p.startsWith("/files/"))
+        return "file";
     const QList<QByteArray> segs = pathSegments(p);
     if (segs.size() >= 3 && QString::fromUtf8(percentDecode(segs[1])) == opts.bucket)
         return "signed";
@@ -755,6 +757,22 @@ HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpC
         return handleDatabase(r, c, streamed);
     if (route == "identity")
         return handleIdentity(r);
+    if (route == "file") {
+        // A plain web server over the stored objects, for downloads from any URL.
+        auto it = objects.constFind(percentDecode(r.path.mid(7)));
+        HttpResponse resp;
+        if (r.method != "GET" && r.method != "HEAD") {
+            resp.status = 405;
+        } else if (it == objects.constEnd()) {
+            resp.status = 404;
+            resp.setHeader("Content-Type", "text/plain; charset=UTF-8");
+            resp.body = "Not Found";
+        } else {
+            resp.setHeader("Content-Type", it->contentType);
+            applyRange(r, it->data, &resp);
+        }
+        return resp;
+    }
     return apiError(404, "Not Found", "notFound");
 }
 

@@ -84,6 +84,8 @@ namespace cloudsim {
 //   stream    GET  /<path>.json with Accept: text/event-stream
 //   identity  POST /identitytoolkit/v3/relyingparty/{verifyPassword,signupNewUser},
 //             POST /v1/accounts:{signInWithPassword,signUp}
+//   file      GET  /files/<object name, "/" kept>: the object, no credentials
+//             (a plain web server, for downloads from any URL)
 //   control   /__control/...  (never faulted, not logged)
 struct Fault
 {
