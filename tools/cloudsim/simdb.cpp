@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QRandomGenerator>
 
 namespace cloudsim {
@@ -174,6 +175,8 @@ bool parseJsonValue(const QByteArray &text, QJsonValue *out)
 QString makePushId(qint64 nowMs)
 {
     static const char chars[] = "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+    static QMutex mutex; // servers on several threads share the push order
+    QMutexLocker lock(&mutex);
     static qint64 lastMs = -1;
     static int lastRandom[12];
     QString id(20, QChar());
