@@ -25,7 +25,7 @@ class TransparentVideo : public QQuickPaintedItem
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode)
 
 public:
-    enum FillMode { None = 0, Stretch = 1, PreserveAspectFit = 2, PreserveAspectCrop = 3 };
+    enum FillMode : int { None = 0, Stretch = 1, PreserveAspectFit = 2, PreserveAspectCrop = 3 };
     Q_ENUM(FillMode)
 
     explicit TransparentVideo(QQuickItem *parent = nullptr);
