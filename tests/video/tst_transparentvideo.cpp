@@ -11,11 +11,13 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QThread>
 #include <QVideoSurfaceFormat>
 #include <QtTest>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,7 @@ private slots:
     void startWhileActiveRestarts();
     void onlyArgb32IsOffered();
     void noLoggingPerFrameByDefault();
+    void framesFromAnotherThread();
 
     void propertiesAndDefaults();
     void paintFillModes_data();
@@ -331,6 +334,44 @@ void TestTransparentVideo::noLoggingPerFrameByDefault()
         surface.present(patternFrame(4, 4, 0));
     qInstallMessageHandler(previousHandler);
     QCOMPARE(videoMessages, QStringList());
+}
+
+void TestTransparentVideo::framesFromAnotherThread()
+{
+    // The backend may present on a thread of its own; the item must only
+    // ever see whole frames, each of one uniform colour here.
+    TransparentVideo item;
+    const QSize size(64, 48);
+    QVERIFY(item.videoSurface()->start(QVideoSurfaceFormat(size, QVideoFrame::Format_ARGB32)));
+    std::vector<QVideoFrame> frames;
+    for (int i = 0; i < 8; ++i) {
+        QImage img(size, QImage::Format_ARGB32);
+        img.fill(qRgba(i * 30, 255 - i * 30, i * 10, 255));
+        frames.push_back(frameFrom(img));
+    }
+    const int total = 400;
+    QScopedPointer<QThread> worker(QThread::create([&] {
+        for (int i = 0; i < total; ++i)
+            item.videoSurface()->present(frames[size_t(i) % frames.size()]);
+    }));
+    int seen = 0;
+    worker->start();
+    while (!worker->isFinished() || seen == 0) {
+        QCoreApplication::processEvents();
+        const QImage f = item.currentFrame();
+        if (f.isNull())
+            continue;
+        ++seen;
+        const QRgb first = f.pixel(0, 0);
+        for (int y = 0; y < size.height(); y += 7)
+            for (int x = 0; x < size.width(); x += 5)
+                if (f.pixel(x, y) != first)
+                    QFAIL("a frame was torn while being handed over");
+    }
+    QVERIFY(worker->wait(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(item.currentFrame().pixel(10, 10), qRgba(((total - 1) % 8) * 30, 255 - ((total - 1) % 8) * 30,
+                                                      ((total - 1) % 8) * 10, 255));
 }
 
 void TestTransparentVideo::propertiesAndDefaults()
