@@ -151,6 +151,10 @@ void TestVideoPlayback::endOfMedia()
         // picture is the clip's again.
         const int atEnd = frames.count();
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() > atEnd + 3, 20000);
+        const qint64 length = video->mediaPlayer()->duration();
+        QVERIFY(length > 0);
+        QVERIFY2(video->mediaPlayer()->position() < length,
+                 qPrintable(QStringLiteral("position %1 of %2").arg(video->mediaPlayer()->position()).arg(length)));
         QCOMPARE(video->mediaPlayer()->state(), QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(near(view.grabWindow().pixel(120, 60), clipColour), 5000);
         QVERIFY(near(view.grabWindow().pixel(40, 60), background));
