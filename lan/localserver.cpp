@@ -116,7 +116,7 @@ ThreadConnection *LocalServer::findConnection(QString peerName) const
 // ---- discovery ----
 
 PeerManager::PeerManager(LocalServer *owner, const LanSetup &setup)
-    : QObject(owner), server(owner), targetPort(setup.discoveryPort), refreshFromSystem(setup.systemAddresses)
+    : QObject(owner), server(owner), targetPort(setup.announcePort), refreshFromSystem(setup.systemAddresses)
 {
     serverPort = server->serverPort();
     // Broadcasts are IPv4; a player listening everywhere receives them on any interface.

@@ -18,7 +18,8 @@ class ThreadConnection;
 struct LanSetup
 {
     QHostAddress listenAddress = QHostAddress::Any;
-    quint16 discoveryPort = Lan::kDiscoveryPort;
+    quint16 discoveryPort = Lan::kDiscoveryPort; // where announcements are heard
+    quint16 announcePort = Lan::kDiscoveryPort;  // where announcements are sent
     QString workFolder;          // empty: VAPI's work folder
     bool systemAddresses = true; // fill the address lists from the machine's IPv4 interfaces
 };
