@@ -195,10 +195,26 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const double rawBig = rawCopy(big, tmp.path() + "/raw-big");
-    const double linkBig = linkCopy(&link, big, setup.workFolder, "big");
-    const double rawSmall = rawCopy(small, tmp.path() + "/raw-small");
-    const double linkSmall = linkCopy(&link, small, setup.workFolder, "small");
+    // Each copy starts with no dirty pages of the one before it, and the two
+    // kinds alternate so neither gets the warmer cache.
+    const auto settle = [&] {
+        QDir(tmp.path() + "/raw").removeRecursively();
+        QDir(setup.workFolder + "/big").removeRecursively();
+        QDir(setup.workFolder + "/small").removeRecursively();
+        ::sync();
+    };
+    double rawBig = 1e300, linkBig = 1e300, rawSmall = 1e300, linkSmall = 1e300;
+    for (int round = 0; round < 2; ++round) {
+        settle();
+        rawBig = qMin(rawBig, rawCopy(big, tmp.path() + "/raw"));
+        settle();
+        const double l = linkCopy(&link, big, setup.workFolder, "big");
+        linkBig = l < 0 ? -1 : qMin(linkBig, l);
+    }
+    settle();
+    rawSmall = rawCopy(small, tmp.path() + "/raw");
+    settle();
+    linkSmall = linkCopy(&link, small, setup.workFolder, "small");
     if (linkBig < 0 || linkSmall < 0) {
         std::fprintf(stderr, "a transfer failed\n");
         return 1;
