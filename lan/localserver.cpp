@@ -6,6 +6,8 @@
 
 #include <QNetworkDatagram>
 #include <QTcpSocket>
+
+#include <sys/socket.h>
 #include <QNetworkInterface>
 
 LocalServer::LocalServer(QString playerName, QObject *parent, const LanSetup &lanSetup)
@@ -45,6 +47,15 @@ void LocalServer::incomingConnection(qintptr socketDescriptor)
     }
     auto *link = new ThreadConnection(QString::fromUtf8(name), int(socketDescriptor), nullptr);
     link->setWorkFolder(setup.workFolder);
+    // Recorded now, so that this peer's next announcement finds the link
+    // even before the link's thread has adopted the socket.
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr *>(&peer), &length) == 0) {
+        QHostAddress address;
+        address.setAddress(reinterpret_cast<sockaddr *>(&peer));
+        link->setPeerAddress(address);
+    }
     addNewConnection(link);
     link->start(QThread::InheritPriority);
 }

@@ -47,6 +47,12 @@ QString ThreadConnection::peerName() const
     return peerNameValue;
 }
 
+void ThreadConnection::setPeerAddress(const QHostAddress &peer)
+{
+    QMutexLocker locker(&mutex);
+    recordedPeerAddress = peer;
+}
+
 QHostAddress ThreadConnection::peerAddress() const
 {
     QMutexLocker locker(&mutex);

@@ -34,6 +34,8 @@ public:
     // caller owns and removes; empty on failure.
     QString getFileAndWait(QString requestFile);
 
+    // An accepted socket's peer, known before the thread adopts it.
+    void setPeerAddress(const QHostAddress &peer);
     QString peerName() const;
     QHostAddress peerAddress() const;
     // True from the announcement of this player until the link ends.

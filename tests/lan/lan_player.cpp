@@ -86,6 +86,10 @@ int main(int argc, char **argv)
         });
     } else {
         QObject::connect(&vapi, &VAPI::playerConnectionFinished, &app, [&](const QString &peer) {
+            // Both players may link to each other at once; a second link can
+            // end before its peer has announced itself.
+            if (peer.isEmpty())
+                return;
             say("FINISHED " + peer);
             QCoreApplication::quit();
         });

@@ -181,8 +181,13 @@ private slots:
             }
         }
         QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
-        if (!fetch)
-            QTRY_VERIFY(QFile::exists(other + "/p/zero9"));
+        if (!fetch) {
+            // The answer to a request comes after the peer has stored every push.
+            ThreadConnection::setWaitBoundForTesting(0);
+            const QString answer = link->getFileAndWait("p/zero9");
+            QVERIFY(!answer.isEmpty());
+            QVERIFY(QFile::remove(answer));
+        }
         QTRY_VERIFY(QDir(LanTemp::folder()).entryList(QDir::Files).isEmpty());
     }
 
