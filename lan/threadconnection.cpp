@@ -91,6 +91,9 @@ void ThreadConnection::run()
     connect(this, &ThreadConnection::signalEndLink, &conn, &Connection::endLink);
 
     const auto announce = [this, &conn] {
+        // Frames are small and answered one by one: without this, delayed
+        // acknowledgements stall every request-answer round trip.
+        conn.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         {
             QMutexLocker locker(&mutex);
             linkUp = true;

@@ -215,6 +215,18 @@ int main(int argc, char **argv)
     rawSmall = rawCopy(small, tmp.path() + "/raw");
     settle();
     linkSmall = linkCopy(&link, small, setup.workFolder, "small");
+    // Fetching is a round trip per file (what a share-down does).
+    QElapsedTimer fetchTimer;
+    fetchTimer.start();
+    for (int i = 0; i < fileCount; ++i) {
+        const QString answer = link.getFileAndWait("small/" + QString::number(i));
+        if (QFileInfo(answer).size() != smallSize) {
+            std::fprintf(stderr, "a fetch failed\n");
+            return 1;
+        }
+        QFile::remove(answer);
+    }
+    const double linkFetch = fetchTimer.nsecsElapsed() / 1e6;
     if (linkBig < 0 || linkSmall < 0) {
         std::fprintf(stderr, "a transfer failed\n");
         return 1;
@@ -224,6 +236,8 @@ int main(int argc, char **argv)
                 mb / (rawBig / 1000), mb / (linkBig / 1000), rawBig / linkBig);
     std::printf("%d files of %lld KB: raw TCP %.1f us/file, link %.1f us/file, ratio %.2fx raw\n", fileCount,
                 smallSize >> 10, rawSmall * 1000 / fileCount, linkSmall * 1000 / fileCount, rawSmall / linkSmall);
+    std::printf("%d fetches of %lld KB: link %.1f us/file, ratio %.2fx raw\n", fileCount, smallSize >> 10,
+                linkFetch * 1000 / fileCount, rawSmall / linkFetch);
     server.shutdown();
     link.quit();
     link.wait();
