@@ -94,5 +94,8 @@ int main(int argc, char **argv)
             QCoreApplication::quit();
         });
     }
-    return app.exec();
+    const int rc = app.exec();
+    // Quitting the application stops the server and joins its link threads.
+    say(QString("STOPPED %1").arg(LocalServerFunctions::processServer() == nullptr));
+    return rc;
 }

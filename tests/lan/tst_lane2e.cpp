@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -119,8 +120,13 @@ private slots:
                                                + serve.readAllStandardError());
         QVERIFY2(fetch.exitCode() == 0 && serve.exitCode() == 0, qPrintable(diag));
 
-        const QString nameB = lineValue(outB, "NAME");
-        QVERIFY2(nameB.startsWith("Player_"), qPrintable(diag));
+        // Started in the same second, the two players still draw different names.
+        const QString nameA = lineValue(outA, "NAME"), nameB = lineValue(outB, "NAME");
+        const QRegularExpression form("^Player_[0-9]+$");
+        QVERIFY2(form.match(nameA).hasMatch() && form.match(nameB).hasMatch(), qPrintable(diag));
+        QVERIFY(nameA != nameB);
+        QCOMPARE(lineValue(outA, "STOPPED"), QString("1"));
+        QCOMPARE(lineValue(outB, "STOPPED"), QString("1"));
         QCOMPARE(lineValue(outA, "PEER"), nameB + " DOWN 1 UP 1");
         QVERIFY2(lineValue(outB, "FINISHED") == lineValue(outA, "NAME"), qPrintable(diag));
 

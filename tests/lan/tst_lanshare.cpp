@@ -1,4 +1,5 @@
 // Folder sharing between two players in this process, over a loopback link.
+#include "lan/connection.h"
 #include "lan/lantemp.h"
 #include "lan/localserver.h"
 #include "lan/localserverfunctions.h"
@@ -249,6 +250,53 @@ private slots:
         const Files all{{"main.qml", "A4"}, {"mine.txt", "from A"}, {"theirs.txt", "from B"}};
         checkFiles(workA + "/" + kProject, all);
         checkFiles(workB + "/" + kProject, all);
+    }
+
+    void copyFileKeepsTheOldFileOnFailure_data()
+    {
+        QTest::addColumn<QString>("source");      // below the temporary folder; empty: missing
+        QTest::addColumn<QString>("destination"); // below the temporary folder
+        QTest::addColumn<bool>("result");
+        QTest::newRow("replaces an existing file") << "copy/new.txt"
+                                                   << "copy/old.txt" << true;
+        QTest::newRow("creates a new file") << "copy/new.txt"
+                                            << "copy/fresh.txt" << true;
+        QTest::newRow("missing source") << ""
+                                        << "copy/old.txt" << false;
+        QTest::newRow("source is a folder") << "copy/folder"
+                                            << "copy/old.txt" << false;
+        QTest::newRow("destination folder missing") << "copy/new.txt"
+                                                    << "copy/none/old.txt" << false;
+        QTest::newRow("destination is a folder") << "copy/new.txt"
+                                                 << "copy/folder" << false;
+    }
+
+    void copyFileKeepsTheOldFileOnFailure()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(bool, result);
+        const QString root = tmp.path() + "/";
+        QDir(root + "copy").removeRecursively();
+        QVERIFY(writeBytes(root + "copy/new.txt", "new content"));
+        QVERIFY(writeBytes(root + "copy/old.txt", "old content"));
+        QVERIFY(writeBytes(root + "copy/folder/inside.txt", "inside"));
+        const QByteArray before = readAll(root + destination);
+
+        QCOMPARE(copyFile(source.isEmpty() ? root + "copy/missing.txt" : root + source, root + destination),
+                 result);
+        if (result)
+            QCOMPARE(readAll(root + destination), QByteArray("new content"));
+        else
+            QCOMPARE(readAll(root + destination), before);
+        QCOMPARE(readAll(root + "copy/folder/inside.txt"), QByteArray("inside"));
+        // No temporary file stays beside the destination.
+        QStringList expected{"folder", "new.txt", "old.txt"};
+        if (result && !expected.contains(QFileInfo(destination).fileName()))
+            expected << QFileInfo(destination).fileName();
+        expected.sort();
+        QCOMPARE(QDir(root + "copy").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                 expected);
     }
 
     void noLinkToThePlayer()
