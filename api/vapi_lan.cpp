@@ -15,6 +15,12 @@ void VAPI::setConnectedPlayerName(QString name)
         functions.shareUp("Quibo Quibo");
 }
 
-void VAPI::startLocalServer() { LocalServerFunctions functions; }
+void VAPI::startLocalServer()
+{
+    LocalServerFunctions functions;
+}
 
-VAPI::LanStop::~LanStop() { LocalServerFunctions::shutdownServer(); }
+VAPI::LanStop::~LanStop()
+{
+    LocalServerFunctions::shutdownServer();
+}

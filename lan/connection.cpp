@@ -33,7 +33,7 @@ QByteArray frame(const QByteArray &word, const QByteArray &payload)
     return out;
 }
 
-template<typename... Fields> QByteArray payloadOf(const Fields &...fields)
+template <typename... Fields> QByteArray payloadOf(const Fields &...fields)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -42,9 +42,12 @@ template<typename... Fields> QByteArray payloadOf(const Fields &...fields)
     return bytes;
 }
 
-QString parentOf(const QString &path) { return QFileInfo(path).absolutePath(); }
-
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
 }
+
+} // namespace
 
 Connection::Connection(const QString &name, QObject *parent) : QTcpSocket(parent), ownName(name)
 {
@@ -60,7 +63,10 @@ Connection::~Connection()
     delete incoming; // removes its temporary file
 }
 
-void Connection::sendName() { startSend({PendingSend::Name, ownName, QString(), false}); }
+void Connection::sendName()
+{
+    startSend({PendingSend::Name, ownName, QString(), false});
+}
 
 void Connection::sendFileToServer(QString localFilePath, QString serverFilePath)
 {
@@ -117,8 +123,8 @@ void Connection::readIntoBuffer()
         qint64 size = 0;
         in >> target >> size;
         if (size < 0 || size > Lan::kMaxFileSize) {
-            qCWarning(lcLan).noquote() << "file size out of bounds from" << peerPlayerName << size
-                                       << "- ending the link";
+            qCWarning(lcLan).noquote()
+                << "file size out of bounds from" << peerPlayerName << size << "- ending the link";
             endLink();
             return;
         }
@@ -203,7 +209,8 @@ void Connection::finishIncoming()
             if (installFile(file->fileName(), target))
                 file->setAutoRemove(false);
             else
-                qCWarning(lcLan).noquote() << "could not store the file from" << peerPlayerName << receivedName;
+                qCWarning(lcLan).noquote()
+                    << "could not store the file from" << peerPlayerName << receivedName;
         }
         delete file;
         return;
@@ -329,7 +336,8 @@ void Connection::writeOutcomingFile()
         if (outBuffer.size() != want) {
             // The receiver counts by the announced size: a file that shrank
             // cannot be finished in step, so the link ends.
-            qCWarning(lcLan).noquote() << "file became shorter while sending" << filePath << "- ending the link";
+            qCWarning(lcLan).noquote()
+                << "file became shorter while sending" << filePath << "- ending the link";
             endLink();
             return;
         }
@@ -342,9 +350,15 @@ void Connection::writeOutcomingFile()
 
 // ---- end of the link ----
 
-void Connection::whenConnectionError(QAbstractSocket::SocketError) { endLink(); }
+void Connection::whenConnectionError(QAbstractSocket::SocketError)
+{
+    endLink();
+}
 
-void Connection::whenDisconnected() { endLink(); }
+void Connection::whenDisconnected()
+{
+    endLink();
+}
 
 void Connection::endLink()
 {
@@ -366,7 +380,8 @@ bool copyFile(const QString &source, const QString &destination)
     QFile in(source);
     if (source.isEmpty() || !in.exists())
         return false;
-    qCDebug(lcLan) << "copyFile" << "LLEGUE AQUI";
+    qCDebug(lcLan) << "copyFile"
+                   << "LLEGUE AQUI";
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QSaveFile out(destination);
@@ -395,8 +410,8 @@ bool installFile(const QString &source, const QString &destination)
         return false;
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0) {
         // Temporary files are private; a stored project file gets the usual mode.
-        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                               | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                               QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
         return true;
     }
     if (!copyFile(source, destination))

@@ -8,4 +8,4 @@
 namespace LanDirmap {
 QStringList read(const QString &path, QList<int> &revisions);
 bool write(const QString &path, const QStringList &names, const QList<int> &revisions);
-}
+} // namespace LanDirmap

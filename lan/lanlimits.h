@@ -11,8 +11,8 @@ namespace Lan {
 // same way in every version since Qt 4).
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
-constexpr int kChunkSize = 10240;      // bytes of a file read per chunk
-constexpr int kRetryMs = 10;           // next frame of a read is parsed after this
+constexpr int kChunkSize = 10240; // bytes of a file read per chunk
+constexpr int kRetryMs = 10;      // next frame of a read is parsed after this
 constexpr int kConnectTimeoutMs = 30000;
 
 // The largest real payload is "SFILE": 4 + 2 x path length + 8 bytes; 64 KiB
@@ -32,4 +32,4 @@ constexpr int kBroadcastIntervalMs = 2000;
 // Links a player keeps at once; further announcers and sockets are refused.
 constexpr int kMaxLinks = 32;
 
-}
+} // namespace Lan

@@ -48,7 +48,7 @@ void sweepLeftovers(const QString &base)
         if (!dir.exists(sub + ".lock"))
             QDir(dir.filePath(sub)).removeRecursively();
 }
-}
+} // namespace
 
 QString folder()
 {
@@ -59,8 +59,8 @@ QString folder()
     QDir().mkpath(base);
     if (ownFolder.isEmpty()) {
         sweepLeftovers(base);
-        const QString name = QString::number(QCoreApplication::applicationPid()) + '-'
-                             + QString::number(QRandomGenerator::global()->generate(), 16);
+        const QString name = QString::number(QCoreApplication::applicationPid()) + '-' +
+                             QString::number(QRandomGenerator::global()->generate(), 16);
         ownLock = std::make_unique<QLockFile>(base + '/' + name + ".lock");
         ownLock->setStaleLockTime(0);
         if (!ownLock->tryLock(0))
@@ -89,4 +89,4 @@ void release()
     ownLock.reset();
 }
 
-}
+} // namespace LanTemp

@@ -14,4 +14,4 @@ void setBase(const QString &base);
 // Removes this process's folder and its lock (at shutdown).
 void release();
 
-}
+} // namespace LanTemp

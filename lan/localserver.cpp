@@ -7,8 +7,8 @@
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 
-#include <sys/socket.h>
 #include <QNetworkInterface>
+#include <sys/socket.h>
 
 LocalServer::LocalServer(QString playerName, QObject *parent, const LanSetup &lanSetup)
     : QTcpServer(parent), name(playerName.toUtf8()), setup(lanSetup)
@@ -19,7 +19,10 @@ LocalServer::LocalServer(QString playerName, QObject *parent, const LanSetup &la
     peers->startBroadcastTimer();
 }
 
-LocalServer::~LocalServer() { shutdown(); }
+LocalServer::~LocalServer()
+{
+    shutdown();
+}
 
 void LocalServer::shutdown()
 {
@@ -144,7 +147,10 @@ PeerManager::PeerManager(LocalServer *owner, const LanSetup &setup)
         refreshAddresses();
 }
 
-void PeerManager::startBroadcastTimer() { broadcastTimer.start(); }
+void PeerManager::startBroadcastTimer()
+{
+    broadcastTimer.start();
+}
 
 void PeerManager::stop()
 {
@@ -166,21 +172,25 @@ void PeerManager::systemAddresses(QList<QHostAddress> &broadcast, QList<QHostAdd
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &iface : interfaces) {
         const auto flags = iface.flags();
-        const bool usable = flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning);
+        const bool usable =
+            flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning);
         for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
             if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
                 continue;
             if (!own.contains(entry.ip()))
                 own.append(entry.ip());
-            if (usable && !flags.testFlag(QNetworkInterface::IsLoopBack)
-                && flags.testFlag(QNetworkInterface::CanBroadcast) && !entry.broadcast().isNull()
-                && !broadcast.contains(entry.broadcast()))
+            if (usable && !flags.testFlag(QNetworkInterface::IsLoopBack) &&
+                flags.testFlag(QNetworkInterface::CanBroadcast) && !entry.broadcast().isNull() &&
+                !broadcast.contains(entry.broadcast()))
                 broadcast.append(entry.broadcast());
         }
     }
 }
 
-void PeerManager::refreshAddresses() { systemAddresses(broadcastAddresses, ownAddresses); }
+void PeerManager::refreshAddresses()
+{
+    systemAddresses(broadcastAddresses, ownAddresses);
+}
 
 void PeerManager::sendBroadcastDatagram()
 {

@@ -20,8 +20,8 @@ struct LanSetup
     QHostAddress listenAddress = QHostAddress::Any;
     quint16 discoveryPort = Lan::kDiscoveryPort; // where announcements are heard
     quint16 announcePort = Lan::kDiscoveryPort;  // where announcements are sent
-    QString workFolder;          // empty: VAPI's work folder
-    bool systemAddresses = true; // fill the address lists from the machine's IPv4 interfaces
+    QString workFolder;                          // empty: VAPI's work folder
+    bool systemAddresses = true;                 // fill the address lists from the machine's IPv4 interfaces
 };
 
 // Accepts links from other players, keeps every current link and finds one

@@ -38,9 +38,15 @@ LocalServerFunctions::LocalServerFunctions(LocalServer *given, const QString &fo
 {
 }
 
-void LocalServerFunctions::setConnectedPlayer(QString name) { connectedPlayer = name; }
+void LocalServerFunctions::setConnectedPlayer(QString name)
+{
+    connectedPlayer = name;
+}
 
-QString LocalServerFunctions::connectedPlayerName() { return connectedPlayer; }
+QString LocalServerFunctions::connectedPlayerName()
+{
+    return connectedPlayer;
+}
 
 void LocalServerFunctions::shutdownServer()
 {

@@ -33,7 +33,10 @@ ThreadConnection::~ThreadConnection()
     }
 }
 
-void ThreadConnection::setWaitBoundForTesting(int ms) { testWaitBound = ms; }
+void ThreadConnection::setWaitBoundForTesting(int ms)
+{
+    testWaitBound = ms;
+}
 
 int ThreadConnection::waitBound()
 {
@@ -106,7 +109,8 @@ void ThreadConnection::run()
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     if (socketDescriptor != 0) {
-        if (conn.setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        if (conn.setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState,
+                                     QIODevice::ReadWrite)) {
             {
                 QMutexLocker locker(&mutex);
                 recordedPeerAddress = conn.peerAddress();

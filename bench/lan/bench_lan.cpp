@@ -129,7 +129,8 @@ double rawCopy(const QStringList &sources, const QString &destFolder)
 
 // The same files pushed over a player link; done when the last has been
 // stored by the receiving player. Returns ms, or -1 on failure.
-double linkCopy(ThreadConnection *link, const QStringList &sources, const QString &peerWork, const QString &folder)
+double linkCopy(ThreadConnection *link, const QStringList &sources, const QString &peerWork,
+                const QString &folder)
 {
     QElapsedTimer t;
     t.start();
@@ -146,7 +147,7 @@ double linkCopy(ThreadConnection *link, const QStringList &sources, const QStrin
     return t.nsecsElapsed() / 1e6;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -235,7 +236,8 @@ int main(int argc, char **argv)
     std::printf("large file (%.0f MB): raw TCP %.0f MB/s, link %.0f MB/s, ratio %.2fx raw\n", mb,
                 mb / (rawBig / 1000), mb / (linkBig / 1000), rawBig / linkBig);
     std::printf("%d files of %lld KB: raw TCP %.1f us/file, link %.1f us/file, ratio %.2fx raw\n", fileCount,
-                smallSize >> 10, rawSmall * 1000 / fileCount, linkSmall * 1000 / fileCount, rawSmall / linkSmall);
+                smallSize >> 10, rawSmall * 1000 / fileCount, linkSmall * 1000 / fileCount,
+                rawSmall / linkSmall);
     std::printf("%d fetches of %lld KB: link %.1f us/file, ratio %.2fx raw\n", fileCount, smallSize >> 10,
                 linkFetch * 1000 / fileCount, rawSmall / linkFetch);
     server.shutdown();

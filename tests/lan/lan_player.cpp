@@ -35,13 +35,14 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"seed", "project files", "dir"}, {"role", "fetch or serve", "role"},
+    parser.addOptions({{"seed", "project files", "dir"},
+                       {"role", "fetch or serve", "role"},
                        {"timeout-ms", "give up after", "ms", "60000"}});
     parser.process(app);
     const QString project = "Quibo Quibo";

@@ -63,9 +63,18 @@ inline QByteArray frame(const char *word, const QByteArray &payload)
     return QByteArray(word, 5) + le64(payload.size()) + payload;
 }
 
-inline QByteArray sname(const QString &name) { return frame("SNAME", str(name)); }
-inline QByteArray sfile(const QString &target, qint64 size) { return frame("SFILE", str(target) + be64(size)); }
-inline QByteArray gfile(const QString &path) { return frame("GFILE", str(path)); }
+inline QByteArray sname(const QString &name)
+{
+    return frame("SNAME", str(name));
+}
+inline QByteArray sfile(const QString &target, qint64 size)
+{
+    return frame("SFILE", str(target) + be64(size));
+}
+inline QByteArray gfile(const QString &path)
+{
+    return frame("GFILE", str(path));
+}
 
 // Reads a string at `offset` of a payload; advances `offset`.
 inline QString readStr(const QByteArray &p, int &offset)
@@ -93,7 +102,7 @@ inline qint64 readI64(const QByteArray &p, int &offset)
     return qint64(v);
 }
 
-}
+} // namespace Wire
 
 // A TCP peer on 127.0.0.1 driven by blocking calls with time limits.
 class ScriptedPeer

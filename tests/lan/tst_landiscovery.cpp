@@ -25,7 +25,7 @@ LanSetup loopbackSetup(const QString &work, quint16 announcePort = 0)
     return s;
 }
 
-}
+} // namespace
 
 class TstLanDiscovery : public QObject
 {
@@ -75,10 +75,14 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("same");
-        QTest::newRow("equal") << "192.168.1.20" << "192.168.1.20" << true;
-        QTest::newRow("different") << "192.168.1.20" << "192.168.1.21" << false;
-        QTest::newRow("IPv4-mapped IPv6") << "::ffff:192.168.1.20" << "192.168.1.20" << true;
-        QTest::newRow("IPv6 against IPv4") << "fe80::1" << "192.168.1.20" << false;
+        QTest::newRow("equal") << "192.168.1.20"
+                               << "192.168.1.20" << true;
+        QTest::newRow("different") << "192.168.1.20"
+                                   << "192.168.1.21" << false;
+        QTest::newRow("IPv4-mapped IPv6") << "::ffff:192.168.1.20"
+                                          << "192.168.1.20" << true;
+        QTest::newRow("IPv6 against IPv4") << "fe80::1"
+                                           << "192.168.1.20" << false;
     }
 
     void sameAddress()
@@ -162,7 +166,8 @@ private slots:
         announce("Player_B@" + QByteArray::number(b->serverPort() + 1));
         // The other side hears this player from an address it already has.
         QCOMPARE(announcer.writeDatagram("Player_A@" + QByteArray::number(a->serverPort()),
-                                         QHostAddress(QHostAddress::LocalHost), b->peerManager()->discoveryPort()),
+                                         QHostAddress(QHostAddress::LocalHost),
+                                         b->peerManager()->discoveryPort()),
                  qint64(9 + QByteArray::number(a->serverPort()).size()));
         QTest::qWait(300);
         QCOMPARE(a->links().size(), 1);
@@ -180,7 +185,8 @@ private slots:
     {
         QUdpSocket listener;
         QVERIFY(listener.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        a = std::make_unique<LocalServer>("Player_A", nullptr, loopbackSetup(tmp.path() + "/a", listener.localPort()));
+        a = std::make_unique<LocalServer>("Player_A", nullptr,
+                                          loopbackSetup(tmp.path() + "/a", listener.localPort()));
         a->peerManager()->sendBroadcastDatagram(); // empty list: nothing sent
         QTest::qWait(100);
         QVERIFY(!listener.hasPendingDatagrams());

@@ -44,7 +44,7 @@ QString lineValue(const QByteArray &output, const QString &key)
     return QString();
 }
 
-}
+} // namespace
 
 class TstLanEndToEnd : public QObject
 {
@@ -83,8 +83,10 @@ private slots:
             QSKIP(qPrintable("cannot create a veth pair here (" + error + ")"));
         QVERIFY2(ip({"link", "set", vethA, "netns", nsA}, &error), qPrintable(error));
         QVERIFY2(ip({"link", "set", vethB, "netns", nsB}, &error), qPrintable(error));
-        QVERIFY2(ip({"-n", nsA, "addr", "add", "10.231.77.1/24", "brd", "+", "dev", vethA}, &error), qPrintable(error));
-        QVERIFY2(ip({"-n", nsB, "addr", "add", "10.231.77.2/24", "brd", "+", "dev", vethB}, &error), qPrintable(error));
+        QVERIFY2(ip({"-n", nsA, "addr", "add", "10.231.77.1/24", "brd", "+", "dev", vethA}, &error),
+                 qPrintable(error));
+        QVERIFY2(ip({"-n", nsB, "addr", "add", "10.231.77.2/24", "brd", "+", "dev", vethB}, &error),
+                 qPrintable(error));
         for (const QString &ns : {nsA, nsB})
             QVERIFY2(ip({"-n", ns, "link", "set", "lo", "up"}, &error), qPrintable(error));
         QVERIFY2(ip({"-n", nsA, "link", "set", vethA, "up"}, &error), qPrintable(error));
@@ -116,8 +118,8 @@ private slots:
         QVERIFY(fetch.waitForFinished(90000));
         QVERIFY(serve.waitForFinished(30000));
         const QByteArray outA = fetch.readAllStandardOutput(), outB = serve.readAllStandardOutput();
-        const QString diag = QString::fromUtf8(outA + "\n--\n" + outB + "\n--\n" + fetch.readAllStandardError()
-                                               + serve.readAllStandardError());
+        const QString diag = QString::fromUtf8(outA + "\n--\n" + outB + "\n--\n" +
+                                               fetch.readAllStandardError() + serve.readAllStandardError());
         QVERIFY2(fetch.exitCode() == 0 && serve.exitCode() == 0, qPrintable(diag));
 
         // Started in the same second, the two players still draw different names.

@@ -30,7 +30,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-}
+} // namespace
 
 class TstLanFrames : public QObject
 {
@@ -45,7 +45,8 @@ class TstLanFrames : public QObject
     bool openLink(const QString &ownName = "Player_7")
     {
         peer = std::make_unique<ScriptedPeer>();
-        link = std::make_unique<ThreadConnection>(ownName, QHostAddress(QHostAddress::LocalHost), peer->port());
+        link =
+            std::make_unique<ThreadConnection>(ownName, QHostAddress(QHostAddress::LocalHost), peer->port());
         link->setWorkFolder(work);
         link->start();
         if (!peer->accept())
@@ -98,32 +99,32 @@ private slots:
     void pushedStreams_data()
     {
         QTest::addColumn<QByteArray>("stream");
-        QTest::addColumn<int>("chunk"); // bytes per write; 0: all at once
+        QTest::addColumn<int>("chunk");         // bytes per write; 0: all at once
         QTest::addColumn<QVariantMap>("files"); // expected content; null: absent
 
         const QByteArray big(100000, 'b');
-        QTest::newRow("one byte at a time") << sfile("p/a.txt", 5) + "hello" << 1
-                                            << QVariantMap{{"p/a.txt", QByteArray("hello")}};
+        QTest::newRow("one byte at a time")
+            << sfile("p/a.txt", 5) + "hello" << 1 << QVariantMap{{"p/a.txt", QByteArray("hello")}};
         QTest::newRow("two frames in one write") << sname("Peer") + sfile("p/b.txt", 3) + "abc" << 0
                                                  << QVariantMap{{"p/b.txt", QByteArray("abc")}};
         QTest::newRow("file bytes and the next frame in one read")
             << sfile("p/c.txt", 2) + "xy" + sfile("p/d.txt", 3) + "123" << 0
             << QVariantMap{{"p/c.txt", QByteArray("xy")}, {"p/d.txt", QByteArray("123")}};
-        QTest::newRow("file of 0 bytes") << sfile("p/empty.txt", 0) + sfile("p/after.txt", 1) + "z" << 0
-                                         << QVariantMap{{"p/empty.txt", QByteArray("")},
-                                                        {"p/after.txt", QByteArray("z")}};
+        QTest::newRow("file of 0 bytes")
+            << sfile("p/empty.txt", 0) + sfile("p/after.txt", 1) + "z" << 0
+            << QVariantMap{{"p/empty.txt", QByteArray("")}, {"p/after.txt", QByteArray("z")}};
         QTest::newRow("GLIST skipped") << frame("GLIST", str("x") + be64(7)) + sfile("p/g.txt", 1) + "g" << 0
                                        << QVariantMap{{"p/g.txt", QByteArray("g")}};
         QTest::newRow("unknown word, empty payload") << frame("HELLO", "") + sfile("p/u.txt", 1) + "u" << 0
                                                      << QVariantMap{{"p/u.txt", QByteArray("u")}};
-        QTest::newRow("lower-case gfile is a path") << sfile("gfile", 2) + "lc" << 0
-                                                    << QVariantMap{{"gfile", QByteArray("lc")}};
-        QTest::newRow("answer nobody asked for is dropped") << sfile("GFILE", 3) + "ans" << 0
-                                                            << QVariantMap{{"GFILE", QVariant()}};
-        QTest::newRow("payload without the size") << frame("SFILE", str("p/s.txt")) << 0
-                                                  << QVariantMap{{"p/s.txt", QByteArray("")}};
-        QTest::newRow("file in pieces") << sfile("p/big.bin", big.size()) + big << 4096
-                                        << QVariantMap{{"p/big.bin", big}};
+        QTest::newRow("lower-case gfile is a path")
+            << sfile("gfile", 2) + "lc" << 0 << QVariantMap{{"gfile", QByteArray("lc")}};
+        QTest::newRow("answer nobody asked for is dropped")
+            << sfile("GFILE", 3) + "ans" << 0 << QVariantMap{{"GFILE", QVariant()}};
+        QTest::newRow("payload without the size")
+            << frame("SFILE", str("p/s.txt")) << 0 << QVariantMap{{"p/s.txt", QByteArray("")}};
+        QTest::newRow("file in pieces")
+            << sfile("p/big.bin", big.size()) + big << 4096 << QVariantMap{{"p/big.bin", big}};
         QTest::newRow("file and frame split in the length field")
             << sfile("p/e.txt", 1) + "e" + sfile("p/f.txt", 1) + "f" << 7
             << QVariantMap{{"p/e.txt", QByteArray("e")}, {"p/f.txt", QByteArray("f")}};
@@ -292,7 +293,8 @@ private slots:
             QVERIFY(f.resize(size));
         }
         QVERIFY(openLink());
-        QFuture<bool> sent = QtConcurrent::run([this, path] { return link->sendFileAndWait(path, "p/big.bin"); });
+        QFuture<bool> sent =
+            QtConcurrent::run([this, path] { return link->sendFileAndWait(path, "p/big.bin"); });
 
         const ScriptedPeer::Frame header = peer->receiveFrame();
         QVERIFY(header.ok);
@@ -337,7 +339,8 @@ private slots:
         QVERIFY(writeBytes(path, mine));
         QVERIFY(writeBytes(work + "/p/asked.txt", "asked"));
         QVERIFY(openLink());
-        QFuture<bool> sent = QtConcurrent::run([this, path] { return link->sendFileAndWait(path, "p/mine.bin"); });
+        QFuture<bool> sent =
+            QtConcurrent::run([this, path] { return link->sendFileAndWait(path, "p/mine.bin"); });
         const ScriptedPeer::Frame header = peer->receiveFrame();
         QVERIFY(header.ok);
         QVERIFY(peer->send(gfile("p/asked.txt")));

@@ -55,7 +55,7 @@ LanSetup loopbackSetup(const QString &work)
 
 using Files = QVariantMap;
 
-}
+} // namespace
 
 class TstLanShare : public QObject
 {
@@ -124,19 +124,22 @@ private slots:
 
         QTest::newRow("newer remote and a new folder")
             << QByteArray("main.qml 3\n") << Files{{"main.qml", "old"}}
-            << QByteArray("main.qml 4\nimg/logo.png 0\n") << Files{{"main.qml", "new"}, {"img/logo.png", "PNG"}}
-            << true << QByteArray("main.qml 4\nimg/logo.png 0\n")
+            << QByteArray("main.qml 4\nimg/logo.png 0\n")
+            << Files{{"main.qml", "new"}, {"img/logo.png", "PNG"}} << true
+            << QByteArray("main.qml 4\nimg/logo.png 0\n")
             << Files{{"main.qml", "new"}, {"img/logo.png", "PNG"}};
-        QTest::newRow("same revisions") << QByteArray("main.qml 5\n") << Files{{"main.qml", "mine"}}
-                                        << QByteArray("main.qml 5\n") << Files{{"main.qml", "theirs"}} << false
-                                        << QByteArray() << Files{{"main.qml", "mine"}};
+        QTest::newRow("same revisions")
+            << QByteArray("main.qml 5\n") << Files{{"main.qml", "mine"}} << QByteArray("main.qml 5\n")
+            << Files{{"main.qml", "theirs"}} << false << QByteArray() << Files{{"main.qml", "mine"}};
         QTest::newRow("older remote never overwrites")
             << QByteArray("main.qml 6\n") << Files{{"main.qml", "mine"}} << QByteArray("main.qml 4\n")
             << Files{{"main.qml", "theirs"}} << false << QByteArray() << Files{{"main.qml", "mine"}};
         QTest::newRow("newer, older and equal together")
-            << QByteArray("a.txt 1\nb.txt 7\nc.txt 2\n") << Files{{"a.txt", "a1"}, {"b.txt", "b7"}, {"c.txt", "c2"}}
-            << QByteArray("c.txt 2\nb.txt 3\na.txt 2\n") << Files{{"a.txt", "a2"}, {"b.txt", "b3"}, {"c.txt", "cX"}}
-            << true << QByteArray("a.txt 2\nb.txt 7\nc.txt 2\n")
+            << QByteArray("a.txt 1\nb.txt 7\nc.txt 2\n")
+            << Files{{"a.txt", "a1"}, {"b.txt", "b7"}, {"c.txt", "c2"}}
+            << QByteArray("c.txt 2\nb.txt 3\na.txt 2\n")
+            << Files{{"a.txt", "a2"}, {"b.txt", "b3"}, {"c.txt", "cX"}} << true
+            << QByteArray("a.txt 2\nb.txt 7\nc.txt 2\n")
             << Files{{"a.txt", "a2"}, {"b.txt", "b7"}, {"c.txt", "c2"}};
         QTest::newRow("local file the peer lacks stays")
             << QByteArray("main.qml 1\nlocal.txt 0\n") << Files{{"main.qml", "a"}, {"local.txt", "keep"}}
@@ -147,15 +150,15 @@ private slots:
             << Files{{"../escape.txt", "evil"}, {"main.qml", "x"}} << true << QByteArray("main.qml 1\n")
             << Files{{"main.qml", "x"}, {"../escape.txt", QVariant()}};
         QTest::newRow("failed fetch is not counted")
-            << QByteArray("main.qml 1\n") << Files{{"main.qml", "mine"}} << QByteArray("main.qml 2\n") << Files{}
-            << false << QByteArray() << Files{{"main.qml", "mine"}};
+            << QByteArray("main.qml 1\n") << Files{{"main.qml", "mine"}} << QByteArray("main.qml 2\n")
+            << Files{} << false << QByteArray() << Files{{"main.qml", "mine"}};
         QTest::newRow("one failed fetch among others keeps its revision")
             << QByteArray("a.txt 1\nb.txt 1\n") << Files{{"a.txt", "A1"}, {"b.txt", "B1"}}
             << QByteArray("a.txt 2\nb.txt 2\n") << Files{{"a.txt", "A2"}} << true
             << QByteArray("a.txt 2\nb.txt 1\n") << Files{{"a.txt", "A2"}, {"b.txt", "B1"}};
-        QTest::newRow("peer without a dirmap") << QByteArray("main.qml 1\n") << Files{{"main.qml", "mine"}}
-                                               << QByteArray() << Files{{"main.qml", "theirs"}} << false
-                                               << QByteArray() << Files{{"main.qml", "mine"}};
+        QTest::newRow("peer without a dirmap")
+            << QByteArray("main.qml 1\n") << Files{{"main.qml", "mine"}} << QByteArray()
+            << Files{{"main.qml", "theirs"}} << false << QByteArray() << Files{{"main.qml", "mine"}};
         QTest::newRow("no local dirmap, names with blanks")
             << QByteArray() << Files{} << QByteArray("images/my photo.png 7\n")
             << Files{{"images/my photo.png", "photo"}} << true << QByteArray("images/my photo.png 7\n")
@@ -193,25 +196,26 @@ private slots:
         QTest::addColumn<Files>("remoteFiles");
         QTest::addColumn<Files>("remoteAfter");
 
-        QTest::newRow("same revisions send nothing") << QByteArray("main.qml 5\n") << Files{{"main.qml", "mine"}}
-                                                     << QByteArray("main.qml 5\n") << Files{{"main.qml", "theirs"}}
-                                                     << Files{{"main.qml", "theirs"}};
+        QTest::newRow("same revisions send nothing")
+            << QByteArray("main.qml 5\n") << Files{{"main.qml", "mine"}} << QByteArray("main.qml 5\n")
+            << Files{{"main.qml", "theirs"}} << Files{{"main.qml", "theirs"}};
         QTest::newRow("newer here is sent")
             << QByteArray("main.qml 5\nimg/new.png 0\n") << Files{{"main.qml", "mine"}, {"img/new.png", "N"}}
             << QByteArray("main.qml 3\n") << Files{{"main.qml", "theirs"}}
             << Files{{"main.qml", "mine"}, {"img/new.png", "N"}};
-        QTest::newRow("older here is not sent") << QByteArray("main.qml 2\n") << Files{{"main.qml", "mine"}}
-                                                << QByteArray("main.qml 3\n") << Files{{"main.qml", "theirs"}}
-                                                << Files{{"main.qml", "theirs"}};
+        QTest::newRow("older here is not sent")
+            << QByteArray("main.qml 2\n") << Files{{"main.qml", "mine"}} << QByteArray("main.qml 3\n")
+            << Files{{"main.qml", "theirs"}} << Files{{"main.qml", "theirs"}};
         QTest::newRow("peer without a dirmap gets every file")
-            << QByteArray("a.txt 0\nb.txt 1\n") << Files{{"a.txt", "1"}, {"b.txt", "2"}} << QByteArray() << Files{}
-            << Files{{"a.txt", "1"}, {"b.txt", "2"}};
+            << QByteArray("a.txt 0\nb.txt 1\n") << Files{{"a.txt", "1"}, {"b.txt", "2"}} << QByteArray()
+            << Files{} << Files{{"a.txt", "1"}, {"b.txt", "2"}};
         QTest::newRow("listed but missing here is not sent as empty")
-            << QByteArray("main.qml 1\ngone.txt 4\n") << Files{{"main.qml", "m"}} << QByteArray("gone.txt 1\n")
-            << Files{{"gone.txt", "precious"}} << Files{{"main.qml", "m"}, {"gone.txt", "precious"}};
+            << QByteArray("main.qml 1\ngone.txt 4\n") << Files{{"main.qml", "m"}}
+            << QByteArray("gone.txt 1\n") << Files{{"gone.txt", "precious"}}
+            << Files{{"main.qml", "m"}, {"gone.txt", "precious"}};
         QTest::newRow("entry leaving the folder is not sent")
-            << QByteArray("../outside.txt 9\n") << Files{{"../outside.txt", "secret"}} << QByteArray() << Files{}
-            << Files{{"../outside.txt", QVariant()}};
+            << QByteArray("../outside.txt 9\n") << Files{{"../outside.txt", "secret"}} << QByteArray()
+            << Files{} << Files{{"../outside.txt", QVariant()}};
     }
 
     void shareUp()
@@ -295,8 +299,9 @@ private slots:
         if (result && !expected.contains(QFileInfo(destination).fileName()))
             expected << QFileInfo(destination).fileName();
         expected.sort();
-        QCOMPARE(QDir(root + "copy").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
-                 expected);
+        QCOMPARE(
+            QDir(root + "copy").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+            expected);
     }
 
     void noLinkToThePlayer()

@@ -42,7 +42,7 @@ LanSetup loopbackSetup(const QString &work)
     return s;
 }
 
-}
+} // namespace
 
 class TstLanTransfer : public QObject
 {
@@ -56,7 +56,8 @@ class TstLanTransfer : public QObject
     bool openScripted()
     {
         peer = std::make_unique<ScriptedPeer>();
-        link = std::make_unique<ThreadConnection>("Player_1", QHostAddress(QHostAddress::LocalHost), peer->port());
+        link = std::make_unique<ThreadConnection>("Player_1", QHostAddress(QHostAddress::LocalHost),
+                                                  peer->port());
         link->setWorkFolder(work);
         link->start();
         if (!peer->accept() || !peer->receiveFrame().ok)
@@ -75,9 +76,9 @@ private slots:
         // Leftovers of a player that ended and a folder nobody locks.
         const QString base = tmp.path() + "/incoming";
         QVERIFY(writeBytes(base + "/999999-dead/old", "stale"));
-        QVERIFY(writeBytes(base + "/999999-dead.lock",
-                           "999999\n" + QCoreApplication::applicationName().toUtf8() + "\n"
-                               + QSysInfo::machineHostName().toUtf8() + "\n"));
+        QVERIFY(
+            writeBytes(base + "/999999-dead.lock", "999999\n" + QCoreApplication::applicationName().toUtf8() +
+                                                       "\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
         QVERIFY(writeBytes(base + "/orphan/old", "stale"));
         LanTemp::setBase(base);
     }
@@ -126,7 +127,8 @@ private slots:
         QFETCH(bool, afterEnd);
         QVERIFY(writeBytes(work + "/f.txt", "x"));
         peer = std::make_unique<ScriptedPeer>();
-        link = std::make_unique<ThreadConnection>("Player_1", QHostAddress(QHostAddress::LocalHost), peer->port());
+        link = std::make_unique<ThreadConnection>("Player_1", QHostAddress(QHostAddress::LocalHost),
+                                                  peer->port());
         link->setWorkFolder(work);
         link->start();
         if (afterEnd) {
