@@ -196,4 +196,9 @@ private:
     // --- cloud state (vapi_cloud.cpp) ---
 
     // --- local network state (vapi_lan.cpp) ---
+    // Stops the local server's threads when VAPI goes, before the application does.
+    struct LanStop
+    {
+        ~LanStop();
+    } lanStop;
 };
