@@ -104,7 +104,8 @@ public:
     Q_INVOKABLE bool updateApp(int version);
 
     // Source text and editing history
-    Q_INVOKABLE void readSourceCode(QString filePath);
+    // False when the file could not be read; the page text is then empty.
+    Q_INVOKABLE bool readSourceCode(QString filePath);
     Q_INVOKABLE void setSourceCode(QString sourceCode);
     Q_INVOKABLE QString generateEditor(QString sc = QString(), int initialElement = 0);
     Q_INVOKABLE void createEditorFile();
@@ -183,6 +184,7 @@ private:
     int runningExtractions = 0;
 
     // --- source model state (vapi_source.cpp) ---
+    void emitEditingStateFlags();
 
     // --- cloud state (vapi_cloud.cpp) ---
 
