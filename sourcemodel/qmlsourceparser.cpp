@@ -63,10 +63,11 @@ QString MainVisitor::instrument(const QString &text) const
 
 void GetPropertiesVisitor::record(const QString &key, int valueFirst, int valueEnd, int first, int last)
 {
+    // Keys in ascending order, each appended at the end of the map.
     QVariantMap entry;
-    entry.insert(QStringLiteral("value"), source.mid(valueFirst, valueEnd - valueFirst));
-    entry.insert(QStringLiteral("pfirst"), first);
-    entry.insert(QStringLiteral("plast"), last);
+    entry.insert(entry.constEnd(), QStringLiteral("pfirst"), first);
+    entry.insert(entry.constEnd(), QStringLiteral("plast"), last);
+    entry.insert(entry.constEnd(), QStringLiteral("value"), source.mid(valueFirst, valueEnd - valueFirst));
     properties->insert(key, entry);
 }
 
@@ -217,11 +218,12 @@ QVariantList QMLSourceParser::objectMap()
     for (int i = 0; i < elements.size(); ++i) {
         const AST::UiObjectDefinition *definition = elements.at(i);
         QVariantMap entry;
-        entry.insert(QStringLiteral("pfirst"), int(definition->qualifiedTypeNameId->identifierToken.offset));
-        entry.insert(QStringLiteral("pfirstL"), endOf(definition->initializer->lbraceToken));
-        entry.insert(QStringLiteral("plast"), endOf(definition->initializer->rbraceToken));
-        entry.insert(QStringLiteral("typename"), definition->qualifiedTypeNameId->name.toString());
-        entry.insert(QStringLiteral("properties"), getProperties(i));
+        entry.insert(entry.constEnd(), QStringLiteral("pfirst"),
+                     int(definition->qualifiedTypeNameId->identifierToken.offset));
+        entry.insert(entry.constEnd(), QStringLiteral("pfirstL"), endOf(definition->initializer->lbraceToken));
+        entry.insert(entry.constEnd(), QStringLiteral("plast"), endOf(definition->initializer->rbraceToken));
+        entry.insert(entry.constEnd(), QStringLiteral("properties"), getProperties(i));
+        entry.insert(entry.constEnd(), QStringLiteral("typename"), definition->qualifiedTypeNameId->name.toString());
         map.append(entry);
     }
     return map;

@@ -24,6 +24,9 @@ public:
 
     bool visit(QQmlJS::AST::UiObjectDefinition *definition) override;
     void endVisit(QQmlJS::AST::UiObjectDefinition *definition) override;
+    // Script bindings and functions hold no object definitions.
+    bool visit(QQmlJS::AST::UiScriptBinding *) override { return false; }
+    bool visit(QQmlJS::AST::UiSourceElement *) override { return false; }
     void throwRecursionDepthError() override { tooDeep = true; }
 
     // Builds the instrumented copy of `text` from the recorded insertions.
