@@ -55,6 +55,8 @@ public:
     bool visit(QQmlJS::AST::UiObjectDefinition *) override;
     bool visit(QQmlJS::AST::UiObjectBinding *) override { return false; }
     bool visit(QQmlJS::AST::UiScriptBinding *binding) override;
+    // Functions record nothing.
+    bool visit(QQmlJS::AST::UiSourceElement *) override { return false; }
     void throwRecursionDepthError() override { tooDeep = true; }
 
     int depth = 0;

@@ -9,6 +9,9 @@
 #include <QtTest>
 
 #include <private/qqmljsast_p.h>
+#include <private/qqmljsengine_p.h>
+#include <private/qqmljslexer_p.h>
+#include <private/qqmljsparser_p.h>
 
 namespace {
 
@@ -220,6 +223,20 @@ private slots:
         QVERIFY(p.elements.isEmpty());
         QVERIFY(p.objectMap().isEmpty());
         QVERIFY(p.getProperties(0).isEmpty());
+    }
+
+    void deepNestingFailsInTheWalkNotTheGrammar()
+    {
+        const QString text = nested(3000);
+        QQmlJS::Engine engine;
+        QQmlJS::Lexer lexer(&engine);
+        QQmlJS::Parser parser(&engine);
+        lexer.setCode(text, 1, true);
+        QVERIFY(parser.parse());
+        QMLSourceParser p;
+        p.parse(text, 0);
+        QVERIFY(!p.lastParseSucceeded());
+        QCOMPARE(p.code, text);
     }
 
     void moderateNestingIsNumbered()
