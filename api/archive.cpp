@@ -50,7 +50,8 @@ public:
         const QDir dir(dirPath);
         const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
         if (recursive) {
-            const QFileInfoList subs = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, order);
+            const QFileInfoList subs =
+                dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, order);
             for (const QFileInfo &sub : subs)
                 if (!walk(sub.absoluteFilePath(), true))
                     return false;
@@ -249,7 +250,7 @@ bool moveIntoPlace(const QString &fromPath, const QString &root, const QString &
     return ok;
 }
 
-}
+} // namespace
 
 bool compressFolder(const QString &archive, const QString &folder, bool recursive)
 {
@@ -301,7 +302,10 @@ bool compressFolder(const QString &archive, const QString &folder, bool recursiv
     return true;
 }
 
-QStringList entryNames(const QString &archive) { return JlCompress::getFileList(archive); }
+QStringList entryNames(const QString &archive)
+{
+    return JlCompress::getFileList(archive);
+}
 
 QString checkedProjectName(const QString &archive, QString *why)
 {
@@ -358,8 +362,8 @@ QString installProject(const QString &archive, const QString &workFolder)
         QuaZipFileInfo64 info;
         QString why;
         // Checked again: the file may have changed since the listing.
-        if (!zip.getCurrentFileInfo(&info) || (first && info.name != top)
-            || !entryAllowed(info, top, first, &why)) {
+        if (!zip.getCurrentFileInfo(&info) || (first && info.name != top) ||
+            !entryAllowed(info, top, first, &why)) {
             qCWarning(lcFiles).noquote() << "refused archive" << archive << "-" << why;
             ok = false;
             break;
@@ -402,4 +406,4 @@ bool removeFolder(const QString &path)
     return QDir(path).removeRecursively();
 }
 
-}
+} // namespace Archive

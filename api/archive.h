@@ -36,4 +36,4 @@ QString installProject(const QString &archive, const QString &workFolder);
 // itself, never what it points to.
 bool removeFolder(const QString &path);
 
-}
+} // namespace Archive

@@ -190,6 +190,7 @@ private:
     static bool compressFolder(const QString &archive, const QString &folder, bool recursive);
     void extractionStarted();
     void extractionEnded(const QString &name);
+    friend class TstArchives; // reaches installProjectArchive, projectList and projectsToUpdate
 
     // --- source model state (vapi_source.cpp) ---
     void emitEditingStateFlags();

@@ -58,7 +58,7 @@ bool copyThroughTemporary(const QString &src, const QString &dest)
     return true;
 }
 
-}
+} // namespace
 
 QString VAPI::readTextFile(QString filePath)
 {
@@ -121,9 +121,15 @@ bool VAPI::renameFile(QString filePath, QString newName)
     return QFile::rename(resolvePath(filePath), resolvePath(newName));
 }
 
-bool VAPI::removeFile(QString filePath) { return QFile::remove(resolvePath(filePath)); }
+bool VAPI::removeFile(QString filePath)
+{
+    return QFile::remove(resolvePath(filePath));
+}
 
-bool VAPI::fileExist(QString filePath) { return QFileInfo::exists(resolvePath(filePath)); }
+bool VAPI::fileExist(QString filePath)
+{
+    return QFileInfo::exists(resolvePath(filePath));
+}
 
 QString VAPI::resolveUrl(QString path)
 {

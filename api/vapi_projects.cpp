@@ -21,7 +21,7 @@ bool plainProjectName(const QString &name, const char *caller)
     return false;
 }
 
-}
+} // namespace
 
 void VAPI::setBaseFolder(QString folder)
 {
@@ -33,10 +33,24 @@ void VAPI::setBaseFolder(QString folder)
     baseDir.setPath(workDirectory + '/' + folder);
 }
 
-QString VAPI::baseFolder() { return baseDir.path(); }
-QString VAPI::getBaseFolder() { return QDir::cleanPath(baseDir.absolutePath()); }
-QString VAPI::getBaseProjectName() { return baseDir.dirName(); }
-QString VAPI::getWorkDirectory() { return workDirectory; }
+QString VAPI::baseFolder()
+{
+    return baseDir.path();
+}
+QString VAPI::getBaseFolder()
+{
+    return QDir::cleanPath(baseDir.absolutePath());
+}
+// The current project's name: the base folder's last component once a project
+// is chosen; before that the stored last project, not the program's folder.
+QString VAPI::getBaseProjectName()
+{
+    return currentProject;
+}
+QString VAPI::getWorkDirectory()
+{
+    return workDirectory;
+}
 
 QStringList VAPI::getProjectList()
 {
@@ -74,7 +88,10 @@ bool VAPI::removeProject(QString pName)
     return removeFolder(workDirectory + '/' + pName);
 }
 
-bool VAPI::removeFolder(const QString &path) { return Archive::removeFolder(path); }
+bool VAPI::removeFolder(const QString &path)
+{
+    return Archive::removeFolder(path);
+}
 
 bool VAPI::compressFolder(const QString &archive, const QString &folder, bool recursive)
 {
@@ -138,8 +155,8 @@ QString VAPI::extractToWorkDirectory(QString zipFile)
         watcher->deleteLater();
     });
     const QString work = workDirectory;
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [archive, work]() { return Archive::installProject(archive, work); }));
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), [archive, work]() { return Archive::installProject(archive, work); }));
     return name;
 }
 
@@ -152,11 +169,13 @@ QString VAPI::installProjectArchive(const QString &zipFile)
     if (onGuiThread)
         extractionStarted();
     else
-        QMetaObject::invokeMethod(this, [this]() { extractionStarted(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { extractionStarted(); }, Qt::QueuedConnection);
     const QString name = Archive::installProject(archive, workDirectory);
     if (onGuiThread)
         extractionEnded(name);
     else
-        QMetaObject::invokeMethod(this, [this, name]() { extractionEnded(name); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, name]() { extractionEnded(name); }, Qt::QueuedConnection);
     return name;
 }
