@@ -104,7 +104,8 @@ public:
     Q_INVOKABLE bool updateApp(int version);
 
     // Source text and editing history
-    // False when the file could not be read; the page text is then empty.
+    // False when the file exists but could not be read (the page text is then
+    // empty and must not be saved over it); a missing file is an empty page.
     Q_INVOKABLE bool readSourceCode(QString filePath);
     Q_INVOKABLE void setSourceCode(QString sourceCode);
     Q_INVOKABLE QString generateEditor(QString sc = QString(), int initialElement = 0);

@@ -38,12 +38,15 @@ bool VAPI::readSourceCode(QString filePath)
 {
     const QString path = resolvePath(filePath);
     QString text;
-    const bool ok = SafeFile::readText(path, &text);
+    // A missing page is a new, empty page. A file that is there but cannot be
+    // read is reported, so that the editor pages do not offer its empty text
+    // for saving over it.
+    bool ok = SafeFile::readText(path, &text);
     if (!ok) {
-        // The editor pages must not offer the empty text for saving over a
-        // file that exists but could not be read.
-        qCWarning(lcSource).noquote() << "can't read page" << path;
         text.clear();
+        ok = !QFileInfo::exists(path);
+        if (!ok)
+            qCWarning(lcSource).noquote() << "can't read page" << path;
     }
     sourceText = text;
     editingStates.reset(HistoryCapacity);

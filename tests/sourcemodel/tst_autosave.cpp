@@ -26,7 +26,7 @@ private slots:
         auto first = std::make_unique<VAPI>(nullptr);
         first->setBaseFolder(QStringLiteral("one"));
         QDir().mkpath(first->resolvePath(QString()));
-        QVERIFY(!first->readSourceCode(QStringLiteral("main.qml")));
+        QVERIFY(first->readSourceCode(QStringLiteral("main.qml")));
 
         for (int call = 1; call <= 9; ++call) {
             first->setSourceCode(QStringLiteral("state %1").arg(call));
@@ -52,7 +52,7 @@ private slots:
         VAPI second(nullptr);
         second.setBaseFolder(QStringLiteral("two"));
         QDir().mkpath(second.resolvePath(QString()));
-        QVERIFY(!second.readSourceCode(QStringLiteral("main.qml")));
+        QVERIFY(second.readSourceCode(QStringLiteral("main.qml")));
         for (int call = 16; call <= 19; ++call) {
             second.setSourceCode(QStringLiteral("state %1").arg(call));
             second.saveEditingState();

@@ -49,6 +49,7 @@ const QString Members = QStringLiteral(
     "    ‹sig2›signal sig2(int a, string b);‹sig2e›\n"
     "    ‹sig3›signal sig3(int a)‹sig3e›\n"
     "    Behavior on x { NumberAnimation {} }\n"
+    "    transform: Rotation { angle: 5 }\n"
     "    states: [ State { name: \"a\" } ]\n"
     "    function f() { return 1 }\n"
     "    ‹t›Text {‹tL› ‹tt›text: \"😀\";‹tte› ‹tf›font.pixelSize: 12‹tfe› }‹te›\n"

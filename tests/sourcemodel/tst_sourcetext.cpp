@@ -47,7 +47,7 @@ private slots:
             << QString::fromUtf8("Text { text: \"\xC3\xA4\" }");
         QTest::newRow("file URL") << "file-url" << QByteArray("Item {}") << true << "Item {}";
         QTest::newRow("existing empty file") << "main.qml" << QByteArray() << true << "";
-        QTest::newRow("missing file") << "missing.qml" << QByteArray() << false << "";
+        QTest::newRow("missing file: a new page") << "missing.qml" << QByteArray() << true << "";
         QTest::newRow("a folder, not a file") << "folder" << QByteArray() << false << "";
     }
     void readSourceCode()
@@ -80,11 +80,12 @@ private slots:
 
     void readFailureIsVisibleToQml()
     {
+        QDir().mkpath(vapi->resolvePath("folder"));
         bool ok = true;
         QVERIFY(QMetaObject::invokeMethod(vapi.get(), "readSourceCode", Q_RETURN_ARG(bool, ok),
-                                          Q_ARG(QString, QStringLiteral("missing.qml"))));
+                                          Q_ARG(QString, QStringLiteral("folder"))));
         QVERIFY(!ok);
-        QVERIFY(QMetaObject::invokeMethod(vapi.get(), "readSourceCode", Q_ARG(QString, QStringLiteral("missing.qml"))));
+        QVERIFY(QMetaObject::invokeMethod(vapi.get(), "readSourceCode", Q_ARG(QString, QStringLiteral("folder"))));
     }
 
     void sourceCode_data()

@@ -6,10 +6,13 @@ TestCase {
     name: "SourceModelFromQml"
 
     function test_readFailureIsAResult() {
-        compare(VAPI.readSourceCode("no-such-page.qml"), false)
+        // A folder stands where the page should be.
+        VAPI.setSourceCode("earlier")
+        compare(VAPI.readSourceCode("file:///"), false)
         compare(VAPI.editedSourceCode(), "")
         // Callers that ignore the result keep working.
-        VAPI.readSourceCode("no-such-page.qml")
+        VAPI.readSourceCode("file:///")
+        compare(VAPI.readSourceCode("no-such-page.qml"), true)
     }
 
     function test_buildAndMap() {
