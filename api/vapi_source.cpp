@@ -55,7 +55,10 @@ bool VAPI::readSourceCode(QString filePath)
     return ok;
 }
 
-void VAPI::setSourceCode(QString sc) { sourceText = sc; }
+void VAPI::setSourceCode(QString sc)
+{
+    sourceText = sc;
+}
 
 QString VAPI::generateEditor(QString sc, int initialElement)
 {
@@ -75,7 +78,10 @@ void VAPI::createEditorFile()
     writeText(resolvePath(QString::fromLatin1(EditorFile)), bytes);
 }
 
-QString VAPI::editedSourceCode() { return sourceText; }
+QString VAPI::editedSourceCode()
+{
+    return sourceText;
+}
 
 QString VAPI::sourceCode(int beg, int end)
 {
@@ -96,7 +102,10 @@ QString VAPI::sourceCode(int beg, int end)
     return sourceText.mid(int(first), int(count));
 }
 
-QVariantList VAPI::getMap() { return parser.objectMap(); }
+QVariantList VAPI::getMap()
+{
+    return parser.objectMap();
+}
 
 QVariantList VAPI::parseAndGetMap(QString sc)
 {
@@ -118,7 +127,10 @@ void VAPI::replaceSourceCode(int beg, int end, QString sc)
     sourceText.replace(beg, end - beg, sc);
 }
 
-QString VAPI::editorVersion() { return QString::fromLatin1(EditorFile); }
+QString VAPI::editorVersion()
+{
+    return QString::fromLatin1(EditorFile);
+}
 
 QString VAPI::getItemPrototype(QString filePath)
 {

@@ -1,6 +1,9 @@
 #include "sourcemodel/editingstatering.h"
 
-EditingStateRing::EditingStateRing(int capacity) : cap(1) { reset(capacity); }
+EditingStateRing::EditingStateRing(int capacity) : cap(1)
+{
+    reset(capacity);
+}
 
 void EditingStateRing::reset(int capacity)
 {

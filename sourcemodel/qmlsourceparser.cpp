@@ -10,7 +10,10 @@ using namespace QQmlJS;
 
 namespace {
 
-int endOf(const SourceLocation &loc) { return int(loc.offset + loc.length); }
+int endOf(const SourceLocation &loc)
+{
+    return int(loc.offset + loc.length);
+}
 
 // Start and end of an initialiser or binding statement as written.
 void statementRange(AST::Statement *statement, int *first, int *end)
@@ -131,7 +134,10 @@ bool GetPropertiesVisitor::visit(AST::UiPublicMember *member)
 
 // --- QMLSourceParser ---
 
-QMLSourceParser::QMLSourceParser() { resetEngine(); }
+QMLSourceParser::QMLSourceParser()
+{
+    resetEngine();
+}
 
 QMLSourceParser::~QMLSourceParser()
 {
@@ -153,12 +159,11 @@ void QMLSourceParser::resetEngine()
 
 QString QMLSourceParser::insertionText(int n)
 {
-    static const QString evaluateBlock = QStringLiteral(
-        "    function evaluate(str) {      \n"
-        "    eval(str);                    \n"
-        "    }                             \n");
-    return QLatin1String("\nproperty int element: ") + QString::number(n) + QLatin1Char('\n')
-        + evaluateBlock + QLatin1Char('\n');
+    static const QString evaluateBlock = QStringLiteral("    function evaluate(str) {      \n"
+                                                        "    eval(str);                    \n"
+                                                        "    }                             \n");
+    return QLatin1String("\nproperty int element: ") + QString::number(n) + QLatin1Char('\n') +
+           evaluateBlock + QLatin1Char('\n');
 }
 
 bool QMLSourceParser::isExcluded(const AST::UiObjectDefinition *definition)
@@ -220,10 +225,12 @@ QVariantList QMLSourceParser::objectMap()
         QVariantMap entry;
         entry.insert(entry.constEnd(), QStringLiteral("pfirst"),
                      int(definition->qualifiedTypeNameId->identifierToken.offset));
-        entry.insert(entry.constEnd(), QStringLiteral("pfirstL"), endOf(definition->initializer->lbraceToken));
+        entry.insert(entry.constEnd(), QStringLiteral("pfirstL"),
+                     endOf(definition->initializer->lbraceToken));
         entry.insert(entry.constEnd(), QStringLiteral("plast"), endOf(definition->initializer->rbraceToken));
         entry.insert(entry.constEnd(), QStringLiteral("properties"), getProperties(i));
-        entry.insert(entry.constEnd(), QStringLiteral("typename"), definition->qualifiedTypeNameId->name.toString());
+        entry.insert(entry.constEnd(), QStringLiteral("typename"),
+                     definition->qualifiedTypeNameId->name.toString());
         map.append(entry);
     }
     return map;

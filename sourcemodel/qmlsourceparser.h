@@ -14,7 +14,7 @@ class Parser;
 namespace AST {
 class UiObjectDefinition;
 }
-}
+} // namespace QQmlJS
 QT_END_NAMESPACE
 
 // Numbers the object definitions of a QML page, instruments a copy of the

@@ -15,7 +15,8 @@
 class MainVisitor : public QQmlJS::AST::Visitor
 {
 public:
-    struct Insertion {
+    struct Insertion
+    {
         int offset;
         int element;
     };

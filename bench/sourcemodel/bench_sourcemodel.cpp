@@ -21,16 +21,13 @@ namespace {
 
 QString objectText(const QString &type, int n, const QString &indent, const QString &children)
 {
-    return indent + type + QStringLiteral(" {\n")
-        + indent + QStringLiteral("    x: %1\n").arg(n % 97)
-        + indent + QStringLiteral("    y: %1;\n").arg(n % 89)
-        + indent + QStringLiteral("    width: 100\n")
-        + indent + QStringLiteral("    height: parent.height / 2\n")
-        + indent + QStringLiteral("    opacity: 0.5\n")
-        + indent + QStringLiteral("    objectName: \"o%1\"\n").arg(n)
-        + indent + QStringLiteral("    property string label: \"Grüße 日本 %1\"\n").arg(n)
-        + indent + QStringLiteral("    color: \"#ff8000\"\n")
-        + children + indent + QStringLiteral("}\n");
+    return indent + type + QStringLiteral(" {\n") + indent + QStringLiteral("    x: %1\n").arg(n % 97) +
+           indent + QStringLiteral("    y: %1;\n").arg(n % 89) + indent + QStringLiteral("    width: 100\n") +
+           indent + QStringLiteral("    height: parent.height / 2\n") + indent +
+           QStringLiteral("    opacity: 0.5\n") + indent +
+           QStringLiteral("    objectName: \"o%1\"\n").arg(n) + indent +
+           QStringLiteral("    property string label: \"Grüße 日本 %1\"\n").arg(n) + indent +
+           QStringLiteral("    color: \"#ff8000\"\n") + children + indent + QStringLiteral("}\n");
 }
 
 // Blocks of ten objects three levels deep: one holder, three rows, two texts
@@ -60,7 +57,8 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-struct Task {
+struct Task
+{
     std::function<void()> work;
     std::function<void()> release; // outside the timed part
     double best = 1e300;
@@ -79,7 +77,10 @@ void bestOf(int runs, std::initializer_list<Task *> tasks)
     }
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
 
 } // namespace
 
@@ -102,40 +103,38 @@ int main(int argc, char **argv)
         std::unique_ptr<QQmlJS::Engine> engine;
         std::unique_ptr<QQmlJS::Lexer> lexer;
         std::unique_ptr<QQmlJS::Parser> bareParser;
-        Task bareTask {
-            [&] {
-                engine.reset(new QQmlJS::Engine);
-                lexer.reset(new QQmlJS::Lexer(engine.get()));
-                bareParser.reset(new QQmlJS::Parser(engine.get()));
-                lexer->setCode(text, 1, true);
-                parsed = bareParser->parse();
-            },
-            [&] {
-                lexer.reset();
-                bareParser.reset();
-                engine.reset();
-            }};
+        Task bareTask{[&] {
+                          engine.reset(new QQmlJS::Engine);
+                          lexer.reset(new QQmlJS::Lexer(engine.get()));
+                          bareParser.reset(new QQmlJS::Parser(engine.get()));
+                          lexer->setCode(text, 1, true);
+                          parsed = bareParser->parse();
+                      },
+                      [&] {
+                          lexer.reset();
+                          bareParser.reset();
+                          engine.reset();
+                      }};
         int mapped = 0;
         QString code;
         QVariantList map;
         QMLSourceParser parser;
-        Task fullTask {
-            [&] {
-                // What the desktop editor does per build: generateEditor(), getMap().
-                parser.parse(text, 0);
-                code = parser.code;
-                map = parser.objectMap();
-                mapped = map.size();
-            },
-            [&] {
-                map.clear();
-                code.clear();
-                parser.parse(QString(), 0);
-            }};
+        Task fullTask{[&] {
+                          // What the desktop editor does per build: generateEditor(), getMap().
+                          parser.parse(text, 0);
+                          code = parser.code;
+                          map = parser.objectMap();
+                          mapped = map.size();
+                      },
+                      [&] {
+                          map.clear();
+                          code.clear();
+                          parser.parse(QString(), 0);
+                      }};
         QMLSourceParser parsed2;
         parsed2.parse(text, 0);
         QVariantList map2;
-        Task mapTask {[&] { map2 = parsed2.objectMap(); }, [&] { map2.clear(); }};
+        Task mapTask{[&] { map2 = parsed2.objectMap(); }, [&] { map2.clear(); }};
         bestOf(runs, {&bareTask, &fullTask, &mapTask});
         std::printf("(map alone %.1f ms) ", mapTask.best);
         const double bare = bareTask.best;
@@ -147,7 +146,8 @@ int main(int argc, char **argv)
         std::printf("%8d %10lld %10.1f %12.1f %7.2fx", mapped, qint64(text.size()) * 2 / 1024, bare, full,
                     full / bare);
         if (previousObjects)
-            std::printf("   growth %.1fx for %.0fx objects", full / previousMs, double(objects) / previousObjects);
+            std::printf("   growth %.1fx for %.0fx objects", full / previousMs,
+                        double(objects) / previousObjects);
         std::printf("\n");
         previousMs = full;
         previousObjects = objects;

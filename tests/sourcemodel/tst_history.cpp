@@ -38,19 +38,20 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("capacity 1: a push replaces, no steps")
-            << 1 << QStringList {"+A", "+B", "<", ">"} << QStringList {"A 1 1", "B 1 1", "B 1 1", "B 1 1"};
+            << 1 << QStringList{"+A", "+B", "<", ">"} << QStringList{"A 1 1", "B 1 1", "B 1 1", "B 1 1"};
         QTest::newRow("capacity 3: oldest dropped, steps stop at both ends")
-            << 3 << QStringList {"+A", "+B", "+C", "+D", "<", "<", "<", ">", ">", ">"}
-            << QStringList {"A 1 1", "B 1 0", "C 1 0", "D 1 0", "C 0 0", "B 0 1", "B 0 1", "C 0 0", "D 1 0",
-                            "D 1 0"};
+            << 3 << QStringList{"+A", "+B", "+C", "+D", "<", "<", "<", ">", ">", ">"}
+            << QStringList{"A 1 1", "B 1 0", "C 1 0", "D 1 0", "C 0 0",
+                           "B 0 1", "B 0 1", "C 0 0", "D 1 0", "D 1 0"};
         QTest::newRow("capacity 3: push after stepping back drops newer states")
-            << 3 << QStringList {"+A", "+B", "+C", "+D", "<", "<", "+E", ">", "<", "<", "+F", "+G", "<", "<", "<"}
-            << QStringList {"A 1 1", "B 1 0", "C 1 0", "D 1 0", "C 0 0", "B 0 1", "E 1 0", "E 1 0", "B 0 1",
-                            "B 0 1", "F 1 0", "G 1 0", "F 0 0", "B 0 1", "B 0 1"};
-        QTest::newRow("empty history") << 3 << QStringList {"<", ">"} << QStringList {" 1 1", " 1 1"};
+            << 3
+            << QStringList{"+A", "+B", "+C", "+D", "<", "<", "+E", ">", "<", "<", "+F", "+G", "<", "<", "<"}
+            << QStringList{"A 1 1", "B 1 0", "C 1 0", "D 1 0", "C 0 0", "B 0 1", "E 1 0", "E 1 0",
+                           "B 0 1", "B 0 1", "F 1 0", "G 1 0", "F 0 0", "B 0 1", "B 0 1"};
+        QTest::newRow("empty history") << 3 << QStringList{"<", ">"} << QStringList{" 1 1", " 1 1"};
 
-        QStringList ops = QStringList {"+R"} + pushes("p", 1, 25);
-        QStringList expected {"R 1 1"};
+        QStringList ops = QStringList{"+R"} + pushes("p", 1, 25);
+        QStringList expected{"R 1 1"};
         for (int i = 1; i <= 25; ++i)
             expected << QStringLiteral("p%1 1 0").arg(i);
         for (int i = 24; i >= 6; --i) {
@@ -106,28 +107,27 @@ private slots:
         QTest::addColumn<QStringList>("ops");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("before any read: capacity 1")
-            << QStringList {"save A", "save B", "<", ">"}
-            << QStringList {"A newer:1 older:1", "B newer:1 older:1", "B newer:1 older:1", "B newer:1 older:1"};
+        QTest::newRow("before any read: capacity 1") << QStringList{"save A", "save B", "<", ">"}
+                                                     << QStringList{"A newer:1 older:1", "B newer:1 older:1",
+                                                                    "B newer:1 older:1", "B newer:1 older:1"};
         QTest::newRow("empty history keeps the page text")
-            << QStringList {"set X", "<", ">"}
-            << QStringList {"X", "X newer:1 older:1", "X newer:1 older:1"};
+            << QStringList{"set X", "<", ">"} << QStringList{"X", "X newer:1 older:1", "X newer:1 older:1"};
         QTest::newRow("read, save, step back to the read")
-            << QStringList {"read R", "save S", "save T", "<", "<", "<"}
-            << QStringList {"R newer:1 older:1", "S newer:1 older:0", "T newer:1 older:0", "S newer:0 older:0",
-                            "R newer:0 older:1", "R newer:0 older:1"};
+            << QStringList{"read R", "save S", "save T", "<", "<", "<"}
+            << QStringList{"R newer:1 older:1", "S newer:1 older:0", "T newer:1 older:0",
+                           "S newer:0 older:0", "R newer:0 older:1", "R newer:0 older:1"};
         QTest::newRow("push after stepping back forgets S and T")
-            << QStringList {"read R", "save S", "save T", "<", "<", "save U", ">", "<", "<"}
-            << QStringList {"R newer:1 older:1", "S newer:1 older:0", "T newer:1 older:0", "S newer:0 older:0",
-                            "R newer:0 older:1", "U newer:1 older:0", "U newer:1 older:0", "R newer:0 older:1",
-                            "R newer:0 older:1"};
-        QTest::newRow("read resets the history")
-            << QStringList {"read R", "save S", "read Q", "<"}
-            << QStringList {"R newer:1 older:1", "S newer:1 older:0", "Q newer:1 older:1", "Q newer:1 older:1"};
+            << QStringList{"read R", "save S", "save T", "<", "<", "save U", ">", "<", "<"}
+            << QStringList{"R newer:1 older:1", "S newer:1 older:0", "T newer:1 older:0",
+                           "S newer:0 older:0", "R newer:0 older:1", "U newer:1 older:0",
+                           "U newer:1 older:0", "R newer:0 older:1", "R newer:0 older:1"};
+        QTest::newRow("read resets the history") << QStringList{"read R", "save S", "read Q", "<"}
+                                                 << QStringList{"R newer:1 older:1", "S newer:1 older:0",
+                                                                "Q newer:1 older:1", "Q newer:1 older:1"};
         QTest::newRow("page text edits are not states")
-            << QStringList {"read R", "set X", "save Y", "set Z", "<", ">"}
-            << QStringList {"R newer:1 older:1", "X", "Y newer:1 older:0", "Z", "R newer:0 older:1",
-                            "Y newer:1 older:0"};
+            << QStringList{"read R", "set X", "save Y", "set Z", "<", ">"}
+            << QStringList{"R newer:1 older:1", "X", "Y newer:1 older:0", "Z", "R newer:0 older:1",
+                           "Y newer:1 older:0"};
     }
     void throughVapi()
     {
@@ -138,8 +138,10 @@ private slots:
         vapi.setBaseFolder(project);
         QDir().mkpath(vapi.resolvePath(QString()));
         QStringList signalLog;
-        connect(&vapi, &VAPI::newerEditingState, this, [&](bool ok) { signalLog << QStringLiteral("newer:%1").arg(int(ok)); });
-        connect(&vapi, &VAPI::olderEditingState, this, [&](bool ok) { signalLog << QStringLiteral("older:%1").arg(int(ok)); });
+        connect(&vapi, &VAPI::newerEditingState, this,
+                [&](bool ok) { signalLog << QStringLiteral("newer:%1").arg(int(ok)); });
+        connect(&vapi, &VAPI::olderEditingState, this,
+                [&](bool ok) { signalLog << QStringLiteral("older:%1").arg(int(ok)); });
 
         for (int i = 0; i < ops.size(); ++i) {
             signalLog.clear();
@@ -160,7 +162,7 @@ private slots:
                 const QString returned = op == "<" ? vapi.getBackwardSource() : vapi.getForwardSource();
                 QCOMPARE(returned, vapi.editedSourceCode());
             }
-            QCOMPARE((QStringList {vapi.editedSourceCode()} + signalLog).join(' '), expected[i]);
+            QCOMPARE((QStringList{vapi.editedSourceCode()} + signalLog).join(' '), expected[i]);
         }
         QFile::remove(vapi.resolvePath("main.savestatus"));
     }

@@ -54,11 +54,10 @@ QList<int> markedNumbers(const QString &fixture)
 // Removes every inserted declaration pair, whatever its number.
 QString stripInsertions(const QString &code)
 {
-    static const QRegularExpression inserted(QStringLiteral(
-        "\\nproperty int element: -?\\d+\\n"
-        "    function evaluate\\(str\\) \\{      \\n"
-        "    eval\\(str\\);                    \\n"
-        "    \\}                             \\n\\n"));
+    static const QRegularExpression inserted(QStringLiteral("\\nproperty int element: -?\\d+\\n"
+                                                            "    function evaluate\\(str\\) \\{      \\n"
+                                                            "    eval\\(str\\);                    \\n"
+                                                            "    \\}                             \\n\\n"));
     QString s = code;
     return s.remove(inserted);
 }
@@ -111,33 +110,35 @@ private slots:
 
         QTest::newRow("empty item") << "Item {«0»}" << 0 << true;
         QTest::newRow("nested before holder, siblings in order")
-            << "Rectangle {\n    Text { text: \"a\" «0»}\n    Image {«1»}\n«2»}\n" << 0 << true;
+            << "Rectangle {\n    Text { text: \"a\" «0»}\n    Image {«1»}\n«2»}\n"
+            << 0 << true;
         QTest::newRow("initial number 5")
-            << "Rectangle {\n    Text { text: \"a\" «5»}\n    Image {«6»}\n«7»}\n" << 5 << true;
+            << "Rectangle {\n    Text { text: \"a\" «5»}\n    Image {«6»}\n«7»}\n"
+            << 5 << true;
         QTest::newRow("Component and anchors blocks skipped")
             << "Item {\n    Component { id: c; Rectangle { Text {} } }\n    anchors { margins: 2 }\n«0»}" << 0
             << true;
         QTest::newRow("grouped property blocks skipped")
             << "Item {\n    Text { font { pixelSize: 12; bold: true } text: \"x\" «0»}\n«1»}" << 0 << true;
         QTest::newRow("states list")
-            << "Item {\n    states: [\n        State { name: \"a\"; PropertyChanges { target: r; x: 5 «0»} «1»},\n"
+            << "Item {\n    states: [\n        State { name: \"a\"; PropertyChanges { target: r; x: 5 «0»} "
+               "«1»},\n"
                "        State { name: \"b\" «2»}\n    ]\n    Rectangle { id: r «3»}\n«4»}"
             << 0 << true;
         QTest::newRow("delegate holder not numbered, its content is")
             << "ListView {\n    model: 3\n    delegate: Item { Text { text: index «0»} }\n«1»}" << 0 << true;
-        QTest::newRow("list model elements")
-            << "ListView {\n    model: ListModel { ListElement { name: \"a\" «0»} ListElement { name: \"b\" «1»} }\n"
-               "    delegate: Text { text: name }\n«2»}"
-            << 0 << true;
+        QTest::newRow("list model elements") << "ListView {\n    model: ListModel { ListElement { name: "
+                                                "\"a\" «0»} ListElement { name: \"b\" «1»} }\n"
+                                                "    delegate: Text { text: name }\n«2»}"
+                                             << 0 << true;
         QTest::newRow("Behavior on")
             << "Rectangle {\n    Behavior on x { NumberAnimation { duration: 10 «0»} }\n«1»}" << 0 << true;
         QTest::newRow("object of a property declaration")
             << "Item {\n    property Item helper: Item { Text {«0»} }\n«1»}" << 0 << true;
-        QTest::newRow("module qualifier")
-            << "QQ.Rectangle { QQ.Text {«0»} «1»}" << 0 << true;
+        QTest::newRow("module qualifier") << "QQ.Rectangle { QQ.Text {«0»} «1»}" << 0 << true;
         QTest::newRow("non-ASCII and CRLF before the braces")
-            << "Item {\r\n    property string s: \"äöü 😀 日本\"\r\n    Text { text: \"€\"\r\n«0»}\r\n«1»}\r\n" << 0
-            << true;
+            << "Item {\r\n    property string s: \"äöü 😀 日本\"\r\n    Text { text: \"€\"\r\n«0»}\r\n«1»}\r\n"
+            << 0 << true;
         QTest::newRow("braces in strings and comments")
             << "Item {\n    property string s: \"}{\" // }\n    /* { } */ Item {«0»}\n«1»}" << 0 << true;
         QTest::newRow("Component as root") << "Component { Item {} }" << 0 << true;
@@ -153,7 +154,8 @@ private slots:
 
         const bool qualified = fixture.startsWith(QLatin1String("QQ."));
         const QString header = fixture.isEmpty() ? QString()
-            : qualified ? QStringLiteral("import QtQuick 2.15 as QQ\n") : Header;
+                               : qualified       ? QStringLiteral("import QtQuick 2.15 as QQ\n")
+                                                 : Header;
         const QString marked = header + fixture;
         const QString input = withoutMarkers(marked);
 
@@ -198,7 +200,8 @@ private slots:
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         QCOMPARE(root->property("element").toInt(), 1);
-        QVERIFY(QMetaObject::invokeMethod(root.get(), "evaluate", Q_ARG(QVariant, QStringLiteral("width = 42"))));
+        QVERIFY(
+            QMetaObject::invokeMethod(root.get(), "evaluate", Q_ARG(QVariant, QStringLiteral("width = 42"))));
         QCOMPARE(root->property("width").toInt(), 42);
     }
 

@@ -8,7 +8,8 @@
 
 namespace {
 
-struct Fixture {
+struct Fixture
+{
     QString text;
     QHash<QString, int> at;
 };
@@ -29,32 +30,32 @@ Fixture fixture(const QString &marked)
     return f;
 }
 
-const QString Members = QStringLiteral(
-    "import QtQuick 2.15\n"
-    "‹o›Rectangle {‹oL›\n"
-    "    ‹y1›y: 1‹y1e›\n"
-    "    ‹w›width: 100‹we›\n"
-    "    ‹x›x: 5;‹xe›\n"
-    "    ‹af›anchors.fill : parent‹afe›\n"
-    "    ‹h›height\n"
-    "        : 7‹he›\n"
-    "    ‹c›onClicked: { console.log(\"a:b\"); }‹ce›\n"
-    "    ‹s›property string s: \"hé 😀\"‹se›\n"
-    "    ‹r›readonly property int r: 3;‹re›\n"
-    "    ‹d›default property var d‹de›\n"
-    "    ‹n›property int noInit;‹ne›\n"
-    "    ‹l›property list<Item> items: [ Item {}, Item {} ]‹le›\n"
-    "    ‹ob›property Item obj: Item { width: 3 }‹obe›\n"
-    "    ‹sig›signal sig‹sige›\n"
-    "    ‹sig2›signal sig2(int a, string b);‹sig2e›\n"
-    "    ‹sig3›signal sig3(int a)‹sig3e›\n"
-    "    Behavior on x { NumberAnimation {} }\n"
-    "    transform: Rotation { angle: 5 }\n"
-    "    states: [ State { name: \"a\" } ]\n"
-    "    function f() { return 1 }\n"
-    "    ‹t›Text {‹tL› ‹tt›text: \"😀\";‹tte› ‹tf›font.pixelSize: 12‹tfe› }‹te›\n"
-    "    ‹y2›y: 2‹y2e›\n"
-    "}‹oe›\n");
+const QString Members =
+    QStringLiteral("import QtQuick 2.15\n"
+                   "‹o›Rectangle {‹oL›\n"
+                   "    ‹y1›y: 1‹y1e›\n"
+                   "    ‹w›width: 100‹we›\n"
+                   "    ‹x›x: 5;‹xe›\n"
+                   "    ‹af›anchors.fill : parent‹afe›\n"
+                   "    ‹h›height\n"
+                   "        : 7‹he›\n"
+                   "    ‹c›onClicked: { console.log(\"a:b\"); }‹ce›\n"
+                   "    ‹s›property string s: \"hé 😀\"‹se›\n"
+                   "    ‹r›readonly property int r: 3;‹re›\n"
+                   "    ‹d›default property var d‹de›\n"
+                   "    ‹n›property int noInit;‹ne›\n"
+                   "    ‹l›property list<Item> items: [ Item {}, Item {} ]‹le›\n"
+                   "    ‹ob›property Item obj: Item { width: 3 }‹obe›\n"
+                   "    ‹sig›signal sig‹sige›\n"
+                   "    ‹sig2›signal sig2(int a, string b);‹sig2e›\n"
+                   "    ‹sig3›signal sig3(int a)‹sig3e›\n"
+                   "    Behavior on x { NumberAnimation {} }\n"
+                   "    transform: Rotation { angle: 5 }\n"
+                   "    states: [ State { name: \"a\" } ]\n"
+                   "    function f() { return 1 }\n"
+                   "    ‹t›Text {‹tL› ‹tt›text: \"😀\";‹tte› ‹tf›font.pixelSize: 12‹tfe› }‹te›\n"
+                   "    ‹y2›y: 2‹y2e›\n"
+                   "}‹oe›\n");
 
 // Numbered in this order: the two list Items, NumberAnimation, State, Text,
 // Rectangle.
@@ -83,23 +84,74 @@ private slots:
         QTest::addColumn<QString>("last");
 
         const int R = RectangleIndex;
-        QTest::newRow("binding ended by a line break") << R << "width" << "100" << "w" << "we";
-        QTest::newRow("binding with its semicolon") << R << "x" << "5;" << "x" << "xe";
-        QTest::newRow("dotted name, blank before colon") << R << "anchors.fill" << "parent" << "af" << "afe";
-        QTest::newRow("line break before colon stays in key") << R << "height\n" << "7" << "h" << "he";
-        QTest::newRow("handler block") << R << "onClicked" << "{ console.log(\"a:b\"); }" << "c" << "ce";
-        QTest::newRow("string property, non-ASCII value") << R << "s" << "\"hé 😀\"" << "s" << "se";
-        QTest::newRow("readonly with semicolon") << R << "r" << "3;" << "r" << "re";
-        QTest::newRow("default without initialiser") << R << "d" << "" << "d" << "de";
-        QTest::newRow("no initialiser, semicolon") << R << "noInit" << "" << "n" << "ne";
-        QTest::newRow("list initialiser") << R << "items" << "[ Item {}, Item {} ]" << "l" << "le";
-        QTest::newRow("object initialiser") << R << "obj" << "Item { width: 3 }" << "ob" << "obe";
-        QTest::newRow("signal") << R << "sig" << "" << "sig" << "sige";
-        QTest::newRow("signal with parameters and semicolon") << R << "sig2" << "" << "sig2" << "sig2e";
-        QTest::newRow("signal with parameters") << R << "sig3" << "" << "sig3" << "sig3e";
-        QTest::newRow("duplicate key: later wins") << R << "y" << "2" << "y2" << "y2e";
-        QTest::newRow("child, after a surrogate pair") << R - 1 << "text" << "\"😀\";" << "tt" << "tte";
-        QTest::newRow("child, dotted binding") << R - 1 << "font.pixelSize" << "12" << "tf" << "tfe";
+        QTest::newRow("binding ended by a line break") << R << "width"
+                                                       << "100"
+                                                       << "w"
+                                                       << "we";
+        QTest::newRow("binding with its semicolon") << R << "x"
+                                                    << "5;"
+                                                    << "x"
+                                                    << "xe";
+        QTest::newRow("dotted name, blank before colon") << R << "anchors.fill"
+                                                         << "parent"
+                                                         << "af"
+                                                         << "afe";
+        QTest::newRow("line break before colon stays in key") << R << "height\n"
+                                                              << "7"
+                                                              << "h"
+                                                              << "he";
+        QTest::newRow("handler block") << R << "onClicked"
+                                       << "{ console.log(\"a:b\"); }"
+                                       << "c"
+                                       << "ce";
+        QTest::newRow("string property, non-ASCII value") << R << "s"
+                                                          << "\"hé 😀\""
+                                                          << "s"
+                                                          << "se";
+        QTest::newRow("readonly with semicolon") << R << "r"
+                                                 << "3;"
+                                                 << "r"
+                                                 << "re";
+        QTest::newRow("default without initialiser") << R << "d"
+                                                     << ""
+                                                     << "d"
+                                                     << "de";
+        QTest::newRow("no initialiser, semicolon") << R << "noInit"
+                                                   << ""
+                                                   << "n"
+                                                   << "ne";
+        QTest::newRow("list initialiser") << R << "items"
+                                          << "[ Item {}, Item {} ]"
+                                          << "l"
+                                          << "le";
+        QTest::newRow("object initialiser") << R << "obj"
+                                            << "Item { width: 3 }"
+                                            << "ob"
+                                            << "obe";
+        QTest::newRow("signal") << R << "sig"
+                                << ""
+                                << "sig"
+                                << "sige";
+        QTest::newRow("signal with parameters and semicolon") << R << "sig2"
+                                                              << ""
+                                                              << "sig2"
+                                                              << "sig2e";
+        QTest::newRow("signal with parameters") << R << "sig3"
+                                                << ""
+                                                << "sig3"
+                                                << "sig3e";
+        QTest::newRow("duplicate key: later wins") << R << "y"
+                                                   << "2"
+                                                   << "y2"
+                                                   << "y2e";
+        QTest::newRow("child, after a surrogate pair") << R - 1 << "text"
+                                                       << "\"😀\";"
+                                                       << "tt"
+                                                       << "tte";
+        QTest::newRow("child, dotted binding") << R - 1 << "font.pixelSize"
+                                               << "12"
+                                               << "tf"
+                                               << "tfe";
     }
     void propertyEntries()
     {
@@ -127,13 +179,13 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("list item") << 0 << "Item" << QStringList();
         QTest::newRow("animation of Behavior on") << 2 << "NumberAnimation" << QStringList();
-        QTest::newRow("state") << 3 << "State" << QStringList {"name"};
-        QTest::newRow("text") << 4 << "Text" << QStringList {"font.pixelSize", "text"};
+        QTest::newRow("state") << 3 << "State" << QStringList{"name"};
+        QTest::newRow("text") << 4 << "Text" << QStringList{"font.pixelSize", "text"};
         // No children, states, Behavior, functions, nor the inserted members.
         QTest::newRow("rectangle") << RectangleIndex << "Rectangle"
-                                   << QStringList {"anchors.fill", "d", "height\n", "items", "noInit", "obj",
-                                                   "onClicked", "r", "s", "sig", "sig2", "sig3", "width", "x",
-                                                   "y"};
+                                   << QStringList{"anchors.fill", "d",         "height\n", "items", "noInit",
+                                                  "obj",          "onClicked", "r",        "s",     "sig",
+                                                  "sig2",         "sig3",      "width",    "x",     "y"};
     }
     void keysOfEachEntry()
     {
@@ -152,10 +204,11 @@ private slots:
         QTest::addColumn<QString>("typeName");
         QTest::newRow("root") << Members << RectangleIndex << "Rectangle";
         QTest::newRow("child") << Members << RectangleIndex - 1 << "Text";
-        QTest::newRow("module qualifier")
-            << "import QtQuick 2.15 as QQ\n‹o›QQ.Item {‹oL›\n    x: 1\n}‹oe›\n" << 0 << "QQ";
+        QTest::newRow("module qualifier") << "import QtQuick 2.15 as QQ\n‹o›QQ.Item {‹oL›\n    x: 1\n}‹oe›\n"
+                                          << 0 << "QQ";
         QTest::newRow("CRLF and non-ASCII")
-            << "import QtQuick 2.15\r\n// ä€😀\r\n‹o›Item {‹oL›\r\n    width: 2\r\n}‹oe›\r\n" << 0 << "Item";
+            << "import QtQuick 2.15\r\n// ä€😀\r\n‹o›Item {‹oL›\r\n    width: 2\r\n}‹oe›\r\n"
+            << 0 << "Item";
     }
     void objectEntries()
     {
@@ -179,7 +232,8 @@ private slots:
     {
         VAPI vapi(nullptr);
         vapi.setSourceCode(QStringLiteral("unchanged"));
-        const QVariantList map = vapi.parseAndGetMap(QStringLiteral("\nBasicText { text: \"a\"; width: 10 }\n"));
+        const QVariantList map =
+            vapi.parseAndGetMap(QStringLiteral("\nBasicText { text: \"a\"; width: 10 }\n"));
         QCOMPARE(map.size(), 1);
         const QVariantMap entry = map.first().toMap();
         QCOMPARE(entry.value("pfirst").toInt(), 1);

@@ -85,7 +85,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(vapi.get(), "readSourceCode", Q_RETURN_ARG(bool, ok),
                                           Q_ARG(QString, QStringLiteral("folder"))));
         QVERIFY(!ok);
-        QVERIFY(QMetaObject::invokeMethod(vapi.get(), "readSourceCode", Q_ARG(QString, QStringLiteral("folder"))));
+        QVERIFY(QMetaObject::invokeMethod(vapi.get(), "readSourceCode",
+                                          Q_ARG(QString, QStringLiteral("folder"))));
     }
 
     void sourceCode_data()
@@ -128,17 +129,28 @@ private slots:
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("sc");
         QTest::addColumn<QString>("result");
-        QTest::newRow("insert") << 2 << 2 << "X" << "abXcdef";
-        QTest::newRow("delete") << 1 << 3 << "" << "adef";
-        QTest::newRow("replace") << 1 << 3 << "XY" << "aXYdef";
-        QTest::newRow("append at the end") << 6 << 6 << "!" << "abcdef!";
-        QTest::newRow("end past the text") << 4 << 100 << "Z" << "abcdZ";
-        QTest::newRow("whole text") << 0 << INT_MAX << "" << "";
-        QTest::newRow("start past the end: unchanged") << 7 << 7 << "!" << "abcdef";
-        QTest::newRow("negative start: unchanged") << -1 << 2 << "X" << "abcdef";
-        QTest::newRow("reversed range: unchanged") << 4 << 2 << "Z" << "abcdef";
-        QTest::newRow("extreme range: unchanged") << INT_MIN << INT_MAX << "Z" << "abcdef";
-        QTest::newRow("extreme reversed range: unchanged") << INT_MAX << INT_MIN << "Z" << "abcdef";
+        QTest::newRow("insert") << 2 << 2 << "X"
+                                << "abXcdef";
+        QTest::newRow("delete") << 1 << 3 << ""
+                                << "adef";
+        QTest::newRow("replace") << 1 << 3 << "XY"
+                                 << "aXYdef";
+        QTest::newRow("append at the end") << 6 << 6 << "!"
+                                           << "abcdef!";
+        QTest::newRow("end past the text") << 4 << 100 << "Z"
+                                           << "abcdZ";
+        QTest::newRow("whole text") << 0 << INT_MAX << ""
+                                    << "";
+        QTest::newRow("start past the end: unchanged") << 7 << 7 << "!"
+                                                       << "abcdef";
+        QTest::newRow("negative start: unchanged") << -1 << 2 << "X"
+                                                   << "abcdef";
+        QTest::newRow("reversed range: unchanged") << 4 << 2 << "Z"
+                                                   << "abcdef";
+        QTest::newRow("extreme range: unchanged") << INT_MIN << INT_MAX << "Z"
+                                                  << "abcdef";
+        QTest::newRow("extreme reversed range: unchanged") << INT_MAX << INT_MIN << "Z"
+                                                           << "abcdef";
     }
     void replaceSourceCode()
     {
@@ -202,8 +214,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("prototype");
-        QTest::newRow("declared") << QByteArray("Item {\n    property string cPrototype: \"BasicText { text: 'a' }\"\n}")
-                                  << "BasicText { text: 'a' }";
+        QTest::newRow("declared")
+            << QByteArray("Item {\n    property string cPrototype: \"BasicText { text: 'a' }\"\n}")
+            << "BasicText { text: 'a' }";
         QTest::newRow("first marker counts")
             << QByteArray("// cPrototype \"A\"\nproperty string cPrototype: \"B\"") << "A";
         QTest::newRow("non-ASCII") << QByteArray("cPrototype: \"T { text: '\xC3\xA4' }\"")
