@@ -171,8 +171,8 @@ bool QMLSourceParser::isExcluded(const AST::UiObjectDefinition *definition)
     const AST::UiQualifiedId *id = definition->qualifiedTypeNameId;
     if (!id)
         return true;
-    const QByteArray head = id->name.toString().toLatin1();
-    if (head == "Component" || head == "anchors")
+    // Same result as comparing the Latin-1 form: the names are all Latin-1.
+    if (id->name == QLatin1String("Component") || id->name == QLatin1String("anchors"))
         return true;
     // The engine reads a definition whose last name does not begin with an
     // upper-case letter as a grouped property (font { ... }); inserting

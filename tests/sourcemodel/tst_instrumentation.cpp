@@ -181,6 +181,32 @@ private slots:
         QVERIFY2(object, qPrintable(component.errorString()));
     }
 
+    void exclusion_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("excluded");
+        QTest::newRow("Component") << "Component" << true;
+        QTest::newRow("whole name only") << "Components" << false;
+        QTest::newRow("case-sensitive") << "component" << true; // lower-case: a grouped block
+        QTest::newRow("qualifier is the first name") << "QQ.Component" << false;
+        QTest::newRow("anchors") << "anchors" << true;
+        QTest::newRow("grouped font") << "font" << true;
+        QTest::newRow("grouped, qualified") << "QQ.font" << true;
+        QTest::newRow("type") << "Rectangle" << false;
+        QTest::newRow("qualified type") << "QQ.Rectangle" << false;
+        QTest::newRow("non-ASCII capital") << "Ärger" << false;
+        QTest::newRow("underscore") << "_Private" << true;
+    }
+    void exclusion()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, excluded);
+        QMLSourceParser p;
+        p.parse("Item { " + type + " { Text {} } }", 0);
+        QVERIFY(p.lastParseSucceeded());
+        QCOMPARE(p.elements.size(), excluded ? 1 : 3);
+    }
+
     void elementsHoldTheNumberedObjectsInOrder()
     {
         QMLSourceParser p;
