@@ -231,6 +231,33 @@ private slots:
         QCOMPARE(root->property("width").toInt(), 42);
     }
 
+    // Library components declare element and evaluate themselves; the
+    // inserted declarations take their place in the instance.
+    void componentsWithTheirOwnDeclarations()
+    {
+        QTemporaryDir dir;
+        QFile box(dir.filePath("BasicBox.qml"));
+        QVERIFY(box.open(QIODevice::WriteOnly));
+        box.write("import QtQuick 2.15\nItem {\n    property int element: -1\n"
+                  "    property string tag: \"box\"\n"
+                  "    function evaluate(str) { tag = \"own\" }\n}\n");
+        box.close();
+
+        QMLSourceParser p;
+        p.parse(Header + "Item { BasicBox { id: b } property alias box: b }", 0);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(p.code.toUtf8(), QUrl::fromLocalFile(dir.filePath("main.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QObject *instance = root->property("box").value<QObject *>();
+        QVERIFY(instance);
+        QCOMPARE(instance->property("element").toInt(), 0);
+        QVERIFY(QMetaObject::invokeMethod(instance, "evaluate",
+                                          Q_ARG(QVariant, QStringLiteral("tag = \"inserted\""))));
+        QCOMPARE(instance->property("tag").toString(), QStringLiteral("inserted"));
+    }
+
     // A failed parse leaves no element list, map or text of an earlier parse.
     void failedParseLeavesNothingStale_data()
     {
