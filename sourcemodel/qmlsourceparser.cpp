@@ -45,7 +45,7 @@ void MainVisitor::endVisit(AST::UiObjectDefinition *definition)
     const int n = nextElement++;
     elements->append(definition);
     insertions.append({int(definition->initializer->rbraceToken.offset), n});
-    shift += QMLSourceParser::insertionText(n).size();
+    shift += QMLSourceParser::insertionLength(n);
 }
 
 QString MainVisitor::instrument(const QString &text) const
@@ -55,7 +55,7 @@ QString MainVisitor::instrument(const QString &text) const
     int done = 0;
     for (const Insertion &ins : insertions) {
         out.append(text.midRef(done, ins.offset - done));
-        out.append(QMLSourceParser::insertionText(ins.element));
+        QMLSourceParser::appendInsertion(&out, ins.element);
         done = ins.offset;
     }
     out.append(text.midRef(done));
@@ -157,13 +157,35 @@ void QMLSourceParser::resetEngine()
     parser.reset(new Parser(engine.get()));
 }
 
+namespace {
+const QLatin1String ElementDeclaration("\nproperty int element: ");
+const QLatin1String EvaluateBlock("    function evaluate(str) {      \n"
+                                  "    eval(str);                    \n"
+                                  "    }                             \n");
+} // namespace
+
+void QMLSourceParser::appendInsertion(QString *out, int n)
+{
+    out->append(ElementDeclaration);
+    out->append(QString::number(n));
+    out->append(QLatin1Char('\n'));
+    out->append(EvaluateBlock);
+    out->append(QLatin1Char('\n'));
+}
+
+int QMLSourceParser::insertionLength(int n)
+{
+    int digits = n < 0 ? 2 : 1;
+    for (qint64 v = qAbs(qint64(n)); v >= 10; v /= 10)
+        ++digits;
+    return ElementDeclaration.size() + digits + 1 + EvaluateBlock.size() + 1;
+}
+
 QString QMLSourceParser::insertionText(int n)
 {
-    static const QString evaluateBlock = QStringLiteral("    function evaluate(str) {      \n"
-                                                        "    eval(str);                    \n"
-                                                        "    }                             \n");
-    return QLatin1String("\nproperty int element: ") + QString::number(n) + QLatin1Char('\n') +
-           evaluateBlock + QLatin1Char('\n');
+    QString text;
+    appendInsertion(&text, n);
+    return text;
 }
 
 bool QMLSourceParser::isExcluded(const AST::UiObjectDefinition *definition)

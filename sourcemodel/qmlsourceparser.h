@@ -46,6 +46,8 @@ public:
 
     // The text that goes before the closing brace of the object numbered n.
     static QString insertionText(int n);
+    static void appendInsertion(QString *out, int n);
+    static int insertionLength(int n);
     // Objects that are neither numbered nor walked into: Component blocks and
     // grouped-property blocks (anchors { ... }, font { ... }).
     static bool isExcluded(const QQmlJS::AST::UiObjectDefinition *definition);

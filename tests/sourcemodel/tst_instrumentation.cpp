@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QtTest>
+#include <climits>
 
 #include <private/qqmljsast_p.h>
 #include <private/qqmljsengine_p.h>
@@ -85,6 +86,8 @@ private slots:
         QCOMPARE(t0.size(), 131);
         QCOMPARE(QMLSourceParser::insertionText(12).size(), 132);
         QCOMPARE(QMLSourceParser::insertionText(-1).size(), 132);
+        for (int n : {0, 9, 10, 99, 100, 123456, -7, -10, INT_MAX, INT_MIN})
+            QCOMPARE(QMLSourceParser::insertionLength(n), QMLSourceParser::insertionText(n).size());
         QVERIFY(t0.startsWith(QStringLiteral("\nproperty int element: 0\n")));
         const QStringList lines = t0.mid(25).split(QLatin1Char('\n'));
         // Three lines of 34 characters, then the empty line before "}".
