@@ -77,9 +77,11 @@ void bestOf(int runs, std::initializer_list<Task *> tasks)
     }
 }
 
+// Heap in use, counting the large blocks that malloc maps on their own.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 } // namespace
@@ -155,11 +157,12 @@ int main(int argc, char **argv)
 
     // History: 20 states of a 1 MB page, each after a small edit as the
     // editor makes them (the page text detaches from the held states).
+    const size_t before = heapInUse();
     QString text = page(1);
     while (text.size() < 1024 * 1024)
         text += page(100);
     text.truncate(1024 * 1024);
-    const size_t before = heapInUse();
+    text.squeeze();
     {
         EditingStateRing ring(20);
         ring.push(text);
@@ -168,7 +171,8 @@ int main(int argc, char **argv)
             ring.push(text);
         }
         const double mb = double(heapInUse() - before) / (1024 * 1024);
-        std::printf("history: 20 states of a %lld kB page hold %.1f MB (limit 50 MB)\n",
+        // The page text itself is the newest state.
+        std::printf("history: 20 states of a page of %lld kB (UTF-16) hold %.1f MB (limit 50 MB)\n",
                     qint64(text.size()) * 2 / 1024, mb);
     }
     return 0;
