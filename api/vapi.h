@@ -185,6 +185,8 @@ private:
     // --- source model state (vapi_source.cpp) ---
 
     // --- cloud state (vapi_cloud.cpp) ---
+    // The share-up records revisions in projectsToUpdate.
+    friend class SharedFolderThread;
 
     // --- local network state (vapi_lan.cpp) ---
 };
