@@ -4,6 +4,7 @@
 #include "api/config.h"
 #include "api/logging.h"
 #include "api/pathguard.h"
+#include "gcloud/dirmap.h"
 #include "gcloud/sharedfolderthread.h"
 #include "gcloud/webfile.h"
 
@@ -130,9 +131,12 @@ QVariantList VAPI::getListOfProjectsToUpdate()
     return out;
 }
 
-QVariantMap VAPI::dirmap() { return {}; }
-bool VAPI::updateDirmapFile(QString) { return false; }
-bool VAPI::updateDirmapFile(QVariantMap) { return false; }
+QVariantMap VAPI::dirmap() { return Dirmap::readMap(baseDir.absolutePath()); }
+
+bool VAPI::updateDirmapFile(QString listf) { return Dirmap::updateFromList(baseDir.absolutePath(), listf); }
+
+bool VAPI::updateDirmapFile(QVariantMap map) { return Dirmap::updateFromMap(baseDir.absolutePath(), map); }
+
 QObject *VAPI::newFirebaseSubscriber() { return nullptr; }
 
 bool VAPI::getFile(QString url, QString destDir, QString destName)

@@ -5,6 +5,7 @@
 #include "api/pathguard.h"
 #include "api/safefile.h"
 #include "api/vapi.h"
+#include "gcloud/dirmap.h"
 #include "gcloud/webfile.h"
 
 #include <QBuffer>
@@ -320,35 +321,16 @@ QString GCloud::getSignedUrl(QString cloudFile)
 
 QStringList GCloud::parseDirmap(const QByteArray &bytes, QList<int> *revisions)
 {
-    QStringList names;
+    QList<int> revs;
+    const QStringList names = readDirmapData(bytes, revs);
     if (revisions)
-        revisions->clear();
-    const QString text = QString::fromUtf8(bytes);
-    const QStringList lines = text.split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (i == lines.size() - 1 && line.isEmpty())
-            break; // after the last line feed
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.size() < 2)
-            continue;
-        const int blank = line.lastIndexOf(' ');
-        const QString name = blank < 0 ? QString() : line.left(blank);
-        const int rev = line.mid(blank + 1).toInt();
-        names.append(name);
-        if (revisions)
-            revisions->append(rev);
-    }
+        *revisions = revs;
     return names;
 }
 
 QByteArray GCloud::formatDirmap(const QStringList &names, const QList<int> &revisions)
 {
-    QByteArray out;
-    for (int i = 0; i < names.size() && i < revisions.size(); ++i)
-        out += names.at(i).toUtf8() + ' ' + QByteArray::number(revisions.at(i)) + '\n';
-    return out;
+    return dirmapText(names, revisions);
 }
 
 QStringList GCloud::readCloudDirmap(QString cloudPath, QList<int> *revisions)

@@ -4,6 +4,7 @@
 #include "api/pathguard.h"
 #include "api/safefile.h"
 #include "api/vapi.h"
+#include "gcloud/dirmap.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,19 +35,13 @@ QString SharedFolderThread::projectPath() const { return projectsDir.absolutePat
 
 void SharedFolderThread::readRevision()
 {
-    QString text;
-    if (!PathGuard::isPlainName(folder) || !SafeFile::readText(projectPath() + QStringLiteral("/revision"), &text)) {
-        localRevision.clear();
-        return;
-    }
-    localRevision = text.section('\n', 0, 0);
-    if (localRevision.endsWith('\r'))
-        localRevision.chop(1);
+    localRevision = PathGuard::isPlainName(folder) ? RevisionFile::read(projectPath() + QStringLiteral("/revision"))
+                                                   : QString();
 }
 
 bool SharedFolderThread::writeRevision()
 {
-    return SafeFile::writeAtomically(projectPath() + QStringLiteral("/revision"), localRevision.toUtf8() + '\n');
+    return RevisionFile::write(projectPath() + QStringLiteral("/revision"), localRevision);
 }
 
 void SharedFolderThread::startShareDown(QString f, QString rev)
