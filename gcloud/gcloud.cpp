@@ -77,6 +77,13 @@ GCloud::~GCloud() = default;
 
 QByteArray GCloud::encodeName(const QString &text) { return QUrl::toPercentEncoding(text); }
 
+bool GCloud::storageOn() const
+{
+    return !bucket.isEmpty()
+           && VelmoConfig::global().serviceConfigured(QStringLiteral("cloud storage"),
+                                                      {QStringLiteral("storage/apiHost")});
+}
+
 QString GCloud::apiBase() const { return hostFromConfig("storage/apiHost"); }
 
 QString GCloud::uploadBase() const { return hostFromConfig("storage/uploadHost", "storage/apiHost"); }
@@ -116,6 +123,8 @@ QString GCloud::cloudRootFor(const QString &localDir, const QString &cloudFolder
 
 bool GCloud::uploadData(QByteArray *data, QString name)
 {
+    if (!storageOn())
+        return false;
     ensureToken();
     if (!data)
         return false;
@@ -138,6 +147,8 @@ bool GCloud::uploadData(QByteArray *data, QString name)
 
 bool GCloud::uploadFile(QString localPath, QString remoteName)
 {
+    if (!storageOn())
+        return false;
     ensureToken();
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -164,6 +175,10 @@ bool GCloud::uploadFile(QString localPath, QString remoteName)
 
 bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label)
 {
+    if (!storageOn()) {
+        lastFetchError = -1;
+        return false;
+    }
     Webfile web(QString::fromUtf8(objectUrl(remoteName)), authHeaders(), nullptr);
     QMetaObject::Connection progress;
     if (announce && VAPI::instance) {
@@ -221,6 +236,8 @@ bool GCloud::downloadFile(QString remoteName, QString localPath)
 
 bool GCloud::list(const QString &prefix, QList<QByteArray> *pages)
 {
+    if (!storageOn())
+        return false;
     ensureToken();
     pages->clear();
     QString pageToken;
@@ -307,13 +324,15 @@ bool GCloud::listFolders(QString prefix, QStringList *out)
 
 QString GCloud::getSignedUrl(QString cloudFile)
 {
+    if (!storageOn())
+        return QString();
     ensureToken();
     const QByteArray path = QUrl::toPercentEncoding(cloudFile, "/");
     const QByteArray expires =
         QByteArray::number(QDateTime::currentDateTimeUtc().toSecsSinceEpoch() + kSignedUrlLifetimeSeconds);
     const QByteArray toSign = "GET\n\n\n" + expires + "\n/" + bucket + "/" + path;
     const QByteArray signature = QUrl::toPercentEncoding(QString::fromLatin1(signData(toSign)));
-    const QString accessId = VelmoConfig::global().value(QStringLiteral("storage/clientEmail"));
+    const QString accessId = VelmoConfig::global().value(QStringLiteral("oauth/serviceAccountEmail"));
     return downloadBase() + '/' + QString::fromUtf8(bucket) + '/' + QString::fromLatin1(path)
            + QStringLiteral("?GoogleAccessId=") + accessId + QStringLiteral("&Expires=")
            + QString::fromLatin1(expires) + QStringLiteral("&Signature=") + QString::fromLatin1(signature);

@@ -63,6 +63,7 @@ public:
     QByteArray signData(const QByteArray &data);
 
 private:
+    bool storageOn() const; // bucket and host configured
     QString apiBase() const;
     QString uploadBase() const;
     QString downloadBase() const;

@@ -1,11 +1,9 @@
 #pragma once
-// The cloud stand-in for the storage tests, run on a thread of its own so
-// that code blocking the test's main thread (the share methods wait for a
-// pass that talks to the server) cannot starve it. Also small file helpers.
+// The cloud stand-in for the storage tests, and small file helpers.
 
 #include "api/config.h"
 #include "api/platform.h"
-#include "simserver.h"
+#include "tests/harness/cloudsim.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +11,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMetaType>
-#include <QThread>
 #include <QUrlQuery>
 #include <functional>
 
@@ -70,102 +67,47 @@ inline void pretendNetwork(bool up)
     });
 }
 
+// The stand-in (on a thread of its own, so code that blocks the test's
+// thread still gets answers) with the few views of its log these tests use.
 class CloudEnv
 {
 public:
-    ~CloudEnv()
-    {
-        if (server) {
-            call([this] { delete server; });
-            server = nullptr;
-        }
-        thread.quit();
-        thread.wait();
-    }
-
     bool start()
     {
-        thread.start();
-        bool ok = false;
-        QString cfg;
-        callBlocking([&] {
-            server = new cloudsim::SimServer();
-            ok = server->listen();
-            cfg = server->configText();
-        });
-        if (!ok)
+        if (!sim.start())
             return false;
-        const QString path = qEnvironmentVariable("VELMO_TEST_TMP", QDir::tempPath()) + "/velmo.conf";
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(cfg.toUtf8());
-        f.close();
-        qputenv("VELMO_CONFIG", QFile::encodeName(path));
-        VelmoConfig::global().reload();
-        configText = cfg;
+        pretendNetwork(true);
         return true;
     }
-
-    QString config() const { return configText; }
+    CloudSimFixture &fixture() { return sim; }
 
     void reset()
     {
-        callBlocking([this] {
-            server->reset();
-            server->setListPageSize(1000);
+        sim.reset();
+        sim.setListPageSize(1000);
+    }
+    void clearLog() { sim.clearLog(); }
+    void clearFaults() { sim.clearFaults(); }
+    void setPageSize(int n) { sim.setListPageSize(n > 0 ? n : 1000); }
+    void putObject(const QString &name, const QByteArray &data) { sim.putObject(name, data); }
+    void removeObject(const QString &name) { sim.removeObject(name); }
+    bool hasObject(const QString &name) { return sim.hasObject(name); }
+    QByteArray object(const QString &name) { return sim.object(name); }
+    QByteArray contentType(const QString &name)
+    {
+        return sim.onServer([&](cloudsim::SimServer &s) {
+            QByteArray type;
+            s.object(name, nullptr, &type);
+            return type;
         });
     }
-    void clearLog()
-    {
-        callBlocking([this] { server->clearLog(); });
-    }
-    void clearFaults()
-    {
-        callBlocking([this] { server->clearFaults(); });
-    }
-    void setPageSize(int n)
-    {
-        callBlocking([this, n] { server->setListPageSize(n > 0 ? n : 1000); });
-    }
-    void putObject(const QString &name, const QByteArray &data)
-    {
-        callBlocking([&] { server->putObject(name, data); });
-    }
-    void removeObject(const QString &name)
-    {
-        callBlocking([&] { server->removeObject(name); });
-    }
-    bool hasObject(const QString &name)
-    {
-        bool has = false;
-        callBlocking([&] { has = server->object(name); });
-        return has;
-    }
-    QByteArray object(const QString &name, QByteArray *contentType = nullptr)
-    {
-        QByteArray data;
-        callBlocking([&] { server->object(name, &data, contentType); });
-        return data;
-    }
-    QStringList objectNames()
-    {
-        QStringList names;
-        callBlocking([&] { names = server->objectNames(); });
-        return names;
-    }
-    QVector<cloudsim::RequestRecord> requests()
-    {
-        QVector<cloudsim::RequestRecord> l;
-        callBlocking([&] { l = server->requestLog(); });
-        return l;
-    }
+    QVector<cloudsim::RequestRecord> requests(const QString &route = QString()) { return sim.requests(route); }
 
-    // The target (path and query, as sent) of the last request of `method`
-    // that is not a token request.
+    // Path and query, as sent, of the last request of `method` that is not
+    // a token request.
     QByteArray lastTarget(const QByteArray &method)
     {
-        const auto log = requests();
+        const auto log = sim.requests();
         for (int i = log.size() - 1; i >= 0; --i)
             if (log[i].method == method && log[i].route != QLatin1String("token"))
                 return log[i].path + (log[i].query.isEmpty() ? QByteArray() : '?' + log[i].query);
@@ -201,45 +143,27 @@ public:
             f.delayMs = param;
             break;
         }
-        callBlocking([&] { server->addFault(f); });
+        sim.addFault(f);
     }
 
 private:
     QStringList objectsOf(const char *route)
     {
         QStringList out;
-        for (const auto &r : requests()) {
-            if (r.route != QLatin1String(route))
-                continue;
+        for (const auto &r : sim.requests(QLatin1String(route))) {
             if (r.route == QLatin1String("upload")) {
                 const QUrlQuery q(QString::fromLatin1(r.query));
                 out << q.queryItemValue("name", QUrl::FullyDecoded);
             } else {
                 const int at = r.path.indexOf("/o/");
-                if (at < 0)
-                    continue;
-                out << QUrl::fromPercentEncoding(r.path.mid(at + 3));
+                if (at >= 0)
+                    out << QUrl::fromPercentEncoding(r.path.mid(at + 3));
             }
         }
         return out;
     }
 
-    template<typename F> void callBlocking(F f)
-    {
-        QMetaObject::invokeMethod(&anchor, f, Qt::BlockingQueuedConnection);
-    }
-    template<typename F> void call(F f) { callBlocking(f); }
-
-    QThread thread;
-    // Lives on the server thread so queued calls run there.
-    struct Anchor : QObject
-    {
-    } anchor;
-    cloudsim::SimServer *server = nullptr;
-    QString configText;
-
-public:
-    CloudEnv() { anchor.moveToThread(&thread); }
+    CloudSimFixture sim;
 };
 
 } // namespace cloudtest
