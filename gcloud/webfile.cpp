@@ -1,5 +1,6 @@
 #include "gcloud/webfile.h"
 
+#include "api/config.h"
 #include "api/logging.h"
 
 #include <QCoreApplication>
@@ -229,7 +230,7 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
     if (status.isValid())
         statusCode = status.toInt();
     if (r->error() != QNetworkReply::NoError) {
-        qCDebug(lcCloud).noquote() << "error" << r->errorString();
+        qCDebug(lcCloud).noquote() << "error" << maskSecrets(r->errorString());
         errorCode = r->error();
         releaseReply();
         return false;

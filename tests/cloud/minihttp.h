@@ -12,6 +12,7 @@
 //   GET /stream/<hex bytes>/<hex bytes>...  200 event stream, one piece per
 //                                        segment, 30 ms apart, kept open
 //   GET /stream-end/...                 the same, then the connection ends
+//   POST /token                         the reply set by setTokenReply()
 // Requests are logged (method, path, headers).
 
 #include <QByteArray>
@@ -49,6 +50,12 @@ public:
     }
     QVector<MiniRequest> requests() const { QMutexLocker l(&mutex); return log; }
     void clearLog() { QMutexLocker l(&mutex); log.clear(); }
+    void setTokenReply(int status, const QByteArray &body)
+    {
+        QMutexLocker l(&mutex);
+        tokenStatus = status;
+        tokenBody = body;
+    }
     // Drops every open connection (streams end with an error on the client).
     void dropConnections()
     {
@@ -125,7 +132,8 @@ private:
 
     void serve(QTcpSocket *s, const MiniRequest &rq)
     {
-        const QList<QByteArray> parts = rq.path.split('/');
+        const QByteArray routePath = rq.path.left(rq.path.indexOf('?') < 0 ? rq.path.size() : rq.path.indexOf('?'));
+        const QList<QByteArray> parts = routePath.split('/');
         const QByteArray route = parts.value(1);
         if (route == "status") {
             const int code = parts.value(2).toInt();
@@ -150,6 +158,10 @@ private:
                 ++*sent;
             });
             t->start(ms);
+        } else if (route == "token") {
+            QMutexLocker l(&mutex);
+            s->write(head(tokenStatus, tokenBody.size(), "Content-Type: application/json\r\n") + tokenBody);
+            s->disconnectFromHost();
         } else if (route == "hang") {
             // nothing
         } else if (route == "close") {
@@ -185,4 +197,6 @@ private:
     quint16 port = 0;
     QVector<MiniRequest> log;
     QTcpServer *server = nullptr;
+    int tokenStatus = 200;
+    QByteArray tokenBody;
 };

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -58,6 +59,31 @@ private slots:
         QCOMPARE(w.httpStatus(), status);
         // A failed request leaves nothing behind that could still use the device.
         QCOMPARE(w.reply() != nullptr, ok);
+    }
+
+    // Error texts of the network layer carry the URL: secrets in it are masked.
+    void secretsNeverLogged()
+    {
+        static QStringList messages;
+        messages.clear();
+        QLoggingCategory::setFilterRules("velmo.cloud.debug=true");
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+        {
+            Webfile w(server->url("/status/500?auth=DBSECRET&Signature=SIGSECRET&x=1"),
+                      {{"Authorization", "Bearer TOKENSECRET"}});
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            const bool ok = w.get(&out);
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+            QVERIFY(!ok);
+            QCOMPARE(w.lastError(), int(QNetworkReply::InternalServerError));
+        }
+        QVERIFY(!messages.isEmpty());
+        for (const QString &m : messages)
+            for (const char *secret : {"DBSECRET", "SIGSECRET", "TOKENSECRET"})
+                QVERIFY2(!m.contains(secret), qPrintable(m));
     }
 
     void noReplyAtAll()
@@ -231,14 +257,14 @@ private slots:
             Webfile w(server->url("/trickle/200/10"));
             auto out = std::make_unique<QBuffer>();
             out->open(QIODevice::WriteOnly);
-            QTimer::singleShot(150, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(150, QCoreApplication::instance(), &QCoreApplication::quit);
             result = w.get(out.get());
             error = w.lastError();
             out.reset(); // freed at once: a late write would be caught by ASan
             QThread::msleep(100);
         });
-        QTimer::singleShot(5000, qApp, &QCoreApplication::quit); // safety
-        qApp->exec();
+        QTimer::singleShot(5000, QCoreApplication::instance(), &QCoreApplication::quit); // safety
+        QCoreApplication::exec();
         QVERIFY(!result);
         QCOMPARE(error, int(QNetworkReply::OperationCanceledError));
     }
