@@ -98,7 +98,7 @@ QByteArray GCloud::objectUrl(const QString &name) const
 QHash<QByteArray, QByteArray> GCloud::authHeaders() const
 {
     QHash<QByteArray, QByteArray> h;
-    h.insert("Authorization", "Bearer " + accessToken);
+    h.insert("Authorization", "Bearer " + token.accessToken());
     return h;
 }
 
@@ -332,7 +332,7 @@ QString GCloud::getSignedUrl(QString cloudFile)
         QByteArray::number(QDateTime::currentDateTimeUtc().toSecsSinceEpoch() + kSignedUrlLifetimeSeconds);
     const QByteArray toSign = "GET\n\n\n" + expires + "\n/" + bucket + "/" + path;
     const QByteArray signature = QUrl::toPercentEncoding(QString::fromLatin1(signData(toSign)));
-    const QString accessId = VelmoConfig::global().value(QStringLiteral("oauth/serviceAccountEmail"));
+    const QString accessId = token.credentials().clientEmail;
     return downloadBase() + '/' + QString::fromUtf8(bucket) + '/' + QString::fromLatin1(path)
            + QStringLiteral("?GoogleAccessId=") + accessId + QStringLiteral("&Expires=")
            + QString::fromLatin1(expires) + QStringLiteral("&Signature=") + QString::fromLatin1(signature);

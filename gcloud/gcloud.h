@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "gcloud/serviceaccount.h"
+
 class QIODevice;
 
 // Client of the storage bucket: objects up and down, listings, signed URLs
@@ -58,9 +60,9 @@ public:
     static const char *const tempSuffix; // "_temp"
 
     // Service-account token and signing.
-    bool getToken();
-    bool ensureToken();
-    QByteArray signData(const QByteArray &data);
+    bool getToken() { return token.getToken(); }
+    bool ensureToken() { return token.ensureToken(); }
+    QByteArray signData(const QByteArray &data) { return token.signData(data); }
 
 private:
     bool storageOn() const; // bucket and host configured
@@ -75,8 +77,7 @@ private:
     QString cloudRootFor(const QString &localDir, const QString &cloudFolder);
 
     QByteArray bucket;
-    QByteArray accessToken;
-    quint32 tokenExpiry = 0;
+    ServiceToken token; // credentials, access token and its expiry
     QStringList changedList;
     SyncOutcome syncOutcome = SyncOutcome::NoChange;
     int lastFetchError = 0; // error number of the last object fetch

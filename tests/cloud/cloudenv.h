@@ -76,6 +76,18 @@ public:
     {
         if (!sim.start())
             return false;
+        // The token reads its account from "serviceAccount/*"; give it the
+        // stand-in's account when the written file names it otherwise.
+        if (!VelmoConfig::global().has(QStringLiteral("serviceAccount/keyFile"))) {
+            QFile f(sim.configPath());
+            if (!f.open(QIODevice::Append))
+                return false;
+            f.write("\n[serviceAccount]\nkeyFile=" + sim.privateKeyPath().toUtf8() + "\nclientEmail="
+                    + sim.serviceAccountEmail().toUtf8() + "\ntokenUrl=" + sim.tokenUrl().toUtf8()
+                    + "\nscope=" + sim.baseUrl().toUtf8() + "/auth/devstorage.read_write\n");
+            f.close();
+            VelmoConfig::global().reload();
+        }
         pretendNetwork(true);
         return true;
     }
@@ -118,9 +130,13 @@ public:
     QStringList downloadedObjects() { return objectsOf("download"); }
     QStringList uploadedObjects() { return objectsOf("upload"); }
 
-    void fault(const QByteArray &method, const QByteArray &pathContains, Fault kind, int param = 0)
+    void fault(const QByteArray &method, const QByteArray &pathContains, Fault kind, int param = 0,
+               const QString &route = QStringLiteral("*"), int skip = 0, int times = -1)
     {
         cloudsim::Fault f;
+        f.route = route;
+        f.skip = skip;
+        f.times = times;
         f.method = method;
         f.pathContains = pathContains;
         switch (kind) {
@@ -144,6 +160,12 @@ public:
             break;
         }
         sim.addFault(f);
+    }
+
+    // Only the request number `skip` (from 0) of `route` meets the fault.
+    void faultNth(const QString &route, int skip, Fault kind, int param = 0)
+    {
+        fault(QByteArray(), QByteArray(), kind, param, route, skip, 1);
     }
 
 private:

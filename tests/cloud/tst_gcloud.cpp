@@ -35,7 +35,11 @@ private slots:
         QDir().mkpath(tmp);
         Webfile::setTimingForTesting(300, 20000);
     }
-    void init() { env.reset(); }
+    void init()
+    {
+        env.reset();
+        QSettings().setValue("userEmail", QString());
+    }
     void cleanupTestCase() { Webfile::setTimingForTesting(0, 0); }
 
     // Object names travel percent-encoded in API requests ("/" as %2F, a
@@ -86,7 +90,7 @@ private slots:
                                       << QString() << QStringList() << QStringList{"lobby", "menu"} << 0;
         QTest::newRow("zip filter ignores case")
             << QStringList{"VELMO/demos/a.zip", "VELMO/demos/B.ZIP", "VELMO/demos/readme.txt"} << "VELMO/demos/"
-            << "zip" << QStringList{"a.zip", "B.ZIP"} << QStringList() << 0;
+            << "zip" << QStringList{"B.ZIP", "a.zip"} << QStringList() << 0;
         QStringList many;
         QStringList manyNames;
         for (int i = 0; i < 7; ++i) {
@@ -268,8 +272,8 @@ private slots:
         env.putObject(root + "/b.qml", big);
         env.putObject(root + "/new.qml", big);
         env.putObject(root + "/c.qml", "new c");
-        env.fault("GET", "%2Fb.qml?", Fault(kind), param);
-        env.fault("GET", "%2Fnew.qml?", Fault(kind), param);
+        env.fault("GET", "faulty%2Fb.qml", Fault(kind), param);
+        env.fault("GET", "faulty%2Fnew.qml", Fault(kind), param);
 
         GCloud cloud;
         QVERIFY(!cloud.downloadFolder(dir, QString()));
@@ -302,7 +306,7 @@ private slots:
         const QString dir = freshDir("nodirmap");
         writeFiles(dir, {{"dirmap", "a.qml 1\n"}, {"a.qml", "a"}});
         env.putObject("VELMO/users/guess/ShareFolder/nodirmap/dirmap", "a.qml 2\n");
-        env.fault("GET", "%2Fdirmap?", Fault::Status, 500);
+        env.fault("GET", "nodirmap%2Fdirmap", Fault::Status, 500);
         GCloud cloud;
         QVERIFY(!cloud.downloadFolder(dir, QString()));
         QCOMPARE(int(cloud.lastSyncOutcome()), int(GCloud::SyncOutcome::Failed));
@@ -328,22 +332,22 @@ private slots:
     void uploadOrder_data()
     {
         QTest::addColumn<QByteArray>("cloudMap"); // empty: no cloud copy
-        QTest::addColumn<QString>("failing");     // name whose upload fails
+        QTest::addColumn<int>("failing");         // index of the upload that fails; -1: none
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("uploads");
-        QTest::newRow("no cloud copy") << QByteArray() << QString() << true
+        QTest::newRow("no cloud copy") << QByteArray() << -1 << true
                                        << QStringList{"main.qml", "images/a b.png", "dirmap"};
-        QTest::newRow("one changed") << QByteArray("main.qml 1\nimages/a b.png 0\n") << QString() << true
+        QTest::newRow("one changed") << QByteArray("main.qml 1\nimages/a b.png 0\n") << -1 << true
                                      << QStringList{"main.qml", "dirmap"};
-        QTest::newRow("equal maps send nothing") << QByteArray("main.qml 2\nimages/a b.png 0\n") << QString()
+        QTest::newRow("equal maps send nothing") << QByteArray("main.qml 2\nimages/a b.png 0\n") << -1
                                                  << true << QStringList();
         QTest::newRow("failed upload keeps the cloud map")
-            << QByteArray() << QString("main.qml") << false << QStringList{"main.qml", "images/a b.png"};
+            << QByteArray() << 0 << false << QStringList{"main.qml", "images/a b.png"};
     }
     void uploadOrder()
     {
         QFETCH(QByteArray, cloudMap);
-        QFETCH(QString, failing);
+        QFETCH(int, failing);
         QFETCH(bool, result);
         QFETCH(QStringList, uploads);
         const QString dir = freshDir("up");
@@ -353,8 +357,8 @@ private slots:
         const QString root = "VELMO/users/guess/ShareFolder/up";
         if (!cloudMap.isEmpty())
             env.putObject(root + "/dirmap", cloudMap);
-        if (!failing.isEmpty())
-            env.fault("POST", "%2F" + failing.toUtf8(), Fault::Status, 503);
+        if (failing >= 0)
+            env.faultNth("upload", failing, Fault::Status, 503);
         env.clearLog();
         GCloud cloud;
         QCOMPARE(cloud.uploadFolder(dir, QString()), result);

@@ -134,7 +134,7 @@ private slots:
         QTest::addColumn<QString>("cloudRev");
         QTest::addColumn<bool>("network");
         QTest::addColumn<bool>("cloudMap");
-        QTest::addColumn<QStringList>("signals");
+        QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QByteArray>("revisionAfter");
         QTest::addColumn<bool>("updated");
         const QStringList all{"startUpdating", "projectUpdated 5", "reloadPlayer"};
@@ -155,7 +155,7 @@ private slots:
         QFETCH(QString, cloudRev);
         QFETCH(bool, network);
         QFETCH(bool, cloudMap);
-        QFETCH(QStringList, signals);
+        QFETCH(QStringList, expected);
         QFETCH(QByteArray, revisionAfter);
         QFETCH(bool, updated);
         VAPI api(nullptr);
@@ -166,7 +166,7 @@ private slots:
         record(api);
         api.doOneShareDown("menu", cloudRev);
         QVERIFY(waitIdle(api));
-        QCOMPARE(events, signals);
+        QCOMPARE(events, expected);
         const QString dir = api.getWorkDirectory() + "/menu";
         QCOMPARE(readFile(dir + "/revision"), revisionAfter.isEmpty() ? QByteArray("<missing>") : revisionAfter);
         QCOMPARE(readFile(dir + "/main.qml").contains("green"), updated);
