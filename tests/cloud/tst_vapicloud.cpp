@@ -116,12 +116,17 @@ private slots:
     // The screenshot is a JPEG scaled to fit the size, under the player's name.
     void screenshot()
     {
+        const QString page = qEnvironmentVariable("VELMO_TEST_TMP", QDir::tempPath()) + "/shot.qml";
+        writeFiles(QFileInfo(page).absolutePath(), {{"shot.qml", "import QtQuick 2.15\nRectangle { color: \"blue\" }\n"}});
         QQuickView view;
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setColor(Qt::blue);
+        view.setSource(QUrl::fromLocalFile(page));
         view.resize(1920, 1080);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(200);
+        if (view.grabWindow().isNull())
+            QSKIP("this platform cannot grab the window; the gl run of this function covers it");
         VAPI api(&view);
         api.uploadScreenshot(300);
         const QString name = "VELMO/users/owner@x.org/screenshots/P1.jpg";
