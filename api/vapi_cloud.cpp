@@ -51,11 +51,8 @@ void VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
     const QString local = workDirectory + '/' + cloudFile;
     // The download only replaces the local name once complete, so a failed
     // one leaves no archive behind.
-    if (cloud.downloadFile(cloudDir + cloudFile, local)) {
-        // TODO(files): install through installProjectArchive once the archive
-        // services are merged; extractToWorkDirectory is its asynchronous twin.
-        extractToWorkDirectory(local);
-    }
+    if (cloud.downloadFile(cloudDir + cloudFile, local))
+        installProjectArchive(local);
     QFile::remove(local);
 }
 

@@ -103,6 +103,25 @@ private slots:
         QCOMPARE(QDir(api.getWorkDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
+    // A store archive made by the program itself installs as a project and
+    // leaves no archive behind.
+    void demoDownloadInstalls()
+    {
+        VAPI api(nullptr);
+        const QString src = api.getWorkDirectory() + "/Cafe";
+        writeFiles(src, {{"main.qml", "import QtQuick 2.15\nItem {}\n"}, {"images/a.png", "png"}});
+        const QString zip = QDir::cleanPath(api.getWorkDirectory() + "/../Cafe.zip");
+        api.generateZipFile(QUrl::fromLocalFile(zip).toString(), "Cafe");
+        QVERIFY(QFileInfo(zip).size() > 0);
+        env.putObject("VELMO/store/projects/Cafe.zip", readFile(zip));
+        QVERIFY(QDir(src).removeRecursively());
+        api.downloadDemoProject("VELMO/store/projects/", "Cafe.zip");
+        QCOMPARE(readFile(src + "/main.qml"), QByteArray("import QtQuick 2.15\nItem {}\n"));
+        QCOMPARE(readFile(src + "/images/a.png"), QByteArray("png"));
+        QVERIFY(!QFileInfo::exists(api.getWorkDirectory() + "/Cafe.zip"));
+        QVERIFY(api.getProjectList().contains("Cafe"));
+    }
+
     void demoNameOutsideWorkFolderRefused()
     {
         env.putObject("VELMO/store/projects/../x.zip", "z");
