@@ -9,6 +9,7 @@
 #include "gcloud/webfile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -104,11 +105,11 @@ QHash<QByteArray, QByteArray> GCloud::authHeaders() const
 
 QString GCloud::cloudShareFolder()
 {
-    QString email;
-    if (VAPI::instance)
-        email = VAPI::instance->getSSetting(QStringLiteral("userEmail"));
-    else
-        email = QSettings().value(QStringLiteral("userEmail")).toString();
+    // A store of its own: the shared-folder pass calls this on its thread,
+    // and VAPI's settings object belongs to the GUI thread.
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                             QCoreApplication::applicationName());
+    QString email = settings.value(QStringLiteral("userEmail")).toString();
     if (email.isEmpty())
         email = QStringLiteral("guess");
     return QStringLiteral("VELMO/users/") + email + QStringLiteral("/ShareFolder/");
