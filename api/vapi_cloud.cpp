@@ -2,6 +2,9 @@
 #include "api/vapi.h"
 
 #include "gcloud/dirmap.h"
+#include "gcloud/firebasesubscriber.h"
+
+#include <QQmlEngine>
 
 QVariantList VAPI::getDemosList(QString) { return {}; }
 void VAPI::downloadDemoProject(QString, QString) {}
@@ -18,7 +21,12 @@ bool VAPI::updateDirmapFile(QString listf) { return Dirmap::updateFromList(baseD
 
 bool VAPI::updateDirmapFile(QVariantMap map) { return Dirmap::updateFromMap(baseDir.absolutePath(), map); }
 
-QObject *VAPI::newFirebaseSubscriber() { return nullptr; }
+QObject *VAPI::newFirebaseSubscriber()
+{
+    auto *subscriber = new FirebaseSubscriber();
+    QQmlEngine::setObjectOwnership(subscriber, QQmlEngine::JavaScriptOwnership);
+    return subscriber;
+}
 bool VAPI::getFile(QString, QString, QString) { return false; }
 void VAPI::uploadScreenshot(int) {}
 void VAPI::uploadFile(QString, QString) {}
