@@ -5,6 +5,7 @@
 #include "api/logging.h"
 #include "api/pathguard.h"
 #include "gcloud/dirmap.h"
+#include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
 #include "gcloud/webfile.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QSaveFile>
 #include <QUrl>
@@ -134,7 +136,12 @@ bool VAPI::updateDirmapFile(QString listf) { return Dirmap::updateFromList(baseD
 
 bool VAPI::updateDirmapFile(QVariantMap map) { return Dirmap::updateFromMap(baseDir.absolutePath(), map); }
 
-QObject *VAPI::newFirebaseSubscriber() { return nullptr; }
+QObject *VAPI::newFirebaseSubscriber()
+{
+    auto *subscriber = new FirebaseSubscriber();
+    QQmlEngine::setObjectOwnership(subscriber, QQmlEngine::JavaScriptOwnership);
+    return subscriber;
+}
 
 bool VAPI::getFile(QString url, QString destDir, QString destName)
 {
