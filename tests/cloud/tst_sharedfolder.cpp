@@ -267,6 +267,36 @@ private slots:
         QVERIFY(!events.contains("projectUpdated 3"));
     }
 
+    // Script handlers run during a share-up's transfers (nested event loop);
+    // shares they ask for wait until the share-up has ended, so the pass
+    // never works beside it on the same storage client.
+    void sharesAskedDuringAShareUpRunAfterIt()
+    {
+        VAPI api(nullptr);
+        seedProject(api, "lobby", "1");
+        const QString up = api.getWorkDirectory() + "/editor";
+        writeFiles(up, {{"dirmap", "main.qml 3\nlogo.png 0\n"}, {"main.qml", "edited"}, {"logo.png", "l"}});
+        const QString other = api.getWorkDirectory() + "/other";
+        writeFiles(other, {{"dirmap", "main.qml 0\n"}, {"main.qml", "other"}});
+        record(api);
+        bool passDuringUp = false;
+        int asked = 0;
+        connect(&api, &VAPI::uploadingFile, this, [&](QString) {
+            if (asked++ == 0) {
+                api.doOneShareDown("lobby", "2");
+                api.doOneShareUp("other");
+            }
+            passDuringUp = passDuringUp || api.sharedFolder()->isRunning();
+        });
+        api.doOneShareUp("editor");
+        QVERIFY(!passDuringUp);
+        QCOMPARE(env.object(cloudRoot("editor") + "/main.qml"), QByteArray("edited"));
+        QCOMPARE(env.object(cloudRoot("other") + "/main.qml"), QByteArray("other"));
+        QVERIFY(waitIdle(api));
+        QCOMPARE(events, QStringList({"startUpdating", "projectUpdated 2", "reloadPlayer"}));
+        QVERIFY(readFile(api.getWorkDirectory() + "/lobby/main.qml").contains("green"));
+    }
+
     // The share-up compares with the revision of the folder it shares.
     void shareUpReadsItsOwnRevision()
     {
