@@ -195,6 +195,10 @@ bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announ
 
 bool GCloud::downloadData(QString name, QByteArray *out)
 {
+    if (!storageOn()) {
+        lastFetchError = -1;
+        return false;
+    }
     ensureToken();
     if (!out)
         return false;
@@ -213,6 +217,10 @@ bool GCloud::downloadData(QString name, QByteArray *out)
 
 bool GCloud::downloadFile(QString remoteName, QString localPath)
 {
+    if (!storageOn()) {
+        lastFetchError = -1;
+        return false;
+    }
     ensureToken();
     // The body goes to a temporary file beside the target that replaces it
     // only when the whole object arrived: a failure leaves the old file.
