@@ -76,6 +76,18 @@ GCloud::GCloud(QByteArray bucketName, QObject *parent) : QObject(parent), bucket
 
 GCloud::~GCloud() = default;
 
+bool GCloud::ensureToken()
+{
+    if (token.ensureToken())
+        return true;
+    // A first token request whose reply body was lost (seen about once in a
+    // few hundred requests) would send every request of this call without
+    // credentials; one more try, only while no token was ever received.
+    if (token.accessToken().isEmpty() && token.configured())
+        return token.getToken();
+    return false;
+}
+
 QByteArray GCloud::encodeName(const QString &text) { return QUrl::toPercentEncoding(text); }
 
 bool GCloud::storageOn() const
@@ -189,6 +201,8 @@ bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announ
     const bool ok = web.get(device);
     disconnect(progress);
     lastFetchError = ok ? 0 : web.lastError();
+    if (!ok)
+        lastFetchStatus = web.httpStatus();
     web.abortReply();
     return ok;
 }
@@ -388,7 +402,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             syncOutcome = SyncOutcome::NoChange;
             qCInfo(lcCloud).noquote() << "no dirmap in the cloud folder" << root;
         } else {
-            qCWarning(lcCloud).noquote() << "can't read the cloud dirmap of" << root;
+            qCWarning(lcCloud).noquote() << "can't read the cloud dirmap of" << root << "- error" << lastFetchError << "status" << lastFetchStatus;
         }
         return false;
     }
