@@ -456,6 +456,8 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             continue;
         }
         const QString remote = root + '/' + name;
+        const QString temp = target + QLatin1String(tempSuffix);
+        removeStaleFile(temp); // left by a pass that did not finish
         if (!info.exists()) {
             if (downloadFile(remote, target)) {
                 ++fetched;
@@ -472,8 +474,6 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             keepOld(name);
             continue;
         }
-        const QString temp = target + QLatin1String(tempSuffix);
-        removeStaleFile(temp);
         if (downloadFile(remote, temp)) {
             ++fetched;
             changedList.append(name);

@@ -129,7 +129,10 @@ bool SharedFolderThread::shareDown()
             return false;
         }
         if (!cloud.installChangedFiles(path)) {
+            // The player was emptied: bring it back. The map records only the
+            // files moved in, so the next pass fetches the rest.
             qCWarning(lcCloud).noquote() << "could not move the new files of" << folder << "in place";
+            emit VAPI::instance->reloadPlayer();
             return false;
         }
         break;

@@ -128,6 +128,46 @@ private slots:
         events << QString("reset main=%1").arg(readFile(watchedMain).contains("red") ? "red" : "new");
     }
 
+    // A swap that fails after the player was emptied: the player is told to
+    // reload, the revision stays, and the next pass completes the job.
+    void swapFailureReloadsAndRetries()
+    {
+        QQuickView view;
+        VAPI api(&view);
+        writeFiles(tmp, {{"page.qml", kPlayerPage}});
+        view.setSource(QUrl::fromLocalFile(tmp + "/page.qml"));
+        auto *loader = view.rootObject()->findChild<QQuickItem *>("thePlayer");
+        QVERIFY(loader);
+        seedProject(api, "lobby", "1");
+        const QString dir = api.getWorkDirectory() + "/lobby";
+        loader->setProperty("source", QUrl::fromLocalFile(dir + "/main.qml"));
+        record(api);
+        // While the player is reset, something takes main.qml's place that a
+        // file cannot replace.
+        QMetaObject::Connection blocker = connect(loader, SIGNAL(sourceChanged()), this, SLOT(blockMainQml()));
+        watchedMain = dir + "/main.qml";
+        api.doOneShareDown("lobby", "2");
+        QVERIFY(waitIdle(api));
+        disconnect(blocker);
+        QCOMPARE(events, QStringList({"startUpdating", "reloadPlayer"}));
+        QCOMPARE(readFile(dir + "/revision"), QByteArray("1\n"));
+        QVERIFY(readFile(dir + "/dirmap").startsWith("main.qml 1\n"));
+
+        QVERIFY(QDir(dir + "/main.qml").removeRecursively());
+        events.clear();
+        api.doOneShareDown("lobby", "2");
+        QVERIFY(waitIdle(api));
+        QCOMPARE(events, QStringList({"startUpdating", "projectUpdated 2", "reloadPlayer"}));
+        QVERIFY(readFile(dir + "/main.qml").contains("green"));
+        QCOMPARE(readFile(dir + "/revision"), QByteArray("2\n"));
+        QVERIFY(!QFileInfo::exists(dir + "/main.qml_temp"));
+    }
+    void blockMainQml()
+    {
+        QFile::remove(watchedMain);
+        QDir().mkpath(watchedMain + "/inside");
+    }
+
     void passOutcomes_data()
     {
         QTest::addColumn<QByteArray>("localRev");   // null: no revision file
