@@ -78,6 +78,13 @@ Webfile::~Webfile()
     if (activeLoop)
         activeLoop->exit(1);
     if (workerThread->isRunning() && thread() == workerThread) {
+        // Destroyed during its own transfer (from a handler run by the nested
+        // loop): let the worker give the request up first.
+        if (workerBusy) {
+            QMetaObject::invokeMethod(this, "cancelOnWorker", Qt::QueuedConnection);
+            while (workerBusy)
+                QThread::msleep(1);
+        }
         QThread *owner = QThread::currentThread();
         // Release reply and manager on the worker, then hand the object back
         // so that its destruction happens in the destroying thread.
@@ -167,13 +174,17 @@ void Webfile::finishCall(void *pCall, void *pLoop, bool ok)
 
 void Webfile::slotPost(void *pCall, void *pLoop, QIODevice *file)
 {
+    workerBusy = true;
     const bool ok = doRequest(true, file);
+    workerBusy = false;
     finishCall(pCall, pLoop, ok);
 }
 
 void Webfile::slotGet(void *pCall, void *pLoop, QIODevice *file)
 {
+    workerBusy = true;
     const bool ok = doRequest(false, file);
+    workerBusy = false;
     finishCall(pCall, pLoop, ok);
 }
 

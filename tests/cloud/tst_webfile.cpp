@@ -378,6 +378,27 @@ private slots:
         QVERIFY(clock.elapsed() < 3000);
     }
 
+    // A handler run by the nested loop destroys the object in the middle of
+    // its own transfer: the call returns false and nothing touches freed memory.
+    void destroyedDuringItsOwnTransfer()
+    {
+        auto *w = new Webfile(server->url("/trickle/1000/10"));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QTimer::singleShot(100, [&w] {
+            delete w;
+            w = nullptr;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!w->get(&out));
+        QVERIFY(!w);
+        QVERIFY(clock.elapsed() < 3000);
+        const qint64 size = out.size();
+        QTest::qWait(100);
+        QCOMPARE(out.size(), size);
+    }
+
     // The nested loop ended from outside (an application quit during a
     // transfer): the call must not return while the worker still writes
     // into the caller's device.
