@@ -35,9 +35,23 @@
 //   [identity] url           identity service base URL
 //              apiKey        web API key (the "key" query item)
 //
-// Routes and what each checks: see tools/cloudsim/simserver.h and the
-// cloudsim tests. Fault routes: token, upload, download, list, signed, db,
-// stream, identity, or "*".
+// Routes and what each checks: see tools/cloudsim/simserver.h. Fault routes:
+// token, upload, download, list, signed, db, stream, identity, file, or "*"; a
+// fault may also name a method and a raw-path substring, let `skip` requests
+// through and then hit `times` of them (-1: all).
+//
+// Worth knowing when testing a client:
+// - Qt 5.15's network client ends a chunked reply (an event stream) without an
+//   error when the server drops it after the headers (endStreams(true), a cut
+//   stream). To make a stream fail as the client sees it, fault its opening:
+//   Fault::resets("stream") (Qt sends the request once more after a reset, so
+//   leave times at -1 or 2) or Fault::withStatus("stream", 503).
+// - Timing and memory figures (benchmarks) should run the server as a child
+//   process: $<TARGET_FILE:cloudsim> --port-file F [--print-config], then the
+//   control API over HTTP (see simserver.h).
+// - Tokens: issueToken(n) makes a bearer token without a token request;
+//   setClockOffset(s) moves the server's clock (token expiry, signed-URL
+//   expiry, "iat" checks).
 
 #include "simserver.h"
 
@@ -58,7 +72,8 @@ public:
 
     // configPath empty: $VELMO_CONFIG, else $VELMO_TEST_TMP/velmo.conf, else a
     // file in the system's temporary folder. writeConfig false leaves the
-    // program's configuration alone.
+    // program's configuration alone. stop() (and the destructor) puts the
+    // file and VELMO_CONFIG back as they were and reloads the configuration.
     bool start(const QString &configPath = QString(), bool writeConfig = true);
     void stop();
     bool running() const { return server != nullptr; }
@@ -76,6 +91,8 @@ public:
     QString publicKeyPath() const;  // DER, SubjectPublicKeyInfo
     QString tokenUrl() const { return baseUrl() + "/oauth2/v4/token"; }
     QString databaseUrl() const { return baseUrl() + "/"; }
+    // Plain URL of a stored object, served without credentials (route "file").
+    QString fileUrl(const QString &objectName) const;
 
     void addFault(const cloudsim::Fault &fault);
     void clearFaults();
@@ -136,5 +153,7 @@ private:
     QString error;
     QByteArray previousConfigEnv;
     bool hadConfigEnv = false;
+    QByteArray previousConfigFile;
+    bool hadConfigFile = false;
     bool wroteConfig = false;
 };

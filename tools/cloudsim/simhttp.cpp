@@ -7,6 +7,8 @@ namespace cloudsim {
 static const qint64 maxHeadBytes = 64 * 1024;
 static const qint64 sliceBytes = 256 * 1024;
 static const qint64 socketBacklog = 1024 * 1024;
+// A body is held in one byte array, which cannot pass 2 GiB.
+static const qint64 maxBodyBytes = qint64(1) << 30;
 
 QByteArray HttpRequest::header(const QByteArray &name) const
 {
@@ -76,31 +78,56 @@ QByteArray percentDecode(const QByteArray &text, bool plusIsSpace)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 411: return "Length Required";
-    case 412: return "Precondition Failed";
-    case 413: return "Payload Too Large";
-    case 416: return "Requested Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 411:
+        return "Length Required";
+    case 412:
+        return "Precondition Failed";
+    case 413:
+        return "Payload Too Large";
+    case 416:
+        return "Requested Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -112,12 +139,9 @@ HttpConnection::HttpConnection(QTcpSocket *s, QObject *parent) : QObject(parent)
         if (sending && !plan.trickleBytes)
             pump();
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        dead = true;
-        trickleTimer.stop();
-        emit closed(this);
-        deleteLater();
-    });
+    // The server learns of the end from the event loop, never from inside a
+    // write it is making (a flush may notice a dead peer at once).
+    connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::markClosed);
     trickleTimer.setSingleShot(false);
     connect(&trickleTimer, &QTimer::timeout, this, &HttpConnection::pump);
     QTimer::singleShot(0, this, &HttpConnection::onReadyRead);
@@ -129,6 +153,18 @@ void HttpConnection::onReadyRead()
 {
     if (dead)
         return;
+    // A body in progress is read straight into its place: no copy through
+    // the line buffer, no regrowth (its size was reserved from Content-Length).
+    if (state == State::Body && in.isEmpty() && bodyRemaining > 0) {
+        const qint64 n = qMin(bodyRemaining, socket->bytesAvailable());
+        if (n > 0) {
+            const int old = current.body.size();
+            current.body.resize(old + int(n));
+            const qint64 got = socket->read(current.body.data() + old, n);
+            current.body.resize(old + int(qMax<qint64>(0, got)));
+            bodyRemaining -= qMax<qint64>(0, got);
+        }
+    }
     in.append(socket->readAll());
     while (parse()) {
     }
@@ -181,18 +217,24 @@ bool HttpConnection::parse()
         } else {
             bodyRemaining = current.header("Content-Length").toLongLong();
             state = State::Body;
+            if (bodyRemaining > maxBodyBytes) {
+                HttpResponse tooLarge;
+                tooLarge.status = 413;
+                closeAfter = true;
+                state = State::Waiting;
+                respond(tooLarge);
+                return false;
+            }
+            if (bodyRemaining > 0)
+                current.body.reserve(int(bodyRemaining));
         }
         return true;
     }
     case State::Body: {
         const qint64 take = qMin<qint64>(bodyRemaining, in.size());
         if (take > 0) {
-            if (current.body.isEmpty() && take == in.size() && take == bodyRemaining)
-                current.body = in, in.clear();
-            else {
-                current.body.append(in.constData(), int(take));
-                in.remove(0, int(take));
-            }
+            current.body.append(in.constData(), int(take));
+            in.remove(0, int(take));
             bodyRemaining -= take;
         }
         if (bodyRemaining > 0)
@@ -213,6 +255,10 @@ bool HttpConnection::parse()
         bool ok = false;
         bodyRemaining = sizeText.trimmed().toLongLong(&ok, 16);
         if (!ok || bodyRemaining < 0) {
+            resetConnection();
+            return false;
+        }
+        if (current.body.size() + bodyRemaining > maxBodyBytes) {
             resetConnection();
             return false;
         }
@@ -259,9 +305,11 @@ void HttpConnection::respond(const HttpResponse &response, const DeliveryPlan &p
     }
     if (plan.hang)
         return; // stays in Waiting: nothing more is read or sent
-    const bool clientCloses = current.header("Connection").toLower() == "close" || current.version == "HTTP/1.0";
+    const bool clientCloses =
+        current.header("Connection").toLower() == "close" || current.version == "HTTP/1.0";
     closeAfter = closeAfter || clientCloses || plan.cutAfter >= 0;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     bool hasLength = false;
     for (const auto &h : response.headers) {
         head += h.first + ": " + h.second + "\r\n";
@@ -348,7 +396,8 @@ void HttpConnection::finishResponse()
 void HttpConnection::startStream(const HttpResponse &head)
 {
     isStream = true;
-    QByteArray text = "HTTP/1.1 " + QByteArray::number(head.status) + ' ' + reasonPhrase(head.status) + "\r\n";
+    QByteArray text =
+        "HTTP/1.1 " + QByteArray::number(head.status) + ' ' + reasonPhrase(head.status) + "\r\n";
     for (const auto &h : head.headers)
         text += h.first + ": " + h.second + "\r\n";
     text += "Transfer-Encoding: chunked\r\n\r\n";
@@ -360,6 +409,14 @@ void HttpConnection::sendChunk(const QByteArray &data)
     if (!isStream || data.isEmpty())
         return;
     writeRaw(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+    socket->flush();
+}
+
+void HttpConnection::sendTruncatedChunk(const QByteArray &data, int keep)
+{
+    if (!isStream || data.isEmpty())
+        return;
+    writeRaw(QByteArray::number(data.size(), 16) + "\r\n" + data.left(keep));
     socket->flush();
 }
 
@@ -384,12 +441,22 @@ void HttpConnection::resetConnection()
         ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &l, sizeof l);
     }
     socket->abort();
-    if (!dead) {
-        dead = true;
-        trickleTimer.stop();
-        emit closed(this);
-        deleteLater();
-    }
+    markClosed();
+}
+
+void HttpConnection::markClosed()
+{
+    if (dead)
+        return;
+    dead = true;
+    trickleTimer.stop();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit closed(this);
+            deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpConnection::closeConnection()

@@ -1,12 +1,14 @@
 #include "simserver.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -22,9 +24,15 @@ static const char jsonType[] = "application/json; charset=UTF-8";
 
 // ---------------------------------------------------------------- helpers
 
-static QByteArray encodeName(const QString &name) { return QUrl::toPercentEncoding(name); }
+static QByteArray encodeName(const QString &name)
+{
+    return QUrl::toPercentEncoding(name);
+}
 
-static QString rfc3339(const QDateTime &t) { return t.toUTC().toString("yyyy-MM-ddTHH:mm:ss.zzzZ"); }
+static QString rfc3339(const QDateTime &t)
+{
+    return t.toUTC().toString("yyyy-MM-ddTHH:mm:ss.zzzZ");
+}
 
 static HttpResponse jsonResponse(int status, const QJsonValue &body)
 {
@@ -64,8 +72,8 @@ static HttpResponse xmlError(int code, const QByteArray &errorCode, const QByteA
     HttpResponse r;
     r.status = code;
     r.setHeader("Content-Type", "application/xml; charset=UTF-8");
-    r.body = "<?xml version='1.0' encoding='UTF-8'?><Error><Code>" + errorCode + "</Code><Message>" + message +
-             "</Message>" + details + "</Error>";
+    r.body = "<?xml version='1.0' encoding='UTF-8'?><Error><Code>" + errorCode + "</Code><Message>" +
+             message + "</Message>" + details + "</Error>";
     return r;
 }
 
@@ -76,7 +84,10 @@ static QByteArray xmlEscape(const QByteArray &s)
     return o;
 }
 
-static QList<QByteArray> pathSegments(const QByteArray &path) { return path.split('/'); }
+static QList<QByteArray> pathSegments(const QByteArray &path)
+{
+    return path.split('/');
+}
 
 static QByteArray randomToken(int bytes)
 {
@@ -135,8 +146,8 @@ static bool applyRange(const HttpRequest &r, const QByteArray &data, HttpRespons
     }
     resp->status = 206;
     resp->body = data.mid(int(first), int(last - first + 1));
-    resp->setHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' +
-                                         QByteArray::number(size));
+    resp->setHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) +
+                                         '/' + QByteArray::number(size));
     return true;
 }
 
@@ -167,8 +178,8 @@ QJsonValue RequestRecord::toJson() const
 bool Fault::fromJson(const QJsonValue &v, Fault *out, QString *error)
 {
     const QJsonObject o = v.toObject();
-    static const QMap<QString, Kind> kinds{{"delay", Delay},   {"hang", Hang},         {"trickle", Trickle},
-                                           {"cut", Cut},       {"reset", Reset},       {"redirect", Redirect},
+    static const QMap<QString, Kind> kinds{{"delay", Delay},  {"hang", Hang},   {"trickle", Trickle},
+                                           {"cut", Cut},      {"reset", Reset}, {"redirect", Redirect},
                                            {"status", Status}};
     const QString kind = o.value("kind").toString();
     if (!kinds.contains(kind)) {
@@ -215,7 +226,10 @@ Fault Fault::withDelay(const QString &route, int ms, int times)
     return f;
 }
 
-Fault Fault::hangs(const QString &route, int times) { return makeFault(route, Hang, times); }
+Fault Fault::hangs(const QString &route, int times)
+{
+    return makeFault(route, Hang, times);
+}
 
 Fault Fault::trickles(const QString &route, int bytes, int intervalMs, int times)
 {
@@ -232,7 +246,10 @@ Fault Fault::cutsAfter(const QString &route, int bytes, int times)
     return f;
 }
 
-Fault Fault::resets(const QString &route, int times) { return makeFault(route, Reset, times); }
+Fault Fault::resets(const QString &route, int times)
+{
+    return makeFault(route, Reset, times);
+}
 
 Fault Fault::redirects(const QString &route, const QByteArray &location, int status, int times)
 {
@@ -240,6 +257,82 @@ Fault Fault::redirects(const QString &route, const QByteArray &location, int sta
     f.location = location;
     f.status = status;
     return f;
+}
+
+// ---------------------------------------------------------------- state folder
+
+static bool writeFile(const QString &path, const QByteArray &data)
+{
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
+}
+
+static QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Object data lies under a hash of the name, so no name reaches the file system.
+QString SimServer::objectFile(const QByteArray &name) const
+{
+    return opts.stateDir + "/objects/" +
+           QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex());
+}
+
+void SimServer::loadState()
+{
+    if (opts.stateDir.isEmpty())
+        return;
+    QDir().mkpath(opts.stateDir + "/objects");
+    const QJsonObject index = QJsonDocument::fromJson(readFile(opts.stateDir + "/objects.json")).object();
+    for (auto it = index.begin(); it != index.end(); ++it) {
+        const QJsonObject m = it.value().toObject();
+        StoredObject o;
+        o.data = readFile(objectFile(it.key().toUtf8()));
+        o.contentType = m.value("contentType").toString().toLatin1();
+        o.generation = qint64(m.value("generation").toDouble());
+        o.created = QDateTime::fromString(m.value("timeCreated").toString(), Qt::ISODateWithMs);
+        o.updated = QDateTime::fromString(m.value("updated").toString(), Qt::ISODateWithMs);
+        objects.insert(it.key().toUtf8(), o);
+    }
+    QJsonValue root;
+    if (parseJsonValue(readFile(opts.stateDir + "/database.json"), &root))
+        db.setRoot(root);
+    const QJsonObject u = QJsonDocument::fromJson(readFile(opts.stateDir + "/users.json")).object();
+    for (auto it = u.begin(); it != u.end(); ++it)
+        users.insert(it.key(), User{it.value().toObject().value("password").toString(),
+                                    it.value().toObject().value("localId").toString()});
+}
+
+void SimServer::saveIndex()
+{
+    if (opts.stateDir.isEmpty())
+        return;
+    QJsonObject index;
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it)
+        index.insert(QString::fromUtf8(it.key()),
+                     QJsonObject{{"contentType", QString::fromLatin1(it->contentType)},
+                                 {"generation", double(it->generation)},
+                                 {"timeCreated", rfc3339(it->created)},
+                                 {"updated", rfc3339(it->updated)}});
+    writeFile(opts.stateDir + "/objects.json", QJsonDocument(index).toJson());
+}
+
+void SimServer::saveDatabase()
+{
+    if (!opts.stateDir.isEmpty())
+        writeFile(opts.stateDir + "/database.json", jsonText(db.rootValue()));
+}
+
+void SimServer::saveUsers()
+{
+    if (opts.stateDir.isEmpty())
+        return;
+    QJsonObject u;
+    for (auto it = users.constBegin(); it != users.constEnd(); ++it)
+        u.insert(it.key(), QJsonObject{{"password", it->password}, {"localId", it->localId}});
+    writeFile(opts.stateDir + "/users.json", QJsonDocument(u).toJson());
 }
 
 // ---------------------------------------------------------------- server
@@ -256,6 +349,7 @@ SimServer::SimServer(const Options &options, QObject *parent) : QObject(parent),
     connect(&server, &QTcpServer::newConnection, this, &SimServer::onConnection);
     connect(&keepAlive, &QTimer::timeout, this, &SimServer::sendKeepAlives);
     keepAlive.setInterval(opts.keepAliveMs);
+    loadState();
 }
 
 SimServer::~SimServer()
@@ -283,7 +377,10 @@ bool SimServer::listen(QString *error)
     return true;
 }
 
-quint16 SimServer::port() const { return server.serverPort(); }
+quint16 SimServer::port() const
+{
+    return server.serverPort();
+}
 
 QString SimServer::baseUrl() const
 {
@@ -313,11 +410,23 @@ QString SimServer::configText() const
     return t;
 }
 
-qint64 SimServer::now() const { return QDateTime::currentSecsSinceEpoch() + clockOffset; }
+qint64 SimServer::now() const
+{
+    return QDateTime::currentSecsSinceEpoch() + clockOffset;
+}
 
-void SimServer::addFault(const Fault &fault) { faults.append(fault); }
-void SimServer::clearFaults() { faults.clear(); }
-void SimServer::clearLog() { log.clear(); }
+void SimServer::addFault(const Fault &fault)
+{
+    faults.append(fault);
+}
+void SimServer::clearFaults()
+{
+    faults.clear();
+}
+void SimServer::clearLog()
+{
+    log.clear();
+}
 
 void SimServer::reset()
 {
@@ -329,11 +438,19 @@ void SimServer::reset()
     tokens.clear();
     endStreams(false);
     clockOffset = 0;
+    if (!opts.stateDir.isEmpty()) {
+        QDir(opts.stateDir + "/objects").removeRecursively();
+        QDir().mkpath(opts.stateDir + "/objects");
+        saveIndex();
+        saveDatabase();
+        saveUsers();
+    }
 }
 
 void SimServer::putObject(const QString &name, const QByteArray &data, const QByteArray &contentType)
 {
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(now()).addMSecs(QDateTime::currentMSecsSinceEpoch() % 1000);
+    const QDateTime t =
+        QDateTime::fromSecsSinceEpoch(now()).addMSecs(QDateTime::currentMSecsSinceEpoch() % 1000);
     StoredObject &o = objects[name.toUtf8()];
     if (!o.created.isValid())
         o.created = t;
@@ -341,6 +458,10 @@ void SimServer::putObject(const QString &name, const QByteArray &data, const QBy
     o.data = data;
     o.contentType = contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType;
     o.generation = qMax(o.generation + 1, t.toMSecsSinceEpoch() * 1000);
+    if (!opts.stateDir.isEmpty()) {
+        writeFile(objectFile(name.toUtf8()), data);
+        saveIndex();
+    }
 }
 
 bool SimServer::object(const QString &name, QByteArray *data, QByteArray *contentType) const
@@ -363,7 +484,14 @@ QStringList SimServer::objectNames() const
     return out;
 }
 
-void SimServer::removeObject(const QString &name) { objects.remove(name.toUtf8()); }
+void SimServer::removeObject(const QString &name)
+{
+    objects.remove(name.toUtf8());
+    if (!opts.stateDir.isEmpty()) {
+        QFile::remove(objectFile(name.toUtf8()));
+        saveIndex();
+    }
+}
 
 QJsonValue SimServer::dbValue(const QString &path) const
 {
@@ -386,12 +514,14 @@ bool SimServer::setDbValue(const QString &path, const QJsonValue &value)
 void SimServer::addUser(const QString &email, const QString &password)
 {
     users.insert(email.toLower(), User{password, QString::fromLatin1(randomToken(21).left(28))});
+    saveUsers();
 }
 
 QByteArray SimServer::issueToken(int lifetimeSeconds, const QString &scope)
 {
     const QByteArray t = randomToken(48);
-    tokens.insert(t, Token{now() + lifetimeSeconds, scope.isEmpty() ? baseUrl() + "/auth/devstorage.read_write" : scope});
+    tokens.insert(t, Token{now() + lifetimeSeconds,
+                           scope.isEmpty() ? baseUrl() + "/auth/devstorage.read_write" : scope});
     return t;
 }
 
@@ -454,6 +584,8 @@ QString SimServer::routeOf(const HttpRequest &r) const
     }
     if (p.startsWith("/identitytoolkit/") || p.startsWith("/v1/accounts:"))
         return "identity";
+    if (p.startsWith("/files/"))
+        return "file";
     const QList<QByteArray> segs = pathSegments(p);
     if (segs.size() >= 3 && QString::fromUtf8(percentDecode(segs[1])) == opts.bucket)
         return "signed";
@@ -556,7 +688,8 @@ void SimServer::dispatch(HttpConnection *c, const HttpRequest &r, int seq, const
                 } else if (route == "signed") {
                     resp = xmlError(fault->status, "InternalError", reasonPhrase(fault->status));
                 } else {
-                    resp = apiError(fault->status, QString::fromLatin1(reasonPhrase(fault->status)), "backendError");
+                    resp = apiError(fault->status, QString::fromLatin1(reasonPhrase(fault->status)),
+                                    "backendError");
                 }
                 finish(c, seq, resp);
                 return;
@@ -607,7 +740,8 @@ void SimServer::finish(HttpConnection *c, int seq, HttpResponse response, const 
     c->respond(response, plan);
 }
 
-HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpConnection *c, int, bool *streamed)
+HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpConnection *c, int,
+                               bool *streamed)
 {
     if (route == "token")
         return handleToken(r);
@@ -623,6 +757,22 @@ HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpC
         return handleDatabase(r, c, streamed);
     if (route == "identity")
         return handleIdentity(r);
+    if (route == "file") {
+        // A plain web server over the stored objects, for downloads from any URL.
+        auto it = objects.constFind(percentDecode(r.path.mid(7)));
+        HttpResponse resp;
+        if (r.method != "GET" && r.method != "HEAD") {
+            resp.status = 405;
+        } else if (it == objects.constEnd()) {
+            resp.status = 404;
+            resp.setHeader("Content-Type", "text/plain; charset=UTF-8");
+            resp.body = "Not Found";
+        } else {
+            resp.setHeader("Content-Type", it->contentType);
+            applyRange(r, it->data, &resp);
+        }
+        return resp;
+    }
     return apiError(404, "Not Found", "notFound");
 }
 
@@ -680,8 +830,9 @@ HttpResponse SimServer::handleToken(const HttpRequest &r)
             return oauthError("invalid_scope", "Invalid OAuth scope or ID token audience provided.");
     }
     const QJsonValue iat = claims.value("iat"), exp = claims.value("exp");
-    const QString shortLived = "Invalid JWT: Token must be a short-lived token (60 minutes) and in a reasonable "
-                               "timeframe. Check your iat and exp values in the JWT claim.";
+    const QString shortLived =
+        "Invalid JWT: Token must be a short-lived token (60 minutes) and in a reasonable "
+        "timeframe. Check your iat and exp values in the JWT claim.";
     if (!iat.isDouble() || !exp.isDouble())
         return oauthError("invalid_grant", shortLived);
     const qint64 iatS = qint64(iat.toDouble()), expS = qint64(exp.toDouble());
@@ -722,7 +873,8 @@ bool SimServer::authorize(const HttpRequest &r, const QString &permission, bool 
 QJsonObject SimServer::objectResource(const QString &name, const StoredObject &o) const
 {
     const QByteArray gen = QByteArray::number(o.generation);
-    const QString self = baseUrl() + "/storage/v1/b/" + opts.bucket + "/o/" + QString::fromLatin1(encodeName(name));
+    const QString self =
+        baseUrl() + "/storage/v1/b/" + opts.bucket + "/o/" + QString::fromLatin1(encodeName(name));
     return QJsonObject{
         {"kind", "storage#object"},
         {"id", opts.bucket + "/" + name + "/" + QString::fromLatin1(gen)},
@@ -735,7 +887,8 @@ QJsonObject SimServer::objectResource(const QString &name, const StoredObject &o
         {"contentType", QString::fromLatin1(o.contentType)},
         {"storageClass", "STANDARD"},
         {"size", QString::number(o.data.size())},
-        {"md5Hash", QString::fromLatin1(QCryptographicHash::hash(o.data, QCryptographicHash::Md5).toBase64())},
+        {"md5Hash",
+         QString::fromLatin1(QCryptographicHash::hash(o.data, QCryptographicHash::Md5).toBase64())},
         {"etag", QString::fromLatin1(QByteArray::number(o.generation).toBase64())},
         {"timeCreated", rfc3339(o.created)},
         {"updated", rfc3339(o.updated)},
@@ -759,11 +912,14 @@ HttpResponse SimServer::handleUpload(const HttpRequest &r)
     if (bucket != opts.bucket)
         return apiError(404, "The specified bucket does not exist.", "notFound");
     if (!r.hasQueryItem("uploadType"))
-        return apiError(400, "Upload requests must include an uploadType URL parameter and a URL path beginning with "
-                             "/upload/",
-                        "wrongUrlForUpload");
+        return apiError(
+            400,
+            "Upload requests must include an uploadType URL parameter and a URL path beginning with "
+            "/upload/",
+            "wrongUrlForUpload");
     if (r.queryItem("uploadType") != "media")
-        return apiError(400, "Unsupported upload type: " + QString::fromUtf8(r.queryItem("uploadType")), "invalid");
+        return apiError(400, "Unsupported upload type: " + QString::fromUtf8(r.queryItem("uploadType")),
+                        "invalid");
     const QString name = QString::fromUtf8(r.queryItem("name"));
     if (name.isEmpty())
         return apiError(400, "Required", "required");
@@ -826,7 +982,8 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
     QByteArray after;
     char afterKind = 0;
     if (r.hasQueryItem("pageToken")) {
-        const QByteArray raw = QByteArray::fromBase64(r.queryItem("pageToken"), QByteArray::Base64UrlEncoding);
+        const QByteArray raw =
+            QByteArray::fromBase64(r.queryItem("pageToken"), QByteArray::Base64UrlEncoding);
         if (raw.size() < 2 || (raw[0] != 'o' && raw[0] != 'p') || raw[1] != ':')
             return apiError(400, "Invalid Value", "invalid");
         afterKind = raw[0];
@@ -872,9 +1029,9 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
     }
     QJsonObject out{{"kind", "storage#objects"}};
     if (more)
-        out.insert("nextPageToken",
-                   QString::fromLatin1((QByteArray(1, lastKind) + ':' + lastKey)
-                                           .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+        out.insert("nextPageToken", QString::fromLatin1((QByteArray(1, lastKind) + ':' + lastKey)
+                                                            .toBase64(QByteArray::Base64UrlEncoding |
+                                                                      QByteArray::OmitTrailingEquals)));
     if (!prefixes.isEmpty())
         out.insert("prefixes", prefixes);
     if (!items.isEmpty())
@@ -887,7 +1044,8 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
 HttpResponse SimServer::handleSigned(const HttpRequest &r)
 {
     if (r.method != "GET" && r.method != "HEAD")
-        return xmlError(405, "MethodNotAllowed", "The specified method is not allowed against this resource.");
+        return xmlError(405, "MethodNotAllowed",
+                        "The specified method is not allowed against this resource.");
     const QList<QByteArray> segs = pathSegments(r.path);
     const QByteArray bucketRaw = segs.value(1);
     const QByteArray objectRaw = r.path.mid(1 + bucketRaw.size() + 1);
@@ -897,16 +1055,19 @@ HttpResponse SimServer::handleSigned(const HttpRequest &r)
     const QByteArray expires = r.queryItem("Expires");
     const QByteArray signatureText = r.queryItem("Signature");
     if (id.isNull() && expires.isNull() && signatureText.isNull())
-        return xmlError(403, "AccessDenied",
-                        "Anonymous caller does not have storage.objects.get access to the Google Cloud Storage object.");
+        return xmlError(
+            403, "AccessDenied",
+            "Anonymous caller does not have storage.objects.get access to the Google Cloud Storage object.");
     if (id.isEmpty() || expires.isEmpty() || signatureText.isEmpty())
-        return xmlError(403, "MissingSecurityHeader",
-                        "Your request was missing a required header or query parameter: GoogleAccessId, Expires and "
-                        "Signature are required.");
+        return xmlError(
+            403, "MissingSecurityHeader",
+            "Your request was missing a required header or query parameter: GoogleAccessId, Expires and "
+            "Signature are required.");
     bool ok = false;
     const qint64 expiry = expires.toLongLong(&ok);
     if (!ok)
-        return xmlError(403, "InvalidArgument", "Invalid argument.", "<Details>Expires must be a number of seconds.</Details>");
+        return xmlError(403, "InvalidArgument", "Invalid argument.",
+                        "<Details>Expires must be a number of seconds.</Details>");
     if (expiry < now())
         return xmlError(403, "ExpiredToken", "The provided token has expired.",
                         "<Details>Request signature expired at: " +
@@ -920,23 +1081,26 @@ HttpResponse SimServer::handleSigned(const HttpRequest &r)
     std::sort(goog.begin(), goog.end());
     for (const auto &g : goog)
         ext += g.first + ':' + g.second + '\n';
-    const QByteArray lead = r.method + '\n' + r.header("Content-MD5") + '\n' + r.header("Content-Type") + '\n' +
-                            expires + '\n' + ext;
+    const QByteArray lead = r.method + '\n' + r.header("Content-MD5") + '\n' + r.header("Content-Type") +
+                            '\n' + expires + '\n' + ext;
     const QByteArray asSent = lead + '/' + bucketRaw + '/' + objectRaw;
-    const QByteArray canonical = lead + '/' + QUrl::toPercentEncoding(bucket) + '/' + QUrl::toPercentEncoding(name, "/");
+    const QByteArray canonical =
+        lead + '/' + QUrl::toPercentEncoding(bucket) + '/' + QUrl::toPercentEncoding(name, "/");
     const auto sig = QByteArray::fromBase64Encoding(signatureText, QByteArray::AbortOnBase64DecodingErrors);
     const bool idKnown = QString::fromUtf8(id) == opts.accountEmail;
     if (!idKnown || !sig || !(verifier.verify(asSent, *sig) || verifier.verify(canonical, *sig)))
-        return xmlError(403, "SignatureDoesNotMatch",
-                        "The request signature we calculated does not match the signature you provided. Check your "
-                        "Google secret key and signing method.",
-                        "<StringToSign>" + xmlEscape(canonical) + "</StringToSign>");
+        return xmlError(
+            403, "SignatureDoesNotMatch",
+            "The request signature we calculated does not match the signature you provided. Check your "
+            "Google secret key and signing method.",
+            "<StringToSign>" + xmlEscape(canonical) + "</StringToSign>");
     if (bucket != opts.bucket)
         return xmlError(404, "NoSuchBucket", "The specified bucket does not exist.");
     auto it = objects.constFind(name.toUtf8());
     if (it == objects.constEnd())
         return xmlError(404, "NoSuchKey", "The specified key does not exist.",
-                        "<Details>No such object: " + xmlEscape((bucket + "/" + name).toUtf8()) + "</Details>");
+                        "<Details>No such object: " + xmlEscape((bucket + "/" + name).toUtf8()) +
+                            "</Details>");
     HttpResponse resp;
     resp.setHeader("Content-Type", it->contentType);
     resp.setHeader("x-goog-generation", QByteArray::number(it->generation));
@@ -1008,8 +1172,9 @@ HttpResponse SimServer::handleDatabase(const HttpRequest &r, HttpConnection *c, 
     if (method == "PUT" || method == "POST") {
         QJsonValue stored;
         if (!JsonTree::normalize(body, nowMs, &stored))
-            return dbError(400, "Invalid data; couldn't parse JSON object, array, or value. Key names can't contain "
-                                "\".\", \"#\", \"$\", \"/\", \"[\", or \"]\"");
+            return dbError(
+                400, "Invalid data; couldn't parse JSON object, array, or value. Key names can't contain "
+                     "\".\", \"#\", \"$\", \"/\", \"[\", or \"]\"");
         if (method == "POST") {
             const QString id = makePushId(nowMs);
             applyWrite(keys + QStringList{id}, stored, false, QJsonObject());
@@ -1020,16 +1185,19 @@ HttpResponse SimServer::handleDatabase(const HttpRequest &r, HttpConnection *c, 
     }
     if (method == "PATCH") {
         if (!body.isObject())
-            return dbError(400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid key "
-                                "names?");
+            return dbError(
+                400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid key "
+                     "names?");
         QJsonObject resolved;
         const QJsonObject obj = body.toObject();
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             QStringList sub;
             QJsonValue v;
-            if (!JsonTree::splitPath(it.key(), &sub) || sub.isEmpty() || !JsonTree::normalize(it.value(), nowMs, &v))
-                return dbError(400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
-                                    "key names?");
+            if (!JsonTree::splitPath(it.key(), &sub) || sub.isEmpty() ||
+                !JsonTree::normalize(it.value(), nowMs, &v))
+                return dbError(
+                    400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
+                         "key names?");
             resolved.insert(it.key(), JsonTree::present(v));
         }
         applyWrite(keys, QJsonValue(), true, resolved);
@@ -1038,7 +1206,8 @@ HttpResponse SimServer::handleDatabase(const HttpRequest &r, HttpConnection *c, 
     return dbError(405, "Invalid method: " + QString::fromLatin1(method));
 }
 
-void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch, const QJsonObject &patchData)
+void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch,
+                           const QJsonObject &patchData)
 {
     QVector<QJsonValue> before;
     before.reserve(streams.size());
@@ -1056,6 +1225,7 @@ void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValu
     } else {
         db.set(keys, storedValue);
     }
+    saveDatabase();
     for (int i = 0; i < streams.size() && i < before.size(); ++i) {
         Stream &s = streams[i];
         const QJsonValue after = db.get(s.keys);
@@ -1076,13 +1246,16 @@ void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValu
 
 void SimServer::sendEvent(Stream &s, const QByteArray &event, const QJsonValue &data, const QString &path)
 {
-    QByteArray text = "event: " + event + "\ndata: {\"path\":" + jsonText(path) + ",\"data\":" + jsonText(data) + "}\n\n";
+    if (s.cutAfter >= 0 && s.sent >= s.cutAfter)
+        return; // already cut; the reset is on its way
+    QByteArray text =
+        "event: " + event + "\ndata: {\"path\":" + jsonText(path) + ",\"data\":" + jsonText(data) + "}\n\n";
     if (s.cutAfter >= 0 && s.sent + text.size() > s.cutAfter) {
         // A cut stream: deliver what fits, then drop the connection mid-stream.
         HttpConnection *c = s.connection;
-        const QByteArray part = text.left(int(s.cutAfter - s.sent));
+        const int keep = int(s.cutAfter - s.sent);
         s.sent = s.cutAfter;
-        c->sendChunk(part);
+        c->sendTruncatedChunk(text, keep);
         QTimer::singleShot(0, c, [c] { c->resetConnection(); });
         return;
     }
@@ -1106,7 +1279,8 @@ void SimServer::sendKeepAlives()
 HttpResponse SimServer::handleIdentity(const HttpRequest &r)
 {
     const QByteArray &p = r.path;
-    const bool signIn = p == "/identitytoolkit/v3/relyingparty/verifyPassword" || p == "/v1/accounts:signInWithPassword";
+    const bool signIn =
+        p == "/identitytoolkit/v3/relyingparty/verifyPassword" || p == "/v1/accounts:signInWithPassword";
     const bool signUp = p == "/identitytoolkit/v3/relyingparty/signupNewUser" || p == "/v1/accounts:signUp";
     if (!signIn && !signUp)
         return apiError(404, "Not Found", "notFound");
@@ -1229,9 +1403,10 @@ HttpResponse SimServer::handleControl(const HttpRequest &r)
         return okResp();
     }
     if (p == "/tokens" && m == "POST")
-        return jsonResponse(200, QJsonObject{{"access_token", QString::fromLatin1(issueToken(
-                                                                  args.value("lifetime").toInt(opts.tokenLifetime),
-                                                                  args.value("scope").toString()))}});
+        return jsonResponse(
+            200, QJsonObject{{"access_token",
+                              QString::fromLatin1(issueToken(args.value("lifetime").toInt(opts.tokenLifetime),
+                                                             args.value("scope").toString()))}});
     if (p == "/tokens/expire" && m == "POST") {
         expireTokens();
         return okResp();

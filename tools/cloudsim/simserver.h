@@ -15,6 +15,63 @@
 #include <QTimer>
 #include <QVector>
 
+// HTTP/1.1 stand-in for the storage JSON API, V2 signed URLs, the OAuth 2.0
+// token endpoint (JWT bearer grant), the realtime database REST interface
+// with event streams, and the identity sign-in/sign-up calls, all on one
+// loopback port. One thread: every member is used on the thread the object
+// lives on (tests use tests/harness/cloudsim.h, which runs it on its own).
+//
+// What each route checks, and refuses with the service's status and shape:
+//   token     form body; grant_type jwt-bearer (else 400 unsupported_grant_type);
+//             assertion of three unpadded base64url segments; header JSON with
+//             alg RS256 (typ JWT if given); RS256 signature against the public
+//             key; iss = the account e-mail; aud = this server's token URL;
+//             scope a storage/cloud-platform scope URI (else 400 invalid_scope);
+//             iat and exp JSON numbers, exp - iat = 3600, iat within
+//             Options::iatSkew of now (else 400 invalid_grant). Issues a random
+//             bearer token, {"access_token","expires_in","token_type"}.
+//   upload/download/list
+//             "Authorization: Bearer" with a known, unexpired token (else 401
+//             {"error":{"code","message","errors":[...]}}); a read-only scope may
+//             not upload (403); bucket known (else 404); the object name is one
+//             path segment, percent-decoded after the split, so "%2F" belongs
+//             to the name and a bare "/" makes another path (404); missing
+//             objects 404; upload needs uploadType=media, name, a length;
+//             download honours alt=media (else metadata JSON) and Range (206);
+//             list: prefix, delimiter, maxResults, pageToken -> items,
+//             prefixes, nextPageToken (empty members left out).
+//   signed    GoogleAccessId = the account e-mail, Expires not past, Signature
+//             (standard Base64, form-decoded: an unencoded "+" is a blank) an
+//             RS256 signature of "GET\n" + Content-MD5 + "\n" + Content-Type +
+//             "\n" + Expires + "\n" + x-goog-* headers + "/" + bucket + "/" +
+//             path; 403 with an XML <Error> otherwise; 404 NoSuchKey.
+//   db        auth = the database secret (401 {"error":...} otherwise); keys
+//             without . $ # [ ] (400); empty path segments collapse; GET with
+//             shallow=true; PUT, PATCH (also POST + X-HTTP-Method-Override),
+//             POST push ({"name": push id}), DELETE; {".sv":"timestamp"};
+//             null and {} mean absent; print=silent -> 204.
+//   stream    as db GET, then a chunked text/event-stream: a first put of the
+//             node, put/patch on every change at or below it (a put "/" for a
+//             change above it), nothing when a write leaves the node as it
+//             was, keep-alives every keepAliveMs.
+//   identity  key = the API key (400 "API key not valid..."); JSON body;
+//             INVALID_EMAIL, MISSING_PASSWORD, EMAIL_NOT_FOUND,
+//             INVALID_PASSWORD, EMAIL_EXISTS, WEAK_PASSWORD messages in the
+//             service's error shape; e-mails compared without case.
+//
+// Control API on the same port (JSON; not logged, never faulted):
+//   GET  /__control/info | /__control/config | /__control/log | /__control/streams
+//   DELETE /__control/log | /__control/faults
+//   POST /__control/reset
+//   POST /__control/faults      a fault object (fields of Fault, "kind" one of
+//                               delay hang trickle cut reset redirect status) or an array
+//   POST /__control/settings    {"tokenLifetime","keepAliveMs","listPageSize","clockOffset"}
+//   POST /__control/tokens      {"lifetime","scope"} -> {"access_token"}
+//   POST /__control/tokens/expire
+//   POST /__control/users       {"email","password"}
+//   POST /__control/streams/end {"reset": bool}
+//   GET|PUT|DELETE /__control/objects/<percent-encoded name>;  GET /__control/objects
+//   GET|PUT /__control/db/<path>
 namespace cloudsim {
 
 // Route names, used by the request log and to aim faults.
@@ -27,22 +84,25 @@ namespace cloudsim {
 //   stream    GET  /<path>.json with Accept: text/event-stream
 //   identity  POST /identitytoolkit/v3/relyingparty/{verifyPassword,signupNewUser},
 //             POST /v1/accounts:{signInWithPassword,signUp}
+//   file      GET  /files/<object name, "/" kept>: the object, no credentials
+//             (a plain web server, for downloads from any URL)
 //   control   /__control/...  (never faulted, not logged)
 struct Fault
 {
     enum Kind { Delay, Hang, Trickle, Cut, Reset, Redirect, Status };
-    QString route = "*";   // a route name above, or "*"
-    QByteArray method;     // empty: any
+    QString route = "*";     // a route name above, or "*"
+    QByteArray method;       // empty: any
     QByteArray pathContains; // raw path substring; empty: any
     Kind kind = Delay;
-    int delayMs = 0;       // waited before handling, for every kind
-    int bytes = 0;         // Trickle: bytes per piece; Cut: body bytes sent before closing
-    int intervalMs = 0;    // Trickle: pause between pieces
-    int status = 0;        // Status: the status (2xx keeps the route's own body); Redirect: 301/302/307/308 (default 307)
-    QByteArray body;       // Status: body to send instead of the service's error body
-    QByteArray location;   // Redirect: Location header as given (may be relative)
-    int skip = 0;          // matching requests let through first
-    int times = -1;        // matching requests affected after that; -1: all
+    int delayMs = 0;    // waited before handling, for every kind
+    int bytes = 0;      // Trickle: bytes per piece; Cut: body bytes sent before closing
+    int intervalMs = 0; // Trickle: pause between pieces
+    int status =
+        0; // Status: the status (2xx keeps the route's own body); Redirect: 301/302/307/308 (default 307)
+    QByteArray body;     // Status: body to send instead of the service's error body
+    QByteArray location; // Redirect: Location header as given (may be relative)
+    int skip = 0;        // matching requests let through first
+    int times = -1;      // matching requests affected after that; -1: all
 
     static bool fromJson(const QJsonValue &v, Fault *out, QString *error);
 
@@ -52,7 +112,8 @@ struct Fault
     static Fault trickles(const QString &route, int bytes, int intervalMs, int times = -1);
     static Fault cutsAfter(const QString &route, int bytes, int times = -1);
     static Fault resets(const QString &route, int times = -1);
-    static Fault redirects(const QString &route, const QByteArray &location, int status = 307, int times = -1);
+    static Fault redirects(const QString &route, const QByteArray &location, int status = 307,
+                           int times = -1);
 };
 
 struct RequestRecord
@@ -86,6 +147,7 @@ struct Options
     int keepAliveMs = 30000;
     int listPageSize = 1000;
     qint64 iatSkew = 300; // seconds "iat" may lie away from now
+    QString stateDir;     // empty: state in memory only; else objects, data and users persist there
 };
 
 struct StoredObject
@@ -118,12 +180,13 @@ public:
     // Back to a fresh server: no objects, data, users, tokens, faults, log or streams.
     void reset();
 
-    void putObject(const QString &name, const QByteArray &data, const QByteArray &contentType = "application/octet-stream");
+    void putObject(const QString &name, const QByteArray &data,
+                   const QByteArray &contentType = "application/octet-stream");
     bool object(const QString &name, QByteArray *data = nullptr, QByteArray *contentType = nullptr) const;
     QStringList objectNames() const;
     void removeObject(const QString &name);
 
-    QJsonValue dbValue(const QString &path) const; // REST form; null when absent
+    QJsonValue dbValue(const QString &path) const;                 // REST form; null when absent
     bool setDbValue(const QString &path, const QJsonValue &value); // a PUT, streams see it
 
     void addUser(const QString &email, const QString &password);
@@ -164,8 +227,10 @@ private:
     void onRequest(HttpConnection *c, const HttpRequest &r);
     void dispatch(HttpConnection *c, const HttpRequest &r, int logIndex, const Fault *fault);
     QString routeOf(const HttpRequest &r) const;
-    void finish(HttpConnection *c, int logIndex, HttpResponse response, const DeliveryPlan &plan = DeliveryPlan());
-    HttpResponse handle(const QString &route, const HttpRequest &r, HttpConnection *c, int logIndex, bool *streamed);
+    void finish(HttpConnection *c, int logIndex, HttpResponse response,
+                const DeliveryPlan &plan = DeliveryPlan());
+    HttpResponse handle(const QString &route, const HttpRequest &r, HttpConnection *c, int logIndex,
+                        bool *streamed);
 
     HttpResponse handleToken(const HttpRequest &r);
     HttpResponse handleUpload(const HttpRequest &r);
@@ -181,10 +246,16 @@ private:
     QJsonObject objectResource(const QString &name, const StoredObject &o) const;
 
     // Database writes go through here so streams see every change.
-    void applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch, const QJsonObject &patchData);
+    void applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch,
+                    const QJsonObject &patchData);
     void sendEvent(Stream &s, const QByteArray &event, const QJsonValue &data, const QString &path);
     void sendKeepAlives();
     void dropConnection(HttpConnection *c);
+    void loadState();
+    void saveIndex();
+    void saveDatabase();
+    void saveUsers();
+    QString objectFile(const QByteArray &name) const;
 
     Options opts;
     QTcpServer server;
