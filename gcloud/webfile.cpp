@@ -21,7 +21,7 @@ std::atomic<int> testDeadlineMs{0};
 // How long an interrupted caller waits at most between reminders while the
 // worker winds down a cancelled request (it normally takes milliseconds).
 constexpr unsigned long kCancelReminderMs = 5000;
-}
+} // namespace
 
 // One post()/get() call: the worker stores the result and signals the end;
 // the caller never returns before `done`.
@@ -104,11 +104,20 @@ Webfile::~Webfile()
     workerThread = nullptr;
 }
 
-bool Webfile::onWorker() const { return QThread::currentThread() == thread(); }
+bool Webfile::onWorker() const
+{
+    return QThread::currentThread() == thread();
+}
 
-bool Webfile::post(QIODevice *data) { return dispatch("slotPost", data); }
+bool Webfile::post(QIODevice *data)
+{
+    return dispatch("slotPost", data);
+}
 
-bool Webfile::get(QIODevice *out) { return dispatch("slotGet", out); }
+bool Webfile::get(QIODevice *out)
+{
+    return dispatch("slotGet", out);
+}
 
 bool Webfile::dispatch(const char *slot, QIODevice *device)
 {
@@ -345,9 +354,15 @@ void Webfile::timeoutCheck()
     emit signalTimeout();
 }
 
-void Webfile::tickTimeOut() { timeOutFlag = false; }
+void Webfile::tickTimeOut()
+{
+    timeOutFlag = false;
+}
 
-QNetworkReply *Webfile::reply() { return currentReply; }
+QNetworkReply *Webfile::reply()
+{
+    return currentReply;
+}
 
 void Webfile::abortReply()
 {
@@ -357,7 +372,10 @@ void Webfile::abortReply()
         QMetaObject::invokeMethod(this, "releaseReplyOnWorker", Qt::BlockingQueuedConnection);
 }
 
-void Webfile::releaseReplyOnWorker() { releaseReply(); }
+void Webfile::releaseReplyOnWorker()
+{
+    releaseReply();
+}
 
 void Webfile::cancelOnWorker()
 {

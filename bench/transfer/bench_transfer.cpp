@@ -89,7 +89,11 @@ struct Server
         Webfile tok(base + "/__control/tokens", {{"Content-Type", "application/json"}});
         if (!tok.post(&in))
             return false;
-        token = QJsonDocument::fromJson(tok.reply()->readAll()).object().value("access_token").toString().toLatin1();
+        token = QJsonDocument::fromJson(tok.reply()->readAll())
+                    .object()
+                    .value("access_token")
+                    .toString()
+                    .toLatin1();
         return !token.isEmpty() && !bucket.isEmpty();
     }
     ~Server()
@@ -102,10 +106,16 @@ struct Server
     {
         return base + "/upload/storage/v1/b/" + bucket + "/o?uploadType=media&name=" + name;
     }
-    QString mediaUrl(const QString &name) const { return base + "/storage/v1/b/" + bucket + "/o/" + name + "?alt=media"; }
+    QString mediaUrl(const QString &name) const
+    {
+        return base + "/storage/v1/b/" + bucket + "/o/" + name + "?alt=media";
+    }
 };
 
-double seconds(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
+double seconds(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e9;
+}
 
 bool curl(const QStringList &args)
 {
@@ -114,7 +124,7 @@ bool curl(const QStringList &args)
     return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -142,7 +152,11 @@ int main(int argc, char **argv)
 
     // A small object first: the peak memory after it is the reference the
     // large object must not exceed by much.
-    struct Figures { double webGet, curlGet, webPost, curlPost; qint64 peakKb; };
+    struct Figures
+    {
+        double webGet, curlGet, webPost, curlPost;
+        qint64 peakKb;
+    };
     auto measure = [&](qint64 mb, int n, Figures *fig) -> bool {
         const QString file = dir.filePath(QString("obj%1").arg(mb));
         if (!makeFile(file, mb << 20))
@@ -154,7 +168,8 @@ int main(int argc, char **argv)
             {
                 QFile in(file);
                 in.open(QIODevice::ReadOnly);
-                Webfile w(server.uploadUrl(name), {{"Authorization", auth}, {"Content-Type", "application/octet-stream"}});
+                Webfile w(server.uploadUrl(name),
+                          {{"Authorization", auth}, {"Content-Type", "application/octet-stream"}});
                 t.start();
                 if (!w.post(&in)) {
                     std::printf("Webfile POST failed: %d\n", w.lastError());
@@ -198,10 +213,12 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("object %lld MB, median of %d rounds, MB/s\n", sizeMb, rounds);
-    std::printf("GET   Webfile %8.1f  curl %8.1f  ratio %.2f\n", large.webGet, large.curlGet, large.webGet / large.curlGet);
+    std::printf("GET   Webfile %8.1f  curl %8.1f  ratio %.2f\n", large.webGet, large.curlGet,
+                large.webGet / large.curlGet);
     std::printf("POST  Webfile %8.1f  curl %8.1f  ratio %.2f\n", large.webPost, large.curlPost,
                 large.webPost / large.curlPost);
-    std::printf("peak memory: start %lld KB, after %lld MB object %lld KB, after %lld MB object %lld KB (ratio %.2f)\n",
+    std::printf("peak memory: start %lld KB, after %lld MB object %lld KB, after %lld MB object %lld KB "
+                "(ratio %.2f)\n",
                 rssStart, smallMb, small.peakKb, sizeMb, large.peakKb,
                 double(large.peakKb - rssStart + 1) / double(small.peakKb - rssStart + 1));
     return 0;

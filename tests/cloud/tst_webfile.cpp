@@ -62,7 +62,12 @@ private slots:
             QTest::newRow(qPrintable(QString("%1 plain").arg(m))) << isPost << 0 << true << true << 0 << 200;
             QTest::newRow(qPrintable(QString("%1 no token").arg(m)))
                 << isPost << 0 << false << false << int(QNetworkReply::AuthenticationRequiredError) << 401;
-            const struct { int status; bool ok; int error; } rows[] = {
+            const struct
+            {
+                int status;
+                bool ok;
+                int error;
+            } rows[] = {
                 {206, true, 0},
                 {201, false, 99},
                 {204, false, 99},
@@ -120,7 +125,8 @@ private slots:
         QTest::addColumn<int>("maxMs");
         QTest::newRow("hang: two periods") << "hang" << 150 << 0 << false << 150 << 2000;
         QTest::newRow("trickle faster than the period") << "trickle-fast" << 300 << 0 << true << 0 << 5000;
-        QTest::newRow("trickle beyond the deadline") << "trickle-endless" << 300 << 700 << false << 650 << 3000;
+        QTest::newRow("trickle beyond the deadline")
+            << "trickle-endless" << 300 << 700 << false << 650 << 3000;
     }
     void standInTimeouts()
     {
@@ -134,7 +140,8 @@ private slots:
         if (fault == "hang")
             sim->addFault(cloudsim::Fault::hangs("download"));
         else if (fault == "trickle-fast")
-            sim->putObject("folder/obj", QByteArray(2000, 'z')), sim->addFault(cloudsim::Fault::trickles("download", 64, 40));
+            sim->putObject("folder/obj", QByteArray(2000, 'z')),
+                sim->addFault(cloudsim::Fault::trickles("download", 64, 40));
         else
             sim->addFault(cloudsim::Fault::trickles("download", 64, 20)); // 200000 bytes: a minute
         Webfile w(mediaUrl("folder%2Fobj"), {{"Authorization", bearer}});
@@ -143,7 +150,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(w.get(&out), ok);
-        QVERIFY2(clock.elapsed() >= minMs && clock.elapsed() < maxMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= minMs && clock.elapsed() < maxMs,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(w.lastError(), ok ? 0 : int(QNetworkReply::TimeoutError));
         if (ok)
             QCOMPARE(out.data(), QByteArray(2000, 'z'));
@@ -158,7 +166,13 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("status");
-        const struct { const char *path; bool ok; int error; int status; } rows[] = {
+        const struct
+        {
+            const char *path;
+            bool ok;
+            int error;
+            int status;
+        } rows[] = {
             {"/status/200", true, 0, 200},
             {"/status/206", true, 0, 206},
             {"/status/201", false, 99, 201},
@@ -374,7 +388,9 @@ private slots:
             QVERIFY(w->get(&out));
             w.reset(); // reply still held: released by the destructor
         }
-        { Webfile idle(server->url("/hang")); } // never used
+        {
+            Webfile idle(server->url("/hang"));
+        } // never used
         QVERIFY(clock.elapsed() < 3000);
     }
 
