@@ -123,7 +123,8 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("minMs");
         QTest::addColumn<int>("maxMs");
-        QTest::newRow("hang: two periods") << "hang" << 150 << 0 << false << 150 << 2000;
+        QTest::newRow("hang: two periods") << "hang" << 150 << 0 << false << 300 << 2000;
+        QTest::newRow("answer after one silent tick") << "delay" << 300 << 0 << true << 400 << 2000;
         QTest::newRow("trickle faster than the period") << "trickle-fast" << 300 << 0 << true << 0 << 5000;
         QTest::newRow("trickle beyond the deadline")
             << "trickle-endless" << 300 << 700 << false << 650 << 3000;
@@ -137,9 +138,15 @@ private slots:
         QFETCH(int, minMs);
         QFETCH(int, maxMs);
         Webfile::setTimingForTesting(period, deadline);
-        if (fault == "hang")
+        if (fault == "hang") {
             sim->addFault(cloudsim::Fault::hangs("download"));
-        else if (fault == "trickle-fast")
+            QLoggingCategory::setFilterRules("velmo.cloud.debug=true");
+            QTest::ignoreMessage(QtDebugMsg, "Upload Time Out!!");
+            QTest::ignoreMessage(QtDebugMsg, "timeout");
+        } else if (fault == "delay") {
+            sim->putObject("folder/obj", QByteArray(2000, 'z'));
+            sim->addFault(cloudsim::Fault::withDelay("download", 400));
+        } else if (fault == "trickle-fast")
             sim->putObject("folder/obj", QByteArray(2000, 'z')),
                 sim->addFault(cloudsim::Fault::trickles("download", 64, 40));
         else
