@@ -123,7 +123,8 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("minMs");
         QTest::addColumn<int>("maxMs");
-        QTest::newRow("hang: two periods") << "hang" << 150 << 0 << false << 300 << 2000;
+        QTest::newRow("hang: two periods")
+            << "hang" << 150 << 0 << false << 270 << 2000; // two ticks, coarse timers may be 5% early
         QTest::newRow("answer after one silent tick") << "delay" << 300 << 0 << true << 400 << 2000;
         QTest::newRow("trickle faster than the period") << "trickle-fast" << 300 << 0 << true << 0 << 5000;
         QTest::newRow("trickle beyond the deadline")
