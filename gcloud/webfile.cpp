@@ -171,11 +171,13 @@ bool Webfile::dispatch(const char *slot, QIODevice *device)
 void Webfile::finishCall(void *pCall, void *pLoop, bool ok)
 {
     auto *call = static_cast<Call *>(pCall);
-    // The quit is posted before `done` is set, so the caller's loop is still
-    // alive; a quit that arrives after an early return dies with the loop.
+    // One critical section: a caller woken by the quit finds `done` set, and
+    // the caller's loop outlives the posting (it is destroyed only after the
+    // caller has seen `done`); a quit arriving after an early return dies
+    // with the loop.
+    QMutexLocker lock(&call->mutex);
     if (pLoop)
         QMetaObject::invokeMethod(static_cast<QEventLoop *>(pLoop), "quit", Qt::QueuedConnection);
-    QMutexLocker lock(&call->mutex);
     call->result = ok;
     call->done = true;
     call->cond.wakeAll();
@@ -379,6 +381,10 @@ void Webfile::releaseReplyOnWorker()
 
 void Webfile::cancelOnWorker()
 {
+    // Only a request still running is cancelled; one that already ended
+    // keeps its reply for the caller.
+    if (!workerBusy)
+        return;
     cancelRequested = true;
     releaseReply();
 }

@@ -279,8 +279,13 @@ private slots:
         }
         ServiceToken t(c, fromConfig.tokenUrl(), fromConfig.scope());
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        QCOMPARE(t.ensureToken(), ok);
+        const bool result = t.ensureToken();
         const auto log = sim.requests("token");
+        QVERIFY2(result == ok,
+                 qPrintable(log.isEmpty() ? QString("no request")
+                                          : QString("status %1 %2")
+                                                .arg(log[0].status)
+                                                .arg(QString::fromUtf8(log[0].body.left(300)))));
         QCOMPARE(log.size(), 1);
         if (ok) {
             QCOMPARE(log[0].status, 200);
