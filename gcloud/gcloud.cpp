@@ -80,8 +80,7 @@ bool GCloud::ensureToken()
 {
     if (token.ensureToken())
         return true;
-    // A first token request whose reply body was lost (seen about once in a
-    // few hundred requests) would send every request of this call without
+    // Without any token every request of this call would go out without
     // credentials; one more try, only while no token was ever received.
     if (token.accessToken().isEmpty() && token.configured())
         return token.getToken();
