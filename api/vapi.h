@@ -197,6 +197,8 @@ private:
     void emitEditingStateFlags();
 
     // --- cloud state (vapi_cloud.cpp) ---
+    // The share-up records revisions in projectsToUpdate.
+    friend class SharedFolderThread;
 
     // --- local network state (vapi_lan.cpp) ---
     // Stops the local server's threads when VAPI goes, before the application does.
