@@ -104,7 +104,9 @@ public:
     Q_INVOKABLE bool updateApp(int version);
 
     // Source text and editing history
-    Q_INVOKABLE void readSourceCode(QString filePath);
+    // False when the file exists but could not be read (the page text is then
+    // empty and must not be saved over it); a missing file is an empty page.
+    Q_INVOKABLE bool readSourceCode(QString filePath);
     Q_INVOKABLE void setSourceCode(QString sourceCode);
     Q_INVOKABLE QString generateEditor(QString sc = QString(), int initialElement = 0);
     Q_INVOKABLE void createEditorFile();
@@ -180,11 +182,26 @@ private:
     GCloud cloud;
 
     // --- archive state (vapi_projects.cpp) ---
+    // Extractions started and not yet ended; touched on the GUI thread only.
     int runningExtractions = 0;
+    // Installs a project archive in the calling thread; the project's name,
+    // or an empty string when the archive was refused or failed.
+    QString installProjectArchive(const QString &zipFile);
+    static bool removeFolder(const QString &path);
+    static bool compressFolder(const QString &archive, const QString &folder, bool recursive);
+    void extractionStarted();
+    void extractionEnded(const QString &name);
+    friend class TstArchives; // reaches installProjectArchive, projectList and projectsToUpdate
 
     // --- source model state (vapi_source.cpp) ---
+    void emitEditingStateFlags();
 
     // --- cloud state (vapi_cloud.cpp) ---
 
     // --- local network state (vapi_lan.cpp) ---
+    // Stops the local server's threads when VAPI goes, before the application does.
+    struct LanStop
+    {
+        ~LanStop();
+    } lanStop;
 };

@@ -20,7 +20,7 @@ public slots:
     {
         if (!vapi)
             vapi = new VAPI(nullptr, nullptr);
-        Startup::publishAll(engine, vapi);
+        Startup::publishAll(engine, vapi, false);
     }
     void cleanupTestCase()
     {
