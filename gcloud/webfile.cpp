@@ -21,6 +21,7 @@ std::atomic<int> testDeadlineMs{0};
 // How long an interrupted caller waits at most between reminders while the
 // worker winds down a cancelled request (it normally takes milliseconds).
 constexpr unsigned long kCancelReminderMs = 5000;
+constexpr qint64 kReadBufferBytes = 1 << 20;
 } // namespace
 
 // One post()/get() call: the worker stores the result and signals the end;
@@ -227,6 +228,8 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         return false;
     }
     if (!isPost) {
+        // Bounds what the network layer holds ahead of the device.
+        r->setReadBufferSize(kReadBufferBytes);
         outDevice = device;
         connect(r, &QNetworkReply::readyRead, this, [this, r] {
             const QByteArray chunk = r->readAll();
