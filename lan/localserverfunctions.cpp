@@ -110,37 +110,42 @@ QStringList LocalServerFunctions::readRemoteDirmap(QString remotePath, QList<int
     return names;
 }
 
+bool LocalServerFunctions::openShare(const QString &folder, ShareMaps &maps)
+{
+    if (!findPeer())
+        return false;
+    maps.project = projectFolder(folder);
+    if (maps.project.isEmpty())
+        return false;
+    QDir().mkpath(maps.project);
+    maps.remoteNames = readRemoteDirmap(folder + "/dirmap", maps.remoteRevisions);
+    maps.localNames = LanDirmap::read(maps.project + "/dirmap", maps.localRevisions);
+    return true;
+}
+
 bool LocalServerFunctions::shareDown(QString folder)
 {
     qCDebug(lcLan) << "SHAREDOWN";
-    if (!findPeer())
+    ShareMaps m;
+    if (!openShare(folder, m))
         return false;
-    const QString project = projectFolder(folder);
-    if (project.isEmpty())
-        return false;
-    QDir().mkpath(project);
-
-    QList<int> remoteRevisions;
-    const QStringList remoteNames = readRemoteDirmap(folder + "/dirmap", remoteRevisions);
-    QList<int> localRevisions;
-    QStringList localNames = LanDirmap::read(project + "/dirmap", localRevisions);
-    const QStringList installedNames = localNames;
-    const QList<int> installedRevisions = localRevisions;
+    const QStringList installedNames = m.localNames;
+    const QList<int> installedRevisions = m.localRevisions;
 
     QStringList fetchedNames;
     QList<int> fetchedRevisions;
-    for (int i = 0; i < remoteNames.size(); ++i) {
-        const QString &name = remoteNames.at(i);
-        const int revision = remoteRevisions.at(i);
+    for (int i = 0; i < m.remoteNames.size(); ++i) {
+        const QString &name = m.remoteNames.at(i);
+        const int revision = m.remoteRevisions.at(i);
         if (name == "dirmap")
             continue; // the map itself is written last, from what arrived
-        const QString localPath = PathGuard::resolveInside(project, name, "peer dirmap entry");
+        const QString localPath = PathGuard::resolveInside(m.project, name, "peer dirmap entry");
         if (localPath.isEmpty())
             continue;
-        const int at = localNames.indexOf(name);
+        const int at = m.localNames.indexOf(name);
         // Only a higher revision replaces local work: an older copy never
         // overwrites newer edits.
-        if (at < 0 || revision > localRevisions.at(at)) {
+        if (at < 0 || revision > m.localRevisions.at(at)) {
             QDir().mkpath(QFileInfo(localPath).absolutePath());
             if (fetchFile(folder + '/' + name, localPath)) {
                 fetchedNames.append(name);
@@ -150,8 +155,8 @@ bool LocalServerFunctions::shareDown(QString folder)
             }
         }
         if (at >= 0) {
-            localNames.removeAt(at);
-            localRevisions.removeAt(at);
+            m.localNames.removeAt(at);
+            m.localRevisions.removeAt(at);
         }
     }
     if (fetchedNames.isEmpty())
@@ -169,7 +174,7 @@ bool LocalServerFunctions::shareDown(QString folder)
             revisions.append(fetchedRevisions.at(i));
         }
     }
-    if (!LanDirmap::write(project + "/dirmap", names, revisions))
+    if (!LanDirmap::write(m.project + "/dirmap", names, revisions))
         qCWarning(lcLan).noquote() << "could not write the file map of" << folder;
     return true;
 }
@@ -177,30 +182,22 @@ bool LocalServerFunctions::shareDown(QString folder)
 bool LocalServerFunctions::shareUp(QString folder)
 {
     qCDebug(lcLan) << "SHAREUP";
-    if (!findPeer())
+    ShareMaps m;
+    if (!openShare(folder, m))
         return false;
-    const QString project = projectFolder(folder);
-    if (project.isEmpty())
-        return false;
-    QDir().mkpath(project);
 
-    QList<int> remoteRevisions;
-    QStringList remoteNames = readRemoteDirmap(folder + "/dirmap", remoteRevisions);
-    QList<int> localRevisions;
-    const QStringList localNames = LanDirmap::read(project + "/dirmap", localRevisions);
-
-    for (int i = 0; i < localNames.size(); ++i) {
-        const QString &name = localNames.at(i);
-        const int revision = localRevisions.at(i);
-        const int at = remoteNames.indexOf(name);
-        const bool newerHere = at < 0 || revision > remoteRevisions.at(at);
+    for (int i = 0; i < m.localNames.size(); ++i) {
+        const QString &name = m.localNames.at(i);
+        const int revision = m.localRevisions.at(i);
+        const int at = m.remoteNames.indexOf(name);
+        const bool newerHere = at < 0 || revision > m.remoteRevisions.at(at);
         if (at >= 0) {
-            remoteNames.removeAt(at);
-            remoteRevisions.removeAt(at);
+            m.remoteNames.removeAt(at);
+            m.remoteRevisions.removeAt(at);
         }
         if (!newerHere || name == "dirmap")
             continue;
-        const QString localPath = PathGuard::resolveInside(project, name, "local dirmap entry");
+        const QString localPath = PathGuard::resolveInside(m.project, name, "local dirmap entry");
         if (localPath.isEmpty())
             continue;
         // A listed file that is missing here would arrive as an empty file.

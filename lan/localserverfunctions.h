@@ -37,8 +37,19 @@ public:
     bool shareUp(QString folder);
 
 private:
+    // Both file maps of a shared folder, as a share starts.
+    struct ShareMaps
+    {
+        QString project;
+        QStringList remoteNames, localNames;
+        QList<int> remoteRevisions, localRevisions;
+    };
+
     ThreadConnection *findPeer();
     QString projectFolder(const QString &folder) const;
+    // Finds the peer, makes the project folder and reads both maps; false
+    // without a peer or a usable folder.
+    bool openShare(const QString &folder, ShareMaps &maps);
 
     ThreadConnection *peerThread = nullptr;
     LocalServer *activeServer = nullptr;

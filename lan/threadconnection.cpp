@@ -138,12 +138,7 @@ void ThreadConnection::run()
     {
         QMutexLocker locker(&mutex);
         connection = nullptr;
-        linkDown = true;
-        if (pending.active && !pending.finished) {
-            pending.finished = true;
-            pending.ok = false;
-            waitCondition.wakeAll();
-        }
+        markDown();
     }
     conn.setOwner(nullptr);
     conn.disconnect();
@@ -162,16 +157,21 @@ bool ThreadConnection::wakeCaller(Transfer kind, const QString &result)
     return true;
 }
 
+void ThreadConnection::markDown()
+{
+    linkDown = true;
+    if (pending.active && !pending.finished) {
+        pending.finished = true;
+        pending.ok = false;
+        waitCondition.wakeAll();
+    }
+}
+
 void ThreadConnection::reportLinkEnd()
 {
     {
         QMutexLocker locker(&mutex);
-        linkDown = true;
-        if (pending.active && !pending.finished) {
-            pending.finished = true;
-            pending.ok = false;
-            waitCondition.wakeAll();
-        }
+        markDown();
     }
     emit connectionFinished();
 }

@@ -62,6 +62,8 @@ protected:
 
 private:
     bool transfer(Transfer kind, const QString &first, const QString &second, QString *result);
+    // The link is over: a caller still waiting gets its failure. Mutex held.
+    void markDown();
 
     Connection *connection = nullptr;
     int socketDescriptor = 0;

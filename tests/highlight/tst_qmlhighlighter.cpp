@@ -55,6 +55,20 @@ protected:
     }
 };
 
+// A laid-out document under a counting highlighter whose first pass is
+// done and forgotten, so `seen` holds only what later edits re-colour.
+CountingHighlighter *countingHighlighter(const QString &text, QObject *owner)
+{
+    auto *doc = new QTextDocument(owner);
+    doc->setPlainText(text);
+    doc->documentLayout(); // edits are announced only to a laid-out document, as in a text item
+    auto *hl = new CountingHighlighter(doc);
+    hl->rehighlight();
+    QCoreApplication::processEvents(); // a pending first pass must not count below
+    hl->seen.clear();
+    return hl;
+}
+
 QStringList linesOf(const QString &text)
 {
     return text.split('\n');
@@ -274,16 +288,11 @@ void TestQmlHighlighter::onlyForegroundIsSet()
 void TestQmlHighlighter::incrementalBraceChangesLaterBlocks()
 {
     QObject owner;
-    auto *doc = new QTextDocument(&owner);
     QStringList lines;
     for (int i = 0; i < 10; ++i)
         lines << QStringLiteral("width: %1").arg(i);
-    doc->setPlainText(lines.join('\n'));
-    doc->documentLayout(); // edits are announced only to a laid-out document, as in a text item
-    auto *hl = new CountingHighlighter(doc);
-    hl->rehighlight();
-    QCoreApplication::processEvents(); // a pending first pass must not count below
-    hl->seen.clear();
+    CountingHighlighter *hl = countingHighlighter(lines.join('\n'), &owner);
+    QTextDocument *doc = hl->document();
 
     QTextCursor c(doc);
     c.insertText("{");
@@ -308,13 +317,8 @@ void TestQmlHighlighter::incrementalBraceChangesLaterBlocks()
 void TestQmlHighlighter::incrementalEditWithoutStateChange()
 {
     QObject owner;
-    auto *doc = new QTextDocument(&owner);
-    doc->setPlainText("Item {\n  width: 1\n  height: 2\n}");
-    doc->documentLayout(); // edits are announced only to a laid-out document, as in a text item
-    auto *hl = new CountingHighlighter(doc);
-    hl->rehighlight();
-    QCoreApplication::processEvents();
-    hl->seen.clear();
+    CountingHighlighter *hl = countingHighlighter("Item {\n  width: 1\n  height: 2\n}", &owner);
+    QTextDocument *doc = hl->document();
 
     QTextCursor c(doc->findBlockByNumber(1));
     c.movePosition(QTextCursor::EndOfBlock);
@@ -334,14 +338,9 @@ void TestQmlHighlighter::incrementalEditWithoutStateChange()
 void TestQmlHighlighter::incrementalCommentOpenAndClose()
 {
     QObject owner;
-    auto *doc = new QTextDocument(&owner);
-    doc->setPlainText("a: 1\nb: 2\nc: 3\nd: 4");
-    doc->documentLayout(); // edits are announced only to a laid-out document, as in a text item
-    auto *hl = new CountingHighlighter(doc);
-    hl->rehighlight();
-    QCoreApplication::processEvents();
+    CountingHighlighter *hl = countingHighlighter("a: 1\nb: 2\nc: 3\nd: 4", &owner);
+    QTextDocument *doc = hl->document();
 
-    hl->seen.clear();
     QTextCursor c(doc->findBlockByNumber(1));
     c.insertText("/*");
     QCOMPARE(hl->seen.size(), 3);

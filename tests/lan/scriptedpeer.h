@@ -163,14 +163,11 @@ public:
         char buf[65536];
         while (out.size() < n) {
             const int left = int(timeoutMs - t.elapsed());
-            pollfd p{fd, POLLIN, 0};
-            if (left <= 0 || ::poll(&p, 1, left) != 1)
+            if (left <= 0)
                 break;
-            const ssize_t got = ::recv(fd, buf, size_t(qMin<qint64>(n - out.size(), sizeof buf)), 0);
-            if (got <= 0) {
-                peerClosed = true;
+            const ssize_t got = readSome(buf, size_t(qMin<qint64>(n - out.size(), sizeof buf)), left);
+            if (got <= 0)
                 break;
-            }
             out.append(buf, int(got));
         }
         return out;
@@ -181,14 +178,9 @@ public:
         QByteArray out;
         char buf[65536];
         for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, quietMs) != 1)
+            const ssize_t got = readSome(buf, sizeof buf, quietMs);
+            if (got <= 0)
                 break;
-            const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
-            if (got <= 0) {
-                peerClosed = true;
-                break;
-            }
             out.append(buf, int(got));
         }
         return out;
@@ -200,12 +192,11 @@ public:
         t.start();
         char buf[65536];
         while (t.elapsed() < timeoutMs) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, int(timeoutMs - t.elapsed())) != 1)
-                return false;
-            const ssize_t got = ::recv(fd, buf, sizeof buf, 0);
-            if (got <= 0)
+            const ssize_t got = readSome(buf, sizeof buf, int(timeoutMs - t.elapsed()));
+            if (got < 0)
                 return true;
+            if (got == 0)
+                return false;
         }
         return false;
     }
@@ -233,6 +224,21 @@ public:
     bool peerClosed = false;
 
 private:
+    // One read of at most max bytes after waiting up to waitMs: the count,
+    // 0 when nothing came in time, -1 when the other end closed.
+    ssize_t readSome(char *buf, size_t max, int waitMs)
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) != 1)
+            return 0;
+        const ssize_t got = ::recv(fd, buf, max, 0);
+        if (got <= 0) {
+            peerClosed = true;
+            return -1;
+        }
+        return got;
+    }
+
     int listener = -1;
     int fd = -1;
     quint16 portNumber = 0;

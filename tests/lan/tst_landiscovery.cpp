@@ -2,6 +2,7 @@
 #include "lan/lantemp.h"
 #include "lan/localserver.h"
 #include "lan/threadconnection.h"
+#include "lantestutil.h"
 
 #include <QDir>
 #include <QNetworkDatagram>
@@ -11,21 +12,6 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
-
-namespace {
-
-LanSetup loopbackSetup(const QString &work, quint16 announcePort = 0)
-{
-    LanSetup s;
-    s.listenAddress = QHostAddress(QHostAddress::LocalHost);
-    s.discoveryPort = 0;
-    s.announcePort = announcePort;
-    s.systemAddresses = false;
-    s.workFolder = work;
-    return s;
-}
-
-} // namespace
 
 class TstLanDiscovery : public QObject
 {

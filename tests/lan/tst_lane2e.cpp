@@ -1,5 +1,7 @@
 // Two players in two network namespaces created here find each other by
 // broadcast and bring a project folder in line both ways.
+#include "lantestutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,19 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 bool ip(const QStringList &args, QString *error = nullptr)
 {

@@ -2,6 +2,7 @@
 // format table, not the production code.
 #include "lan/lantemp.h"
 #include "lan/threadconnection.h"
+#include "lantestutil.h"
 #include "scriptedpeer.h"
 
 #include <QDir>
@@ -14,23 +15,6 @@
 #include <memory>
 
 using namespace Wire;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 class TstLanFrames : public QObject
 {
@@ -52,11 +36,7 @@ class TstLanFrames : public QObject
         if (!peer->accept())
             return false;
         announcement = peer->receive(13 + 4 + 2 * ownName.size());
-        QElapsedTimer t;
-        t.start();
-        while (!link->isUp() && t.elapsed() < 5000)
-            QThread::msleep(5);
-        return link->isUp();
+        return waitUntilUp(*link);
     }
 
 private slots:

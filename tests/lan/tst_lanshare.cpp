@@ -4,6 +4,7 @@
 #include "lan/localserver.h"
 #include "lan/localserverfunctions.h"
 #include "lan/threadconnection.h"
+#include "lantestutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,6 @@ namespace {
 
 const QString kProject = "Quibo Quibo";
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // A project folder: its dirmap (none when null) and files by relative path.
 bool writeProject(const QString &project, const QByteArray &map, const QVariantMap &files)
 {
@@ -40,17 +28,6 @@ bool writeProject(const QString &project, const QByteArray &map, const QVariantM
         if (!writeBytes(QDir::cleanPath(project + "/" + it.key()), it.value().toByteArray()))
             return false;
     return true;
-}
-
-LanSetup loopbackSetup(const QString &work)
-{
-    LanSetup s;
-    s.listenAddress = QHostAddress(QHostAddress::LocalHost);
-    s.discoveryPort = 0;
-    s.announcePort = 0;
-    s.systemAddresses = false;
-    s.workFolder = work;
-    return s;
 }
 
 using Files = QVariantMap;

@@ -2,6 +2,7 @@
 #include "lan/lantemp.h"
 #include "lan/localserver.h"
 #include "lan/threadconnection.h"
+#include "lantestutil.h"
 #include "scriptedpeer.h"
 
 #include <QCoreApplication>
@@ -15,34 +16,6 @@
 #include <thread>
 
 using namespace Wire;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-LanSetup loopbackSetup(const QString &work)
-{
-    LanSetup s;
-    s.listenAddress = QHostAddress(QHostAddress::LocalHost);
-    s.discoveryPort = 0;
-    s.announcePort = 0;
-    s.systemAddresses = false;
-    s.workFolder = work;
-    return s;
-}
-
-} // namespace
 
 class TstLanTransfer : public QObject
 {
@@ -62,11 +35,7 @@ class TstLanTransfer : public QObject
         link->start();
         if (!peer->accept() || !peer->receiveFrame().ok)
             return false;
-        QElapsedTimer t;
-        t.start();
-        while (!link->isUp() && t.elapsed() < 5000)
-            QThread::msleep(5);
-        return link->isUp();
+        return waitUntilUp(*link);
     }
 
 private slots:
