@@ -1,6 +1,8 @@
 // Cloud storage and shared projects.
 #include "api/vapi.h"
 
+#include "gcloud/dirmap.h"
+
 QVariantList VAPI::getDemosList(QString) { return {}; }
 void VAPI::downloadDemoProject(QString, QString) {}
 void VAPI::doOneShareUp(QString) {}
@@ -10,9 +12,12 @@ void VAPI::downloadProject(QString) {}
 void VAPI::setListOfProjectsToUpdate(QString) {}
 void VAPI::setProjectsRev(QString, QString) {}
 QVariantList VAPI::getListOfProjectsToUpdate() { return {}; }
-QVariantMap VAPI::dirmap() { return {}; }
-bool VAPI::updateDirmapFile(QString) { return false; }
-bool VAPI::updateDirmapFile(QVariantMap) { return false; }
+QVariantMap VAPI::dirmap() { return Dirmap::readMap(baseDir.absolutePath()); }
+
+bool VAPI::updateDirmapFile(QString listf) { return Dirmap::updateFromList(baseDir.absolutePath(), listf); }
+
+bool VAPI::updateDirmapFile(QVariantMap map) { return Dirmap::updateFromMap(baseDir.absolutePath(), map); }
+
 QObject *VAPI::newFirebaseSubscriber() { return nullptr; }
 bool VAPI::getFile(QString, QString, QString) { return false; }
 void VAPI::uploadScreenshot(int) {}

@@ -1,7 +1,87 @@
+// Local stand-in for the cloud services the program talks to, for tests and
+// for development by hand. Listens on 127.0.0.1 only.
+#include "simserver.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <csignal>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName("cloudsim");
+    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription("Local stand-in for the storage, token, database and identity services.");
+    cli.addHelpOption();
+    const QCommandLineOption port("port", "Port on 127.0.0.1 (0: any free port).", "n", "0");
+    const QCommandLineOption portFile("port-file", "Write the port to this file once listening.", "file");
+    const QCommandLineOption printConfig("print-config", "Print a configuration file that points the program here.");
+    const QCommandLineOption bucket("bucket", "Bucket name.", "name");
+    const QCommandLineOption account("account", "Service-account e-mail accepted as token issuer.", "email");
+    const QCommandLineOption publicKey("public-key", "DER public key that verifies token requests and signed URLs.", "file");
+    const QCommandLineOption privateKey("private-key", "DER private key named in --print-config output.", "file");
+    const QCommandLineOption secret("db-secret", "Database access secret.", "text");
+    const QCommandLineOption apiKey("api-key", "Identity web API key.", "text");
+    const QCommandLineOption lifetime("token-lifetime", "expires_in of issued tokens, seconds.", "s");
+    const QCommandLineOption keepAlive("keep-alive-ms", "Interval of event-stream keep-alives.", "ms");
+    const QCommandLineOption user("user", "Identity account, repeatable.", "email:password");
+    cli.addOptions({port, portFile, printConfig, bucket, account, publicKey, privateKey, secret, apiKey, lifetime,
+                    keepAlive, user});
+    cli.process(app);
+
+    cloudsim::Options o;
+    o.port = quint16(cli.value(port).toUInt());
+    if (cli.isSet(bucket))
+        o.bucket = cli.value(bucket);
+    if (cli.isSet(account))
+        o.accountEmail = cli.value(account);
+    if (cli.isSet(publicKey))
+        o.publicKeyFile = cli.value(publicKey);
+    if (cli.isSet(privateKey))
+        o.privateKeyFile = cli.value(privateKey);
+    if (cli.isSet(secret))
+        o.databaseSecret = cli.value(secret);
+    if (cli.isSet(apiKey))
+        o.apiKey = cli.value(apiKey);
+    if (cli.isSet(lifetime))
+        o.tokenLifetime = cli.value(lifetime).toInt();
+    if (cli.isSet(keepAlive))
+        o.keepAliveMs = cli.value(keepAlive).toInt();
+
+    cloudsim::SimServer server(o);
+    for (const QString &u : cli.values(user)) {
+        const int colon = u.indexOf(':');
+        if (colon > 0)
+            server.addUser(u.left(colon), u.mid(colon + 1));
+    }
+    QString error;
+    if (!server.listen(&error)) {
+        QTextStream(stderr) << "cloudsim: " << error << "\n";
+        return 1;
+    }
+    if (cli.isSet(portFile)) {
+        // Written whole under another name first, so a reader never sees half a number.
+        const QString target = cli.value(portFile);
+        QFile f(target + ".tmp");
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(server.port()) + "\n") < 0) {
+            QTextStream(stderr) << "cloudsim: cannot write " << target << "\n";
+            return 1;
+        }
+        f.close();
+        QFile::remove(target);
+        QFile::rename(target + ".tmp", target);
+    }
+    if (cli.isSet(printConfig)) {
+        QTextStream out(stdout);
+        out << server.configText();
+        out.flush();
+    }
+    QTextStream(stderr) << "cloudsim listening on " << server.baseUrl() << "\n";
+    return app.exec();
 }

@@ -1,0 +1,373 @@
+#include "gcloud/webfile.h"
+
+#include "api/config.h"
+#include "api/logging.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QIODevice>
+#include <QMetaEnum>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWaitCondition>
+
+namespace {
+std::atomic<int> testPeriodMs{0};
+std::atomic<int> testDeadlineMs{0};
+// How long an interrupted caller waits at most between reminders while the
+// worker winds down a cancelled request (it normally takes milliseconds).
+constexpr unsigned long kCancelReminderMs = 5000;
+}
+
+// One post()/get() call: the worker stores the result and signals the end;
+// the caller never returns before `done`.
+struct Webfile::Call
+{
+    QMutex mutex;
+    QWaitCondition cond;
+    bool done = false;
+    bool result = false;
+};
+
+void Webfile::setTimingForTesting(int periodMs, int deadlineMs)
+{
+    testPeriodMs = periodMs > 0 ? periodMs : 0;
+    testDeadlineMs = deadlineMs > 0 ? deadlineMs : 0;
+}
+
+int Webfile::inactivityPeriodMs()
+{
+    const int v = testPeriodMs;
+    return v > 0 ? v : kInactivityPeriodMs;
+}
+
+int Webfile::overallDeadlineMs()
+{
+    const int v = testDeadlineMs;
+    return v > 0 ? v : kOverallDeadlineMs;
+}
+
+Webfile::Webfile(QString u, QHash<QByteArray, QByteArray> h, QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<QByteArray *>("QByteArray*");
+    qRegisterMetaType<QIODevice *>("QIODevice*");
+    if (parent)
+        qCWarning(lcCloud) << "Webfile needs a null parent to move to its worker thread";
+    currentReply = nullptr;
+    errorCode = 0;
+    statusCode = 0;
+    timeout = inactivityPeriodMs();
+    timeOutFlag = false;
+    // The thread object itself stays with the caller; only this object moves.
+    workerThread = new QThread();
+    workerThread->setObjectName(QStringLiteral("webfile"));
+    if (!parent)
+        moveToThread(workerThread);
+    workerThread->start(QThread::HighestPriority);
+    url = QUrl(u, QUrl::TolerantMode);
+    headers = h;
+}
+
+Webfile::~Webfile()
+{
+    cancelRequested = true;
+    if (activeLoop)
+        activeLoop->exit(1);
+    if (workerThread->isRunning() && thread() == workerThread) {
+        QThread *owner = QThread::currentThread();
+        // Release reply and manager on the worker, then hand the object back
+        // so that its destruction happens in the destroying thread.
+        QMetaObject::invokeMethod(
+            this,
+            [this, owner] {
+                releaseReply();
+                moveToThread(owner);
+            },
+            Qt::BlockingQueuedConnection);
+    } else {
+        releaseReply();
+    }
+    workerThread->quit();
+    workerThread->wait();
+    delete workerThread;
+    workerThread = nullptr;
+}
+
+bool Webfile::onWorker() const { return QThread::currentThread() == thread(); }
+
+bool Webfile::post(QIODevice *data) { return dispatch("slotPost", data); }
+
+bool Webfile::get(QIODevice *out) { return dispatch("slotGet", out); }
+
+bool Webfile::dispatch(const char *slot, QIODevice *device)
+{
+    if (onWorker() || thread() != workerThread) {
+        qCWarning(lcCloud) << "Webfile called from its own worker or without one";
+        return false;
+    }
+    if (busy.exchange(true)) {
+        qCWarning(lcCloud) << "Webfile already runs a request; the second one is refused";
+        return false;
+    }
+    Call call;
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool isMainThread = app && QThread::currentThread() == app->thread();
+    if (isMainThread) {
+        QPointer<Webfile> self(this);
+        QEventLoop nested;
+        activeLoop = &nested;
+        QMetaObject::invokeMethod(this, slot, Qt::QueuedConnection, Q_ARG(void *, &call),
+                                  Q_ARG(void *, &nested), Q_ARG(QIODevice *, device));
+        nested.exec();
+        QMutexLocker lock(&call.mutex);
+        if (!call.done) {
+            // The loop was ended from outside (application quit, restart,
+            // destruction): the worker still uses the device, so cancel the
+            // request and wait until it has let go.
+            lock.unlock();
+            if (self) {
+                cancelRequested = true;
+                QMetaObject::invokeMethod(this, "cancelOnWorker", Qt::QueuedConnection);
+            }
+            lock.relock();
+            while (!call.done) {
+                if (!call.cond.wait(&call.mutex, kCancelReminderMs))
+                    qCWarning(lcCloud) << "waiting for a cancelled transfer to end";
+            }
+        }
+        if (!self)
+            return call.result;
+        activeLoop = nullptr;
+    } else {
+        QMetaObject::invokeMethod(this, slot, Qt::BlockingQueuedConnection, Q_ARG(void *, &call),
+                                  Q_ARG(void *, nullptr), Q_ARG(QIODevice *, device));
+    }
+    cancelRequested = false;
+    busy = false;
+    QMutexLocker lock(&call.mutex);
+    return call.result;
+}
+
+void Webfile::finishCall(void *pCall, void *pLoop, bool ok)
+{
+    auto *call = static_cast<Call *>(pCall);
+    // The quit is posted before `done` is set, so the caller's loop is still
+    // alive; a quit that arrives after an early return dies with the loop.
+    if (pLoop)
+        QMetaObject::invokeMethod(static_cast<QEventLoop *>(pLoop), "quit", Qt::QueuedConnection);
+    QMutexLocker lock(&call->mutex);
+    call->result = ok;
+    call->done = true;
+    call->cond.wakeAll();
+}
+
+void Webfile::slotPost(void *pCall, void *pLoop, QIODevice *file)
+{
+    const bool ok = doRequest(true, file);
+    finishCall(pCall, pLoop, ok);
+}
+
+void Webfile::slotGet(void *pCall, void *pLoop, QIODevice *file)
+{
+    const bool ok = doRequest(false, file);
+    finishCall(pCall, pLoop, ok);
+}
+
+bool Webfile::doRequest(bool isPost, QIODevice *device)
+{
+    releaseReply(); // a reply the caller did not release
+    errorCode = 0;
+    statusCode = 0;
+    timeout = inactivityPeriodMs();
+    deadlinePassed = false;
+    if (cancelRequested) {
+        qCDebug(lcCloud) << "cancelled";
+        errorCode = QNetworkReply::OperationCanceledError;
+        return false;
+    }
+
+    currentManager = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", "Qt NetworkAccess 1.3");
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.setRawHeader(it.key(), it.value());
+
+    QNetworkReply *r = isPost ? currentManager->post(request, device) : currentManager->get(request);
+    currentReply = r;
+    if (!r) {
+        qCDebug(lcCloud) << "network error";
+        errorCode = QNetworkReply::UnknownNetworkError;
+        releaseReply();
+        return false;
+    }
+    if (!isPost) {
+        outDevice = device;
+        connect(r, &QNetworkReply::readyRead, this, [this, r] {
+            const QByteArray chunk = r->readAll();
+            if (outDevice && currentReply == r)
+                outDevice->write(chunk); // a failed write shows as a short file
+        });
+    }
+    connect(r, &QNetworkReply::errorOccurred, this, &Webfile::slotError);
+
+    if (!waitForReply(isPost, timeout)) {
+        qCDebug(lcCloud) << "timeout";
+        errorCode = QNetworkReply::TimeoutError;
+        releaseReply();
+        return false;
+    }
+    if (!currentReply || cancelRequested) {
+        qCDebug(lcCloud) << "cancelled";
+        errorCode = QNetworkReply::OperationCanceledError;
+        releaseReply();
+        return false;
+    }
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        statusCode = status.toInt();
+    if (r->error() != QNetworkReply::NoError) {
+        qCDebug(lcCloud).noquote() << "error" << maskSecrets(r->errorString());
+        errorCode = r->error();
+        releaseReply();
+        return false;
+    }
+    if (!isPost) {
+        if (r->bytesAvailable() > 0 && outDevice)
+            outDevice->write(r->readAll());
+        disconnect(r, &QNetworkReply::readyRead, this, nullptr);
+        outDevice = nullptr;
+    }
+    switch (statusCode) {
+    case 200:
+    case 206:
+        errorCode = QNetworkReply::NoError;
+        return true;
+    case 401:
+        errorCode = QNetworkReply::AuthenticationRequiredError;
+        break;
+    case 403:
+        errorCode = QNetworkReply::ContentOperationNotPermittedError;
+        break;
+    case 404:
+        errorCode = QNetworkReply::ContentNotFoundError;
+        break;
+    default:
+        errorCode = QNetworkReply::UnknownNetworkError;
+        break;
+    }
+    releaseReply();
+    return false;
+}
+
+bool Webfile::waitForReply(bool isPost, int timeoutMs)
+{
+    QEventLoop local;
+    timeOutFlag = false;
+    bool finished = false;
+    bool gaveUp = false;
+
+    QTimer *timer = nullptr;
+    if (timeoutMs > 0) {
+        timer = new QTimer(this);
+        timer->setInterval(timeoutMs);
+        connect(timer, &QTimer::timeout, this, &Webfile::timeoutCheck);
+        timer->start();
+    }
+    connect(this, &Webfile::signalTimeout, &local, [&] {
+        gaveUp = true;
+        local.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &local, [&] {
+        qCDebug(lcCloud) << "transfer deadline passed";
+        deadlinePassed = true;
+        gaveUp = true;
+        local.quit();
+    });
+    deadline.start(overallDeadlineMs());
+
+    QNetworkReply *r = currentReply;
+    if (r) {
+        connect(r, &QNetworkReply::finished, &local, [&] {
+            finished = true;
+            local.quit();
+        });
+        if (isPost)
+            connect(r, &QNetworkReply::uploadProgress, this, &Webfile::progress);
+        else
+            connect(r, &QNetworkReply::downloadProgress, this, &Webfile::progress);
+        if (r->isFinished())
+            finished = true;
+    }
+    if (!finished)
+        local.exec();
+    delete timer;
+    timeOutFlag = false;
+    return finished && !gaveUp;
+}
+
+void Webfile::slotError(QNetworkReply::NetworkError code)
+{
+    errorCode = code;
+    qCDebug(lcCloud).noquote() << "error storage"
+                               << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+}
+
+void Webfile::progress(qlonglong i, qlonglong total)
+{
+    tickTimeOut();
+    emit signalProgress(i, total);
+}
+
+void Webfile::timeoutCheck()
+{
+    if (!timeOutFlag) {
+        timeOutFlag = true;
+        return;
+    }
+    qCDebug(lcCloud) << "Upload Time Out!!";
+    emit signalTimeout();
+}
+
+void Webfile::tickTimeOut() { timeOutFlag = false; }
+
+QNetworkReply *Webfile::reply() { return currentReply; }
+
+void Webfile::abortReply()
+{
+    if (onWorker())
+        releaseReply();
+    else if (workerThread && workerThread->isRunning())
+        QMetaObject::invokeMethod(this, "releaseReplyOnWorker", Qt::BlockingQueuedConnection);
+}
+
+void Webfile::releaseReplyOnWorker() { releaseReply(); }
+
+void Webfile::cancelOnWorker()
+{
+    cancelRequested = true;
+    releaseReply();
+}
+
+// Worker only. Closes the reply (cancelling a running transfer) and deletes
+// it with its manager, so nothing reads or writes the caller's device later.
+void Webfile::releaseReply()
+{
+    QNetworkReply *r = currentReply;
+    currentReply = nullptr;
+    outDevice = nullptr;
+    if (r) {
+        disconnect(r, nullptr, this, nullptr);
+        if (r->isRunning())
+            r->abort();
+        else
+            r->close();
+    }
+    delete currentManager; // takes the reply with it
+    currentManager = nullptr;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <atomic>
+
+class QEventLoop;
+class QIODevice;
+class QNetworkAccessManager;
+class QThread;
+class QTimer;
+
+// One blocking HTTP request at a time (POST of a device's content, or GET
+// streamed into a device) on a worker thread of its own. A GUI-thread caller
+// waits in a nested event loop, any other caller in a blocking call.
+//
+// Create it without a parent, call post()/get() one after another (never two
+// at once), abortReply() after each transfer, then destroy it.
+//
+// lastError(): 0 success, 4 time-out (inactivity or overall deadline),
+// 5 cancelled, 99 no reply / unmapped status, otherwise the reply's own
+// QNetworkReply::NetworkError (Qt reports 401 as 204, 404 as 203, ...).
+// Only HTTP 200 and 206 count as success.
+class Webfile : public QObject
+{
+    Q_OBJECT
+public:
+    // A request with no progress report for two whole periods is given up.
+    static constexpr int kInactivityPeriodMs = 8000;
+    // A request that keeps trickling is given up after this, whatever its progress.
+    static constexpr int kOverallDeadlineMs = 60 * 60 * 1000;
+
+    // Test seam: shorter periods for every request started afterwards.
+    // Values <= 0 restore the defaults.
+    static void setTimingForTesting(int inactivityPeriodMs, int overallDeadlineMs);
+    static int inactivityPeriodMs();
+    static int overallDeadlineMs();
+
+    Webfile(QString url, QHash<QByteArray, QByteArray> headers = {}, QObject *parent = nullptr);
+    ~Webfile() override;
+
+    // The device must be open; it is used only by the worker until the call
+    // returns and never after.
+    bool post(QIODevice *data);
+    bool get(QIODevice *out);
+
+    // Reply of the last successful request (body of a POST still unread);
+    // null after a failure and after abortReply().
+    QNetworkReply *reply();
+    void abortReply();
+
+    int lastError() const { return errorCode; }
+    int httpStatus() const { return statusCode; }
+
+signals:
+    void signalTimeout();
+    void signalProgress(qlonglong i, qlonglong total);
+
+private slots:
+    void slotPost(void *pCall, void *pLoop, QIODevice *file);
+    void slotGet(void *pCall, void *pLoop, QIODevice *file);
+    void slotError(QNetworkReply::NetworkError code);
+    void progress(qlonglong i, qlonglong total);
+    void timeoutCheck();
+    void tickTimeOut();
+    void releaseReplyOnWorker();
+    void cancelOnWorker();
+
+private:
+    struct Call;
+    static void finishCall(void *pCall, void *pLoop, bool ok);
+    bool dispatch(const char *slot, QIODevice *device);
+    bool doRequest(bool isPost, QIODevice *device);
+    bool waitForReply(bool isPost, int timeoutMs);
+    void releaseReply();
+    bool onWorker() const;
+
+    QEventLoop *activeLoop = nullptr; // the nested loop of a GUI-thread caller
+    QNetworkReply *currentReply = nullptr;
+    QUrl url;
+    QHash<QByteArray, QByteArray> headers;
+    QThread *workerThread = nullptr;
+    int errorCode = 0;
+    int statusCode = 0;
+    int timeout = kInactivityPeriodMs;
+    bool timeOutFlag = false;
+
+    QNetworkAccessManager *currentManager = nullptr;
+    QIODevice *outDevice = nullptr;
+    bool deadlinePassed = false;
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> busy{false};
+};

@@ -1,0 +1,274 @@
+#include "gcloud/webfile.h"
+#include "minihttp.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+class TstWebfile : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<MiniHttp> server;
+
+private slots:
+    void initTestCase() { server = std::make_unique<MiniHttp>(); }
+    void init() { Webfile::setTimingForTesting(0, 0); server->clearLog(); }
+    void cleanupTestCase() { Webfile::setTimingForTesting(0, 0); server.reset(); }
+
+    void statusToResult_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("isPost");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("status");
+        const struct { const char *path; bool ok; int error; int status; } rows[] = {
+            {"/status/200", true, 0, 200},
+            {"/status/206", true, 0, 206},
+            {"/status/201", false, 99, 201},
+            {"/status/204", false, 99, 204},
+            {"/status/302", false, 99, 302},
+            {"/status/401", false, QNetworkReply::AuthenticationRequiredError, 401},
+            {"/status/403", false, QNetworkReply::ContentAccessDenied, 403},
+            {"/status/404", false, QNetworkReply::ContentNotFoundError, 404},
+            {"/status/500", false, QNetworkReply::InternalServerError, 500},
+            {"/close", false, QNetworkReply::RemoteHostClosedError, 0},
+        };
+        for (bool isPost : {false, true})
+            for (const auto &r : rows)
+                QTest::newRow(qPrintable(QString("%1 %2").arg(isPost ? "POST" : "GET", r.path)))
+                    << QString(r.path) << isPost << r.ok << r.error << r.status;
+    }
+    void statusToResult()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, isPost);
+        QFETCH(bool, ok);
+        QFETCH(int, error);
+        QFETCH(int, status);
+        Webfile w(server->url(path), {{"Content-Type", "text/plain"}});
+        QByteArray data("payload");
+        QBuffer dev(&data);
+        dev.open(QIODevice::ReadWrite);
+        QCOMPARE(isPost ? w.post(&dev) : w.get(&dev), ok);
+        QCOMPARE(w.lastError(), error);
+        QCOMPARE(w.httpStatus(), status);
+        // A failed request leaves nothing behind that could still use the device.
+        QCOMPARE(w.reply() != nullptr, ok);
+    }
+
+    // Error texts of the network layer carry the URL: secrets in it are masked.
+    void secretsNeverLogged()
+    {
+        static QStringList messages;
+        messages.clear();
+        QLoggingCategory::setFilterRules("velmo.cloud.debug=true");
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+        {
+            Webfile w(server->url("/status/500?auth=DBSECRET&Signature=SIGSECRET&x=1"),
+                      {{"Authorization", "Bearer TOKENSECRET"}});
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            const bool ok = w.get(&out);
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+            QVERIFY(!ok);
+            QCOMPARE(w.lastError(), int(QNetworkReply::InternalServerError));
+        }
+        QVERIFY(!messages.isEmpty());
+        for (const QString &m : messages)
+            for (const char *secret : {"DBSECRET", "SIGSECRET", "TOKENSECRET"})
+                QVERIFY2(!m.contains(secret), qPrintable(m));
+    }
+
+    void noReplyAtAll()
+    {
+        // A scheme without HTTP status: data may arrive, the result is a failure.
+        const QString path = QString::fromLocal8Bit(qgetenv("VELMO_TEST_TMP")) + "/local.txt";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("local");
+        f.close();
+        Webfile w(QUrl::fromLocalFile(path).toString());
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(!w.get(&out));
+        QCOMPARE(w.lastError(), 99);
+    }
+
+    void getStreamsBodyAndSendsHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("agent");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("default agent") << QByteArray() << QByteArray("Qt NetworkAccess 1.3");
+        QTest::newRow("agent replaced") << QByteArray("probe/2") << QByteArray("probe/2");
+    }
+    void getStreamsBodyAndSendsHeaders()
+    {
+        QFETCH(QByteArray, agent);
+        QFETCH(QByteArray, expected);
+        QHash<QByteArray, QByteArray> h{{"X-Extra", "1"}};
+        if (!agent.isEmpty())
+            h.insert("User-Agent", agent);
+        Webfile w(server->url("/bytes/300000"), h);
+        QSignalSpy progress(&w, &Webfile::signalProgress);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(w.get(&out));
+        QCOMPARE(out.data(), QByteArray(300000, 'a'));
+        QVERIFY(progress.size() >= 1);
+        QCOMPARE(progress.last().at(0).toLongLong(), 300000);
+        const auto log = server->requests();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].headers.value("user-agent"), expected);
+        QCOMPARE(log[0].headers.value("x-extra"), QByteArray("1"));
+    }
+
+    void postBodyStaysInReply()
+    {
+        Webfile w(server->url("/echo"), {{"Content-Type", "application/x-www-form-urlencoded"}});
+        QByteArray body("a=1&b=2");
+        QBuffer in(&body);
+        in.open(QIODevice::ReadOnly);
+        QVERIFY(w.post(&in));
+        QVERIFY(w.reply());
+        QCOMPARE(w.reply()->readAll(), body);
+        QCOMPARE(server->requests().value(0).body, body);
+        w.abortReply();
+        QVERIFY(!w.reply());
+        w.abortReply(); // nothing held: does nothing
+        QVERIFY(!w.reply());
+        // The object serves a further request after release.
+        in.seek(0);
+        QVERIFY(w.post(&in));
+    }
+
+    void inactivityRule_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("hang fails after two periods") << "/hang" << 150 << false << 2000;
+        QTest::newRow("trickle faster than the period") << "/trickle/12/40" << 200 << true << 3000;
+        QTest::newRow("trickle slower than two periods") << "/trickle/5/700" << 150 << false << 2000;
+    }
+    void inactivityRule()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, period);
+        QFETCH(bool, ok);
+        QFETCH(int, maxMs);
+        Webfile::setTimingForTesting(period, 0);
+        Webfile w(server->url(path));
+        QSignalSpy timedOut(&w, &Webfile::signalTimeout);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(w.get(&out), ok);
+        QVERIFY2(clock.elapsed() < maxMs, qPrintable(QString::number(clock.elapsed())));
+        if (!ok) {
+            QCOMPARE(w.lastError(), int(QNetworkReply::TimeoutError));
+            QVERIFY(clock.elapsed() >= period); // never before the first whole period
+            QCOMPARE(timedOut.size(), 1);
+        }
+    }
+
+    void overallDeadlineStopsEndlessTrickle()
+    {
+        Webfile::setTimingForTesting(200, 600);
+        Webfile w(server->url("/trickle/100000/20"));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!w.get(&out));
+        QCOMPARE(w.lastError(), int(QNetworkReply::TimeoutError));
+        QVERIFY(clock.elapsed() >= 550 && clock.elapsed() < 3000);
+        QVERIFY(out.size() > 0); // what arrived so far stays
+    }
+
+    void guiTimersRunDuringTransfer()
+    {
+        int ticks = 0;
+        QTimer t;
+        connect(&t, &QTimer::timeout, [&] { ++ticks; });
+        t.start(20);
+        Webfile w(server->url("/trickle/10/50"));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(w.get(&out));
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    }
+
+    void plainThreadCaller()
+    {
+        Webfile::setTimingForTesting(150, 0);
+        bool okBytes = false, okHang = true;
+        int hangError = 0;
+        qint64 got = 0;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            Webfile a(server->url("/bytes/5000"));
+            okBytes = a.get(&out);
+            got = out.size();
+            Webfile b(server->url("/hang"));
+            okHang = b.get(&out);
+            hangError = b.lastError();
+        }));
+        t->start();
+        QVERIFY(t->wait(5000));
+        QVERIFY(okBytes);
+        QCOMPARE(got, 5000);
+        QVERIFY(!okHang);
+        QCOMPARE(hangError, int(QNetworkReply::TimeoutError));
+    }
+
+    void destroyRightAfterRequest()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 5; ++i) {
+            auto w = std::make_unique<Webfile>(server->url("/bytes/100"));
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            QVERIFY(w->get(&out));
+            w.reset(); // reply still held: released by the destructor
+        }
+        { Webfile idle(server->url("/hang")); } // never used
+        QVERIFY(clock.elapsed() < 3000);
+    }
+
+    // The nested loop ended from outside (an application quit during a
+    // transfer): the call must not return while the worker still writes
+    // into the caller's device.
+    void quitDuringTransferDoesNotLeakTheDevice()
+    {
+        bool result = true;
+        int error = 0;
+        QTimer::singleShot(0, [&] {
+            Webfile w(server->url("/trickle/200/10"));
+            auto out = std::make_unique<QBuffer>();
+            out->open(QIODevice::WriteOnly);
+            QTimer::singleShot(150, QCoreApplication::instance(), &QCoreApplication::quit);
+            result = w.get(out.get());
+            error = w.lastError();
+            out.reset(); // freed at once: a late write would be caught by ASan
+            QThread::msleep(100);
+        });
+        QTimer::singleShot(5000, QCoreApplication::instance(), &QCoreApplication::quit); // safety
+        QCoreApplication::exec();
+        QVERIFY(!result);
+        QCOMPARE(error, int(QNetworkReply::OperationCanceledError));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWebfile)
+#include "tst_webfile.moc"

@@ -1,0 +1,128 @@
+#!/bin/sh
+# The stand-in checked with clients nobody here wrote: curl for the requests
+# and openssl for every signature, following the services' documented examples.
+# Usage: curl_fidelity.sh <cloudsim executable> <test key dir>
+set -u
+sim=$1
+keys=$2
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/cloudsim-curl.XXXXXX")
+pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"; }
+trap cleanup EXIT INT TERM
+
+"$sim" --port-file "$tmp/port" --user "known@example.test:correct-horse" --keep-alive-ms 300 \
+  >"$tmp/stdout" 2>"$tmp/stderr" &
+pid=$!
+i=0
+while [ ! -s "$tmp/port" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+[ -s "$tmp/port" ] || { echo "cloudsim did not start"; cat "$tmp/stderr"; exit 1; }
+base="http://127.0.0.1:$(cat "$tmp/port")"
+info=$(curl -s "$base/__control/info")
+field() { printf '%s' "$info" | sed -n "s/.*\"$1\":\"\\([^\"]*\\)\".*/\\1/p"; }
+bucket=$(field bucket)
+email=$(field serviceAccountEmail)
+secret=$(field databaseSecret)
+apikey=$(field apiKey)
+key="$keys/test-only-service-account.pem"
+
+fails=0
+check() { # name expected actual
+  if [ "$2" = "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fails=$((fails + 1)); fi
+}
+contains() { # name needle haystack
+  case "$3" in *"$2"*) echo "ok   $1" ;; *) echo "FAIL $1: [$2] not in [$3]"; fails=$((fails + 1)) ;; esac
+}
+status() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
+b64url() { openssl base64 -A | tr '+/' '-_' | tr -d '='; }
+
+# --- token endpoint: JWT bearer grant, signed by openssl
+now=$(date +%s)
+jwt() { # iat exp scope
+  h=$(printf '{"alg":"RS256","typ":"JWT"}' | b64url)
+  c=$(printf '{"aud":"%s","exp":%s,"iat":%s,"iss":"%s","scope":"%s"}' "$base/oauth2/v4/token" "$2" "$1" "$email" "$3" | b64url)
+  s=$(printf '%s.%s' "$h" "$c" | openssl dgst -sha256 -sign "$key" | b64url)
+  printf '%s.%s.%s' "$h" "$c" "$s"
+}
+grant='urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer'
+scope="$base/auth/devstorage.read_write"
+reply=$(curl -s -d "grant_type=$grant&assertion=$(jwt $now $((now + 3600)) "$scope")" "$base/oauth2/v4/token")
+token=$(printf '%s' "$reply" | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
+contains "token issued" '"token_type":"Bearer"' "$reply"
+contains "token lifetime" '"expires_in":3599' "$reply"
+check "token with 2 h lifetime refused" 400 "$(status -d "grant_type=$grant&assertion=$(jwt $now $((now + 7200)) "$scope")" "$base/oauth2/v4/token")"
+bad=$(jwt $now $((now + 3600)) "$scope" | sed 's/\.[^.]*$/.AAAA/')
+contains "bad signature refused" 'Invalid JWT Signature.' "$(curl -s -d "grant_type=$grant&assertion=$bad" "$base/oauth2/v4/token")"
+contains "wrong grant type refused" 'unsupported_grant_type' "$(curl -s -d "grant_type=password&assertion=x" "$base/oauth2/v4/token")"
+
+# --- storage JSON API, as in its curl examples
+printf 'hello, bucket\n' > "$tmp/hello.txt"
+obj='VELMO/store/projects/spring menu.zip'
+enc='VELMO%2Fstore%2Fprojects%2Fspring%20menu.zip'
+up=$(curl -s -X POST --data-binary @"$tmp/hello.txt" -H "Authorization: Bearer $token" -H "Content-Type: text/plain" \
+  "$base/upload/storage/v1/b/$bucket/o?uploadType=media&name=$enc")
+contains "upload returns the object resource" "\"name\":\"$obj\"" "$up"
+contains "upload size" '"size":"14"' "$up"
+check "download alt=media" "hello, bucket" "$(curl -s -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/$enc?alt=media")"
+check "unencoded slash is another path" 404 "$(status -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/VELMO/store/projects/spring%20menu.zip?alt=media")"
+check "download without token" 401 "$(status "$base/storage/v1/b/$bucket/o/$enc?alt=media")"
+check "download with unknown token" 401 "$(status -H "Authorization: Bearer nope" "$base/storage/v1/b/$bucket/o/$enc?alt=media")"
+check "missing object" 404 "$(status -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/VELMO%2Fnothing?alt=media")"
+check "range download" "hello" "$(curl -s -H "Range: bytes=0-4" -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/$enc?alt=media")"
+curl -s -o /dev/null -X POST --data-binary 'x' -H "Authorization: Bearer $token" "$base/upload/storage/v1/b/$bucket/o?uploadType=media&name=VELMO%2Fstore%2Fscreenshots%2Fa.jpg"
+list=$(curl -s -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o?delimiter=/&prefix=VELMO%2Fstore%2F")
+contains "list prefixes" '"prefixes":["VELMO/store/projects/","VELMO/store/screenshots/"]' "$list"
+
+# --- V2 signed URL, signed by openssl
+exp=$((now + 600))
+sign() { printf 'GET\n\n\n%s\n/%s/%s' "$1" "$bucket" "$2" | openssl dgst -sha256 -sign "$key" | openssl base64 -A |
+  sed -e 's/+/%2B/g' -e 's/\//%2F/g' -e 's/=/%3D/g'; }
+path='VELMO/store/projects/spring%20menu.zip'
+url="$base/$bucket/$path?GoogleAccessId=$email&Expires=$exp&Signature=$(sign $exp "$path")"
+check "signed URL" "hello, bucket" "$(curl -s "$url")"
+check "signed URL, other object" 403 "$(status "$base/$bucket/VELMO/store/screenshots/a.jpg?GoogleAccessId=$email&Expires=$exp&Signature=$(sign $exp "$path")")"
+old=$((now - 5))
+check "signed URL expired" 403 "$(status "$base/$bucket/$path?GoogleAccessId=$email&Expires=$old&Signature=$(sign $old "$path")")"
+
+# --- realtime database REST, as in its curl examples
+db="$base"
+q="auth=$secret"
+check "PUT" '{"first":"Jack","last":"Sparrow"}' "$(curl -s -X PUT -d '{ "first": "Jack", "last": "Sparrow" }' "$db/users/jack/name.json?$q")"
+check "PATCH" '{"last":"Jones"}' "$(curl -s -X PATCH -d '{"last":"Jones"}' "$db/users/jack/name/.json?$q")"
+check "GET" '{"first":"Jack","last":"Jones"}' "$(curl -s "$db/users/jack/name.json?$q")"
+contains "POST push id" '{"name":"-' "$(curl -s -X POST -d '{"user_id" : "jack", "text" : "Ahoy!"}' "$db/message_list.json?$q")"
+check "method override" '{"last":"Smith"}' "$(curl -s -X POST -H "X-HTTP-Method-Override: PATCH" -d '{"last":"Smith"}' "$db/users/jack/name.json?$q")"
+check "DELETE" 'null' "$(curl -s -X DELETE "$db/users/jack/name/last.json?$q")"
+check "shallow" '{"message_list":true,"users":true}' "$(curl -s "$db/.json?$q&shallow=true")"
+check "no secret" 401 "$(status "$db/users.json")"
+check "wrong secret" 401 "$(status "$db/users.json?auth=wrong")"
+check "absent node" 'null' "$(curl -s "$db/nobody/here.json?$q")"
+
+# event stream: first put, then the change, keep-alives between
+curl -s -N -H "Accept: text/event-stream" --max-time 2 "$db/users/jack.json?$q" > "$tmp/stream" &
+spid=$!
+i=0
+while [ "$(curl -s "$base/__control/streams")" != '{"count":1}' ] && [ $i -lt 100 ]; do sleep 0.02; i=$((i + 1)); done
+curl -s -o /dev/null -X PUT -d '"Jacky"' "$db/users/jack/name/first.json?$q"
+curl -s -o /dev/null -X PUT -d '"Jacky"' "$db/users/jack/name/first.json?$q"
+sleep 0.8
+wait $spid
+stream=$(cat "$tmp/stream")
+contains "stream opens with put" 'event: put
+data: {"path":"/","data":{"name":{"first":"Jack"}}}' "$stream"
+contains "stream sends the change" 'event: put
+data: {"path":"/name/first","data":"Jacky"}' "$stream"
+contains "stream keep-alive" 'event: keep-alive
+data: null' "$stream"
+check "unchanged write sends nothing" 1 "$(grep -c 'Jacky' "$tmp/stream")"
+
+# --- identity
+id="$base/identitytoolkit/v3/relyingparty"
+contains "sign-in" '"registered":true' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"known@example.test","password":"correct-horse","returnSecureToken":true}' "$id/verifyPassword?key=$apikey")"
+contains "unknown e-mail" '"message":"EMAIL_NOT_FOUND"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"who@example.test","password":"x","returnSecureToken":true}' "$id/verifyPassword?key=$apikey")"
+contains "wrong password" '"message":"INVALID_PASSWORD"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"known@example.test","password":"x","returnSecureToken":true}' "$id/verifyPassword?key=$apikey")"
+contains "sign-up of a known e-mail" '"message":"EMAIL_EXISTS"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"known@example.test","password":"whatever1","returnSecureToken":true}' "$id/signupNewUser?key=$apikey")"
+contains "sign-up" '"kind":"identitytoolkit#SignupNewUserResponse"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"new@example.test","password":"whatever1","returnSecureToken":true}' "$id/signupNewUser?key=$apikey")"
+check "bad API key" 400 "$(status -H 'Content-Type: application/json' -d '{"email":"new@example.test","password":"whatever1"}' "$id/verifyPassword?key=nope")"
+
+[ $fails -eq 0 ] || { echo "$fails check(s) failed"; exit 1; }
+echo "all curl checks passed"

@@ -1,0 +1,140 @@
+#pragma once
+
+// Test fixture around the cloud stand-in (tools/cloudsim), for any area's tests.
+//
+// Link `cloudsimfixture` (target_link_libraries(tst_x PRIVATE cloudsimfixture))
+// and include "tests/harness/cloudsim.h".
+//
+//   CloudSimFixture sim;            // nothing runs yet
+//   QVERIFY(sim.start());           // server on its own thread, 127.0.0.1, ephemeral port;
+//                                   // writes the configuration below, sets VELMO_CONFIG
+//                                   // and calls VelmoConfig::global().reload()
+//   sim.addUser("a@b.c", "secret1");
+//   sim.putObject("VELMO/dirmap", "main.qml 1\n");
+//   sim.addFault(cloudsim::Fault::withStatus("download", 500, 1));  // next media GET fails
+//   ... exercise the program's client ...
+//   auto seen = sim.requests("upload");   // method, raw path, raw query, headers, body size, status
+//   sim.reset();                          // empty objects, data, users, tokens, faults, log, streams
+//
+// The server runs on its own thread, so a test may block its own thread (a
+// blocking transfer from a plain thread) and the server still answers. Every
+// fixture call is carried out on the server thread and returns when done;
+// onServer(f) runs any f(cloudsim::SimServer&) there.
+//
+// Configuration written (INI; keys the program reads):
+//   [storage]  bucket        bucket name every storage request and signed URL addresses
+//              apiHost       base URL of the storage JSON API (list, media download)
+//              uploadHost    base URL of media uploads ("/upload/storage/v1/...")
+//              downloadHost  base URL of signed downloads ("/" + bucket + "/" + object)
+//   [oauth]    tokenUrl      token endpoint, also the assertion's "aud"
+//              scope         scope URI of the token request
+//              serviceAccountEmail  issuer of the token request, GoogleAccessId of signed URLs
+//              privateKeyFile       DER (PKCS #1) RSA key; here the committed test-only key
+//   [database] url           database base URL, ending in "/"
+//              secret        database access secret (the "auth" query item)
+//   [identity] url           identity service base URL
+//              apiKey        web API key (the "key" query item)
+//
+// Routes and what each checks: see tools/cloudsim/simserver.h and the
+// cloudsim tests. Fault routes: token, upload, download, list, signed, db,
+// stream, identity, or "*".
+
+#include "simserver.h"
+
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <functional>
+#include <type_traits>
+
+class CloudSimFixture
+{
+public:
+    explicit CloudSimFixture(const cloudsim::Options &options = cloudsim::Options());
+    ~CloudSimFixture();
+    CloudSimFixture(const CloudSimFixture &) = delete;
+    CloudSimFixture &operator=(const CloudSimFixture &) = delete;
+
+    // configPath empty: $VELMO_CONFIG, else $VELMO_TEST_TMP/velmo.conf, else a
+    // file in the system's temporary folder. writeConfig false leaves the
+    // program's configuration alone.
+    bool start(const QString &configPath = QString(), bool writeConfig = true);
+    void stop();
+    bool running() const { return server != nullptr; }
+    QString errorString() const { return error; }
+
+    quint16 port() const { return serverPort; }
+    QString baseUrl() const;
+    QString configPath() const { return confPath; }
+    QString configText();
+    QString bucket() const { return opts.bucket; }
+    QString serviceAccountEmail() const { return opts.accountEmail; }
+    QString databaseSecret() const { return opts.databaseSecret; }
+    QString apiKey() const { return opts.apiKey; }
+    QString privateKeyPath() const; // DER, PKCS #1, 2048-bit, made for tests only
+    QString publicKeyPath() const;  // DER, SubjectPublicKeyInfo
+    QString tokenUrl() const { return baseUrl() + "/oauth2/v4/token"; }
+    QString databaseUrl() const { return baseUrl() + "/"; }
+
+    void addFault(const cloudsim::Fault &fault);
+    void clearFaults();
+
+    // The request log (control calls are not logged); route empty: all.
+    QVector<cloudsim::RequestRecord> requests(const QString &route = QString());
+    void clearLog();
+    // Spins the calling thread's event loop until the log holds at least
+    // count requests of route; false on time-out.
+    bool waitForRequests(const QString &route, int count, int timeoutMs = 5000);
+
+    void reset();
+
+    void putObject(const QString &name, const QByteArray &data,
+                   const QByteArray &contentType = "application/octet-stream");
+    bool hasObject(const QString &name);
+    QByteArray object(const QString &name);
+    QStringList objectNames();
+    void removeObject(const QString &name);
+
+    QJsonValue dbValue(const QString &path);
+    bool setDbValue(const QString &path, const QJsonValue &value); // streams see the change
+
+    void addUser(const QString &email, const QString &password);
+
+    void setTokenLifetime(int seconds);
+    QByteArray issueToken(int lifetimeSeconds);
+    void expireTokens();
+    void setClockOffset(qint64 seconds);
+
+    void setKeepAliveInterval(int ms);
+    int streamCount();
+    bool waitForStreams(int count, int timeoutMs = 5000);
+    void endStreams(bool reset);
+    void setListPageSize(int n);
+
+    template <class F> auto onServer(F f)
+    {
+        using R = std::invoke_result_t<F, cloudsim::SimServer &>;
+        if constexpr (std::is_void_v<R>) {
+            run([&] { f(*server); });
+        } else {
+            R result{};
+            run([&] { result = f(*server); });
+            return result;
+        }
+    }
+
+private:
+    void run(const std::function<void()> &fn);
+
+    cloudsim::Options opts;
+    QThread thread;
+    QObject *context = nullptr;
+    cloudsim::SimServer *server = nullptr;
+    quint16 serverPort = 0;
+    QString confPath;
+    QString error;
+    QByteArray previousConfigEnv;
+    bool hadConfigEnv = false;
+    bool wroteConfig = false;
+};

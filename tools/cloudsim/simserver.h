@@ -1,0 +1,206 @@
+#pragma once
+
+#include "simcrypto.h"
+#include "simdb.h"
+#include "simhttp.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonValue>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QTcpServer>
+#include <QTimer>
+#include <QVector>
+
+namespace cloudsim {
+
+// Route names, used by the request log and to aim faults.
+//   token     POST /oauth2/v4/token
+//   upload    POST /upload/storage/v1/b/<bucket>/o
+//   download  GET  /storage/v1/b/<bucket>/o/<object>   (media or metadata)
+//   list      GET  /storage/v1/b/<bucket>/o
+//   signed    GET  /<bucket>/<object path>?GoogleAccessId=..&Expires=..&Signature=..
+//   db        GET/PUT/PATCH/POST/DELETE /<path>.json
+//   stream    GET  /<path>.json with Accept: text/event-stream
+//   identity  POST /identitytoolkit/v3/relyingparty/{verifyPassword,signupNewUser},
+//             POST /v1/accounts:{signInWithPassword,signUp}
+//   control   /__control/...  (never faulted, not logged)
+struct Fault
+{
+    enum Kind { Delay, Hang, Trickle, Cut, Reset, Redirect, Status };
+    QString route = "*";   // a route name above, or "*"
+    QByteArray method;     // empty: any
+    QByteArray pathContains; // raw path substring; empty: any
+    Kind kind = Delay;
+    int delayMs = 0;       // waited before handling, for every kind
+    int bytes = 0;         // Trickle: bytes per piece; Cut: body bytes sent before closing
+    int intervalMs = 0;    // Trickle: pause between pieces
+    int status = 0;        // Status: the status (2xx keeps the route's own body); Redirect: 301/302/307/308 (default 307)
+    QByteArray body;       // Status: body to send instead of the service's error body
+    QByteArray location;   // Redirect: Location header as given (may be relative)
+    int skip = 0;          // matching requests let through first
+    int times = -1;        // matching requests affected after that; -1: all
+
+    static bool fromJson(const QJsonValue &v, Fault *out, QString *error);
+
+    static Fault withStatus(const QString &route, int status, int times = -1);
+    static Fault withDelay(const QString &route, int ms, int times = -1);
+    static Fault hangs(const QString &route, int times = -1);
+    static Fault trickles(const QString &route, int bytes, int intervalMs, int times = -1);
+    static Fault cutsAfter(const QString &route, int bytes, int times = -1);
+    static Fault resets(const QString &route, int times = -1);
+    static Fault redirects(const QString &route, const QByteArray &location, int status = 307, int times = -1);
+};
+
+struct RequestRecord
+{
+    int seq = 0;
+    QString route;
+    QByteArray method;
+    QByteArray path;  // raw, percent-encoded as sent
+    QByteArray query; // raw
+    HeaderList headers;
+    qint64 bodySize = 0;
+    QByteArray body; // the first 64 KiB
+    int status = 0;  // 0 while unanswered, or when the connection was reset or left hanging
+    QString fault;   // the fault kind applied, if any
+
+    QByteArray header(const QByteArray &name) const;
+    QJsonValue toJson() const;
+};
+
+struct Options
+{
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 0;
+    QString bucket = "velmo-test";
+    QString accountEmail = "storage@cloudsim-test-only.invalid";
+    QString publicKeyFile;  // DER; default: the test-only key beside the sources
+    QString privateKeyFile; // DER, only written into --print-config output
+    QString databaseSecret = "cloudsimTestOnlyDatabaseSecret0123456789";
+    QString apiKey = "cloudsim-test-only-web-api-key-000000000";
+    int tokenLifetime = 3599;
+    int keepAliveMs = 30000;
+    int listPageSize = 1000;
+    qint64 iatSkew = 300; // seconds "iat" may lie away from now
+};
+
+struct StoredObject
+{
+    QByteArray data;
+    QByteArray contentType;
+    qint64 generation = 0;
+    QDateTime created;
+    QDateTime updated;
+};
+
+class SimServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimServer(const Options &options = Options(), QObject *parent = nullptr);
+    ~SimServer() override;
+
+    bool listen(QString *error = nullptr);
+    quint16 port() const;
+    QString baseUrl() const;
+    const Options &options() const { return opts; }
+    // INI text that points the program at this server.
+    QString configText() const;
+
+    void addFault(const Fault &fault);
+    void clearFaults();
+    QVector<RequestRecord> requestLog() const { return log; }
+    void clearLog();
+    // Back to a fresh server: no objects, data, users, tokens, faults, log or streams.
+    void reset();
+
+    void putObject(const QString &name, const QByteArray &data, const QByteArray &contentType = "application/octet-stream");
+    bool object(const QString &name, QByteArray *data = nullptr, QByteArray *contentType = nullptr) const;
+    QStringList objectNames() const;
+    void removeObject(const QString &name);
+
+    QJsonValue dbValue(const QString &path) const; // REST form; null when absent
+    bool setDbValue(const QString &path, const QJsonValue &value); // a PUT, streams see it
+
+    void addUser(const QString &email, const QString &password);
+    void setTokenLifetime(int seconds) { opts.tokenLifetime = seconds; }
+    QByteArray issueToken(int lifetimeSeconds, const QString &scope = QString());
+    void expireTokens();
+    void setClockOffset(qint64 seconds) { clockOffset = seconds; }
+    qint64 now() const; // seconds since 1970, with the offset
+    void setKeepAliveInterval(int ms);
+    void setListPageSize(int n) { opts.listPageSize = qMax(1, n); }
+    int streamCount() const { return streams.size(); }
+    // Ends every open event stream cleanly, or with a TCP reset.
+    void endStreams(bool reset);
+
+signals:
+    void requestLogged(int seq);
+
+private:
+    struct Token
+    {
+        qint64 expiry = 0;
+        QString scope;
+    };
+    struct User
+    {
+        QString password;
+        QString localId;
+    };
+    struct Stream
+    {
+        HttpConnection *connection = nullptr;
+        QStringList keys;
+        qint64 cutAfter = -1;
+        qint64 sent = 0;
+    };
+
+    void onConnection();
+    void onRequest(HttpConnection *c, const HttpRequest &r);
+    void dispatch(HttpConnection *c, const HttpRequest &r, int logIndex, const Fault *fault);
+    QString routeOf(const HttpRequest &r) const;
+    void finish(HttpConnection *c, int logIndex, HttpResponse response, const DeliveryPlan &plan = DeliveryPlan());
+    HttpResponse handle(const QString &route, const HttpRequest &r, HttpConnection *c, int logIndex, bool *streamed);
+
+    HttpResponse handleToken(const HttpRequest &r);
+    HttpResponse handleUpload(const HttpRequest &r);
+    HttpResponse handleObjectGet(const HttpRequest &r, const QList<QByteArray> &segs);
+    HttpResponse handleList(const HttpRequest &r, const QString &bucket);
+    HttpResponse handleSigned(const HttpRequest &r);
+    HttpResponse handleDatabase(const HttpRequest &r, HttpConnection *c, bool *streamed);
+    HttpResponse handleIdentity(const HttpRequest &r);
+    HttpResponse handleControl(const HttpRequest &r);
+
+    // Checks the bearer token; fills an error response when it fails.
+    bool authorize(const HttpRequest &r, const QString &permission, bool write, HttpResponse *error);
+    QJsonObject objectResource(const QString &name, const StoredObject &o) const;
+
+    // Database writes go through here so streams see every change.
+    void applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch, const QJsonObject &patchData);
+    void sendEvent(Stream &s, const QByteArray &event, const QJsonValue &data, const QString &path);
+    void sendKeepAlives();
+    void dropConnection(HttpConnection *c);
+
+    Options opts;
+    QTcpServer server;
+    Rs256Verifier verifier;
+    QString keyError;
+    QVector<Fault> faults;
+    QVector<RequestRecord> log;
+    int nextSeq = 1;
+    QMap<QByteArray, StoredObject> objects; // keyed by the UTF-8 name: byte order, as listings need
+    JsonTree db;
+    QHash<QString, User> users; // keyed by lower-case e-mail
+    QHash<QByteArray, Token> tokens;
+    QVector<Stream> streams;
+    QSet<HttpConnection *> connections;
+    QTimer keepAlive;
+    qint64 clockOffset = 0;
+};
+
+} // namespace cloudsim
