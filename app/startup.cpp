@@ -118,6 +118,7 @@ void publishAll(QQmlEngine *engine, VAPI *vapi)
     QObject::connect(engine, &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit);
     publishDensity(engine, firstScreen());
     loadIconFont();
+    Tables::registerFontSubstitutions();
     publishTables(engine);
     publishScreen(engine, firstScreen());
 }

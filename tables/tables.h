@@ -1,9 +1,27 @@
 #pragma once
 
+#include <QColor>
+
 class QQmlPropertyMap;
 
 // Process-wide theme ("bs") and icon ("faIcons") maps, built once per start.
+// They have no parent and are never freed: QML may read them until exit.
 namespace Tables {
+
+// Build the map on the first call only; later calls keep the built map.
+void buildIconMap();
+void buildThemeMap();
+
+// The maps, built on first use.
 QQmlPropertyMap *iconMap();
 QQmlPropertyMap *themeMap();
+
+// HSL lightness shift by a truncated percentage of 255; result alpha is 255.
+QColor lighten(const QColor &c, unsigned percent);
+QColor darken(const QColor &c, unsigned percent);
+
+// Family names that pages, components and projects ask for, mapped to the
+// free fonts that the resources carry in their place.
+void registerFontSubstitutions();
+
 }

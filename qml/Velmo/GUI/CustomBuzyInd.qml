@@ -1,0 +1,71 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15 as QQC2
+
+// Spinner with a message box; closes itself after a result message.
+Row {
+    id: root
+    property alias msg: message.text
+    property alias running: spinner.running
+    // The hide timer, for callers and tests that look at its state.
+    readonly property alias hideTimer: hideTimer
+
+    height: 64 * dp
+    spacing: 0
+
+    function runWithMessage(m) {
+        // A hide timer left from an earlier quitWithMessage would otherwise
+        // hide this new message early.
+        hideTimer.stop()
+        msg = m
+        spinner.running = true
+        root.visible = true
+    }
+
+    function quitWithMessage(m, interval) {
+        spinner.running = false
+        msg = m
+        root.visible = true
+        if (interval !== undefined && interval !== null)
+            hideTimer.interval = interval
+        hideTimer.restart()
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 4000
+        repeat: false
+        onTriggered: {
+            root.visible = false
+            spinner.running = false
+        }
+    }
+
+    QQC2.BusyIndicator {
+        id: spinner
+        width: root.height
+        height: root.height
+    }
+
+    Rectangle {
+        id: box
+        anchors.verticalCenter: parent.verticalCenter
+        visible: message.text !== ""
+        width: message.implicitWidth + 20 * dp
+        height: message.implicitHeight + 10
+        color: "white"
+        border.width: 1
+        border.color: "gray"
+        Text {
+            id: message
+            anchors.centerIn: parent
+            color: "#339ae8"
+            font.italic: true
+            font.pixelSize: 16 * dp
+            style: Text.Raised
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: if (!spinner.running) root.visible = false
+        }
+    }
+}
