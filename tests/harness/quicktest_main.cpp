@@ -4,7 +4,67 @@
 #include "api/vapi.h"
 #include "app/startup.h"
 
+#include <QJsonDocument>
 #include <QQmlContext>
+
+#ifdef VELMO_WITH_CLOUDSIM
+#include "tests/harness/cloudsim.h"
+
+#include <QJSValue>
+#include <QJsonObject>
+
+// Seen by tests as "CloudSim": the cloud stand-in this runner started before
+// VAPI, with the program's configuration pointing at it.
+class CloudSimControl : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
+public:
+    CloudSimFixture fixture;
+
+    QString baseUrl() const { return fixture.baseUrl(); }
+    Q_INVOKABLE bool running() const { return fixture.running(); }
+    // Stopping leaves a closed port behind: requests are refused.
+    Q_INVOKABLE void stop() { fixture.stop(); }
+    Q_INVOKABLE bool start() { return fixture.start(); }
+    Q_INVOKABLE void reset() { fixture.reset(); }
+    Q_INVOKABLE QVariant dbValue(const QString &path) { return fixture.dbValue(path).toVariant(); }
+    Q_INVOKABLE bool setDbValue(const QString &path, const QVariant &value)
+    {
+        QVariant v = value;
+        if (v.userType() == qMetaTypeId<QJSValue>())
+            v = v.value<QJSValue>().toVariant();
+        return fixture.setDbValue(path, QJsonValue::fromVariant(v));
+    }
+    Q_INVOKABLE void addUser(const QString &email, const QString &password) { fixture.addUser(email, password); }
+    Q_INVOKABLE bool addFault(const QVariantMap &spec)
+    {
+        cloudsim::Fault f;
+        QString error;
+        if (!cloudsim::Fault::fromJson(QJsonObject::fromVariantMap(spec), &f, &error)) {
+            qWarning("bad fault: %s", qPrintable(error));
+            return false;
+        }
+        fixture.addFault(f);
+        return true;
+    }
+    Q_INVOKABLE void clearFaults() { fixture.clearFaults(); }
+    Q_INVOKABLE void clearLog() { fixture.clearLog(); }
+    Q_INVOKABLE QVariantList requests(const QString &route = QString())
+    {
+        QVariantList out;
+        for (const cloudsim::RequestRecord &r : fixture.requests(route))
+            out << r.toJson().toVariant();
+        return out;
+    }
+    Q_INVOKABLE int streamCount() { return fixture.streamCount(); }
+    Q_INVOKABLE void endStreams(bool reset) { fixture.endStreams(reset); }
+    Q_INVOKABLE void putObject(const QString &name, const QString &text) { fixture.putObject(name, text.toUtf8()); }
+    Q_INVOKABLE bool hasObject(const QString &name) { return fixture.hasObject(name); }
+    Q_INVOKABLE QString object(const QString &name) { return QString::fromUtf8(fixture.object(name)); }
+    Q_INVOKABLE QStringList objectNames() { return fixture.objectNames(); }
+};
+#endif
 
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -40,6 +100,10 @@ public slots:
         Startup::setIdentity();
         Startup::registerTypes();
         Platform::setRestartHook([this](const QString &, const QStringList &) { support.recordRestart(); });
+#ifdef VELMO_WITH_CLOUDSIM
+        if (!cloud.fixture.start())
+            qFatal("could not start the cloud stand-in: %s", qPrintable(cloud.fixture.errorString()));
+#endif
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -47,6 +111,9 @@ public slots:
             vapi = new VAPI(nullptr, nullptr);
         Startup::publishAll(engine, vapi);
         engine->rootContext()->setContextProperty("TestSupport", &support);
+#ifdef VELMO_WITH_CLOUDSIM
+        engine->rootContext()->setContextProperty("CloudSim", &cloud);
+#endif
     }
     void cleanupTestCase()
     {
@@ -57,6 +124,9 @@ public slots:
 private:
     VAPI *vapi = nullptr;
     TestSupport support;
+#ifdef VELMO_WITH_CLOUDSIM
+    CloudSimControl cloud;
+#endif
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(velmo, Setup)
