@@ -113,6 +113,8 @@ StackView {
     Component.onCompleted: {
         if (VAPI.getSSetting("playerUID") === "")
             VAPI.setSetting("playerUID", VAPI.hostName() + "_" + String(Date.now()))
+        if (!SS.JVAPI)
+            SS.JVAPI = VAPI
         SS.loadConfiguration()
         SS.commandsSubscription = SS.subscribeToPlayerCommand(VAPI.getSSetting("userEmail"),
                                                               VAPI.getSSetting("playerUID"), stackView)
