@@ -11,7 +11,6 @@ Item {
 
     TestCase {
         name: "Startup"
-        when: windowShown
 
         function init() {
             CloudSim.reset()
