@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is needed, builds, and runs every test; then runs the native
 # tests again in an AddressSanitizer + UndefinedBehaviorSanitizer build.
-. "$(dirname "$0")/scripts/common.sh"
+ROOT=$(cd "$(dirname "$0")" && pwd)
+. "$ROOT/scripts/common.sh"
 install_packages
 jobs=$(nproc)
 build "$ROOT/build"

@@ -54,7 +54,8 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
 VAPI::~VAPI()
 {
     if (sharedFolderThread) {
-        sharedFolderThread->wait();
+        // Runs the player reset a pass may hand over while it ends.
+        sharedFolderThread->waitForPass();
         delete sharedFolderThread;
         sharedFolderThread = nullptr;
     }

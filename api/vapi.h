@@ -180,11 +180,22 @@ private:
     GCloud cloud;
 
     // --- archive state (vapi_projects.cpp) ---
+    // Extractions started and not yet ended; touched on the GUI thread only.
     int runningExtractions = 0;
+    // Installs a project archive in the calling thread; the project's name,
+    // or an empty string when the archive was refused or failed.
+    QString installProjectArchive(const QString &zipFile);
+    static bool removeFolder(const QString &path);
+    static bool compressFolder(const QString &archive, const QString &folder, bool recursive);
+    void extractionStarted();
+    void extractionEnded(const QString &name);
+    friend class TstArchives; // reaches installProjectArchive, projectList and projectsToUpdate
 
     // --- source model state (vapi_source.cpp) ---
 
     // --- cloud state (vapi_cloud.cpp) ---
+    // The share-up records revisions in projectsToUpdate.
+    friend class SharedFolderThread;
 
     // --- local network state (vapi_lan.cpp) ---
 };

@@ -1,25 +1,208 @@
 // Cloud storage and shared projects.
 #include "api/vapi.h"
 
+#include "api/config.h"
+#include "api/logging.h"
+#include "api/pathguard.h"
 #include "gcloud/dirmap.h"
+#include "gcloud/firebasesubscriber.h"
+#include "gcloud/sharedfolderthread.h"
+#include "gcloud/webfile.h"
 
-QVariantList VAPI::getDemosList(QString) { return {}; }
-void VAPI::downloadDemoProject(QString, QString) {}
-void VAPI::doOneShareUp(QString) {}
-void VAPI::doOneShareDown(QString, QString) {}
-QVariantList VAPI::getCloudProjectList(QString) { return {}; }
-void VAPI::downloadProject(QString) {}
-void VAPI::setListOfProjectsToUpdate(QString) {}
-void VAPI::setProjectsRev(QString, QString) {}
-QVariantList VAPI::getListOfProjectsToUpdate() { return {}; }
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+QString withTrailingSlash(QString s)
+{
+    if (!s.endsWith('/'))
+        s += '/';
+    return s;
+}
+
+constexpr int kScreenshotQuality = 87;
+
+} // namespace
+
+QVariantList VAPI::getDemosList(QString demoFolder)
+{
+    const QString prefix = withTrailingSlash(QStringLiteral("VELMO/") + demoFolder);
+    QStringList names;
+    if (!cloud.listFiles(prefix, &names, QStringLiteral("zip")))
+        return {};
+    QVariantList out;
+    for (const QString &name : qAsConst(names))
+        out.append(QVariantMap{{QStringLiteral("folder"), prefix}, {QStringLiteral("name"), name}});
+    return out;
+}
+
+void VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
+{
+    if (!PathGuard::isPlainName(cloudFile)) {
+        qCWarning(lcCloud).noquote() << "refused demo archive name" << cloudFile;
+        return;
+    }
+    const QString local = workDirectory + '/' + cloudFile;
+    // The download only replaces the local name once complete, so a failed
+    // one leaves no archive behind.
+    if (cloud.downloadFile(cloudDir + cloudFile, local))
+        installProjectArchive(local);
+    QFile::remove(local);
+}
+
+void VAPI::doOneShareUp(QString folder)
+{
+    if (!sharedFolderThread->waitForPass())
+        return;
+    sharedFolderThread->shareUpFolder(folder);
+}
+
+void VAPI::doOneShareDown(QString folder, QString cloudrevision)
+{
+    if (!sharedFolderThread->waitForPass())
+        return;
+    sharedFolderThread->startShareDown(folder, cloudrevision);
+}
+
+QVariantList VAPI::getCloudProjectList(QString folder)
+{
+    const QString prefix = withTrailingSlash(QStringLiteral("VELMO/users/") + folder);
+    QStringList names;
+    if (!cloud.listFolders(prefix, &names))
+        return {};
+    QVariantList out;
+    for (const QString &name : qAsConst(names))
+        out.append(QVariantMap{{QStringLiteral("folder"), prefix + name}, {QStringLiteral("name"), name}});
+    return out;
+}
+
+void VAPI::downloadProject(QString m_menuFolder)
+{
+    if (!isConnectedToNetwork())
+        return;
+    if (!PathGuard::isPlainName(m_menuFolder)) {
+        qCWarning(lcCloud).noquote() << "refused project download of" << m_menuFolder;
+        return;
+    }
+    const QString localDir = QDir(workDirectory).absolutePath() + '/' + m_menuFolder;
+    if (!cloud.downloadFolder(localDir, QString()))
+        return;
+    if (!cloud.installChangedFiles(localDir))
+        qCWarning(lcCloud).noquote() << "could not move every new file of" << m_menuFolder << "in place";
+}
+
+void VAPI::setListOfProjectsToUpdate(QString s)
+{
+    QStringList names = s.split(',');
+    if (!currentProject.isEmpty() && !names.contains(currentProject))
+        names.append(currentProject);
+    QMap<QString, QString> fresh;
+    for (const QString &name : qAsConst(names))
+        fresh.insert(name, QString());
+    projectsToUpdate = fresh;
+}
+
+void VAPI::setProjectsRev(QString projects, QString revisions)
+{
+    const QStringList names = projects.split(',');
+    const QStringList revs = revisions.split(',');
+    // Names without a revision of their own are left as they are.
+    const int n = qMin(names.size(), revs.size());
+    if (names.size() != revs.size())
+        qCInfo(lcCloud) << "setProjectsRev:" << names.size() << "names for" << revs.size() << "revisions";
+    for (int i = 0; i < n; ++i)
+        projectsToUpdate.insert(names.at(i), revs.at(i));
+}
+
+QVariantList VAPI::getListOfProjectsToUpdate()
+{
+    QVariantList out;
+    for (auto it = projectsToUpdate.constBegin(); it != projectsToUpdate.constEnd(); ++it)
+        out.append(it.key());
+    return out;
+}
+
 QVariantMap VAPI::dirmap() { return Dirmap::readMap(baseDir.absolutePath()); }
 
 bool VAPI::updateDirmapFile(QString listf) { return Dirmap::updateFromList(baseDir.absolutePath(), listf); }
 
 bool VAPI::updateDirmapFile(QVariantMap map) { return Dirmap::updateFromMap(baseDir.absolutePath(), map); }
 
-QObject *VAPI::newFirebaseSubscriber() { return nullptr; }
-bool VAPI::getFile(QString, QString, QString) { return false; }
-void VAPI::uploadScreenshot(int) {}
-void VAPI::uploadFile(QString, QString) {}
-QString VAPI::getDownloadUrl(QString) { return QString(); }
+QObject *VAPI::newFirebaseSubscriber()
+{
+    auto *subscriber = new FirebaseSubscriber();
+    QQmlEngine::setObjectOwnership(subscriber, QQmlEngine::JavaScriptOwnership);
+    return subscriber;
+}
+
+bool VAPI::getFile(QString url, QString destDir, QString destName)
+{
+    const QUrl source(url, QUrl::StrictMode);
+    const QString scheme = source.scheme().toLower();
+    if (!source.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || source.host().isEmpty()) {
+        qCWarning(lcCloud).noquote() << "getFile refused a non-web address" << maskSecrets(url);
+        return false;
+    }
+    // The target must lie inside the current project.
+    const QString base = QDir::cleanPath(baseDir.absolutePath());
+    const QString resolved = QDir::cleanPath(resolvePath(destDir + '/' + destName));
+    if (!resolved.startsWith(base + '/')) {
+        qCWarning(lcCloud).noquote() << "getFile refused a target outside the project:" << resolved;
+        return false;
+    }
+    const QString target = PathGuard::resolveInside(base, resolved.mid(base.size() + 1), "download target");
+    if (target.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+
+    // A good file is replaced only by a complete download.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCDebug(lcCloud).noquote() << "can't open output file" + target;
+        return false;
+    }
+    Webfile web(url, {}, nullptr);
+    const bool ok = web.get(&out);
+    web.abortReply();
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+void VAPI::uploadScreenshot(int size)
+{
+    if (!view)
+        return;
+    const QString email = settings.value(QStringLiteral("userEmail")).toString();
+    const QString player = settings.value(QStringLiteral("playerUID")).toString();
+    const QString name = QStringLiteral("VELMO/users/") + email + QStringLiteral("/screenshots/") + player
+                         + QStringLiteral(".jpg");
+    const QImage shot = view->grabWindow().scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!shot.save(&buffer, "JPG", kScreenshotQuality)) {
+        qCWarning(lcCloud) << "could not encode the screenshot";
+        return;
+    }
+    buffer.close();
+    cloud.uploadData(&bytes, name);
+}
+
+void VAPI::uploadFile(QString localFileName, QString cloudFileName)
+{
+    cloud.uploadFile(resolvePath(localFileName), cloudFileName);
+}
+
+QString VAPI::getDownloadUrl(QString cloudFile) { return cloud.getSignedUrl(cloudFile); }

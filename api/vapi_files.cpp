@@ -1,14 +1,186 @@
 // File services of the current project.
 #include "api/vapi.h"
 
-bool VAPI::copyFile(QString, QString) { return false; }
-QString VAPI::copyFileToDir(QString, QString) { return QString(); }
-bool VAPI::writeToFile(QString, QString) { return false; }
-bool VAPI::appendToFile(QString, QString) { return false; }
-bool VAPI::renameFile(QString, QString) { return false; }
-bool VAPI::removeFile(QString) { return false; }
-bool VAPI::fileExist(QString) { return false; }
-QString VAPI::readTextFile(QString) { return QString(); }
-QString VAPI::resolveUrl(QString) { return QString(); }
-QStringList VAPI::getQMLFileList() { return {}; }
-QStringList VAPI::getFonts(bool) { return {}; }
+#include "api/logging.h"
+#include "api/safefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+void makeParentFolder(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash > 0)
+        QDir().mkpath(path.left(slash));
+}
+
+// Same file, however the two paths are spelled (".", links, URLs).
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// The destination is replaced only by a complete copy.
+bool copyThroughTemporary(const QString &src, const QString &dest)
+{
+    QFile in(src);
+    if (!QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly)) {
+        qCWarning(lcFiles).noquote() << "can't read" << src;
+        return false;
+    }
+    QSaveFile out(dest);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCWarning(lcFiles).noquote() << "can't write" << dest << out.errorString();
+        return false;
+    }
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0 || out.write(buffer.constData(), n) != n) {
+            qCWarning(lcFiles).noquote() << "copy of" << src << "to" << dest << "failed";
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        qCWarning(lcFiles).noquote() << "copy of" << src << "to" << dest << "failed" << out.errorString();
+        return false;
+    }
+    QFile::setPermissions(dest, in.permissions());
+    return true;
+}
+
+} // namespace
+
+QString VAPI::readTextFile(QString filePath)
+{
+    QString text;
+    SafeFile::readText(resolvePath(filePath), &text);
+    return text;
+}
+
+bool VAPI::writeToFile(QString txt, QString fileName)
+{
+    const QString path = resolvePath(fileName);
+    makeParentFolder(path);
+    return SafeFile::writeAtomically(path, txt.toUtf8());
+}
+
+bool VAPI::appendToFile(QString txt, QString fileName)
+{
+    const QString path = resolvePath(fileName);
+    makeParentFolder(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const qint64 oldSize = f.size();
+    const QByteArray bytes = txt.toUtf8() + '\n';
+    const bool written = f.write(bytes) == bytes.size() && f.flush();
+    if (!written) {
+        // Leave no half line behind.
+        qCWarning(lcFiles).noquote() << "append to" << path << "failed" << f.errorString();
+        f.resize(oldSize);
+    }
+    f.close();
+    return written && f.error() == QFileDevice::NoError;
+}
+
+bool VAPI::copyFile(QString src, QString dest)
+{
+    const QString from = resolvePath(src);
+    const QString to = resolvePath(dest);
+    if (from == to || sameFile(from, to))
+        return true;
+    makeParentFolder(to);
+    return copyThroughTemporary(from, to);
+}
+
+QString VAPI::copyFileToDir(QString src, QString destDir)
+{
+    const QString from = resolvePath(src);
+    // The source's own file name; a name without a suffix gets no trailing
+    // "." (that would be another file than the one picked).
+    const QString newName = destDir + '/' + QFileInfo(from).fileName();
+    const QString to = resolvePath(newName);
+    QDir().mkpath(baseDir.absolutePath() + '/' + destDir);
+    if (from == to || sameFile(from, to))
+        return newName;
+    return copyThroughTemporary(from, to) ? newName : QString();
+}
+
+bool VAPI::renameFile(QString filePath, QString newName)
+{
+    return QFile::rename(resolvePath(filePath), resolvePath(newName));
+}
+
+bool VAPI::removeFile(QString filePath)
+{
+    return QFile::remove(resolvePath(filePath));
+}
+
+bool VAPI::fileExist(QString filePath)
+{
+    return QFileInfo::exists(resolvePath(filePath));
+}
+
+QString VAPI::resolveUrl(QString path)
+{
+    const QString inProject = QDir::isAbsolutePath(path) ? path : baseDir.absolutePath() + '/' + path;
+    if (QFileInfo::exists(inProject))
+        return QUrl::fromLocalFile(inProject).toString();
+    const QString inLibrary = QStringLiteral(":/Velmo/Components/") + path;
+    if (QFileInfo::exists(inLibrary))
+        return QStringLiteral("file:") + inLibrary;
+    return path;
+}
+
+QStringList VAPI::getQMLFileList()
+{
+    return QDir(baseDir.absolutePath())
+        .entryList({QStringLiteral("*.qml"), QStringLiteral("*.txt"), QStringLiteral("*.js")}, QDir::Files,
+                   QDir::NoSort);
+}
+
+QStringList VAPI::getFonts(bool load)
+{
+    QStringList families;
+    for (int id = 0;; ++id) {
+        const QStringList f = QFontDatabase::applicationFontFamilies(id);
+        if (f.isEmpty())
+            break;
+        families << f.first();
+    }
+    if (!load)
+        return families;
+
+    const QDir fontsDir(baseDir.absolutePath() + QStringLiteral("/fonts"));
+    const QStringList files =
+        fontsDir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::NoSort);
+    for (const QString &file : files) {
+        const QString path = fontsDir.filePath(file);
+        const int id = QFontDatabase::addApplicationFont(path);
+        const QStringList added = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (added.isEmpty()) {
+            // Not a font the database can use: skipped.
+            qCWarning(lcFiles).noquote() << "could not load font" << path;
+            if (id >= 0)
+                QFontDatabase::removeApplicationFont(id);
+            continue;
+        }
+        if (families.contains(added.first())) {
+            QFontDatabase::removeApplicationFont(id);
+            continue;
+        }
+        families << added.first();
+        qCDebug(lcFiles).noquote() << "font" << file << added;
+    }
+    return families;
+}

@@ -1,14 +1,181 @@
 // Projects of the work folder and their archives.
 #include "api/vapi.h"
 
-void VAPI::setBaseFolder(QString) {}
-QString VAPI::baseFolder() { return baseDir.absolutePath(); }
-QString VAPI::getBaseFolder() { return baseDir.absolutePath(); }
-QString VAPI::getBaseProjectName() { return currentProject; }
-QString VAPI::getWorkDirectory() { return workDirectory; }
-bool VAPI::createProject(QString) { return false; }
-bool VAPI::removeProject(QString) { return false; }
-bool VAPI::renameDir(QString, QString) { return false; }
-QString VAPI::extractToWorkDirectory(QString) { return QString(); }
-void VAPI::generateZipFile(QString, QString) {}
-QStringList VAPI::getProjectList() { return {}; }
+#include "api/archive.h"
+#include "api/logging.h"
+#include "api/pathguard.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace {
+
+bool plainProjectName(const QString &name, const char *caller)
+{
+    if (PathGuard::isPlainName(name))
+        return true;
+    qCWarning(lcFiles).noquote() << caller << "refused project name" << name;
+    return false;
+}
+
+} // namespace
+
+void VAPI::setBaseFolder(QString folder)
+{
+    if (!plainProjectName(folder, "setBaseFolder"))
+        return;
+    projectsToUpdate.remove(currentProject);
+    currentProject = folder;
+    projectsToUpdate.insert(folder, QString());
+    baseDir.setPath(workDirectory + '/' + folder);
+}
+
+QString VAPI::baseFolder()
+{
+    return baseDir.path();
+}
+QString VAPI::getBaseFolder()
+{
+    return QDir::cleanPath(baseDir.absolutePath());
+}
+// The current project's name: the base folder's last component once a project
+// is chosen; before that the stored last project, not the program's folder.
+QString VAPI::getBaseProjectName()
+{
+    return currentProject;
+}
+QString VAPI::getWorkDirectory()
+{
+    return workDirectory;
+}
+
+QStringList VAPI::getProjectList()
+{
+    projectList = QDir(workDirectory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    return projectList;
+}
+
+bool VAPI::createProject(QString name)
+{
+    if (!plainProjectName(name, "createProject"))
+        return false;
+    const QFileInfo target(workDirectory + '/' + name);
+    if (target.exists() || target.isSymLink())
+        return false;
+    return QDir(workDirectory).mkdir(name);
+}
+
+bool VAPI::renameDir(QString oldName, QString newName)
+{
+    if (!plainProjectName(oldName, "renameDir") || !plainProjectName(newName, "renameDir"))
+        return false;
+    const QFileInfo from(workDirectory + '/' + oldName);
+    const QFileInfo to(workDirectory + '/' + newName);
+    // rename(2) would silently replace an empty folder of the new name.
+    if ((!from.exists() && !from.isSymLink()) || to.exists() || to.isSymLink())
+        return false;
+    return QDir(workDirectory).rename(oldName, newName);
+}
+
+bool VAPI::removeProject(QString pName)
+{
+    if (!plainProjectName(pName, "removeProject"))
+        return false;
+    projectList.removeOne(pName);
+    return removeFolder(workDirectory + '/' + pName);
+}
+
+bool VAPI::removeFolder(const QString &path)
+{
+    return Archive::removeFolder(path);
+}
+
+bool VAPI::compressFolder(const QString &archive, const QString &folder, bool recursive)
+{
+    return Archive::compressFolder(archive, folder, recursive);
+}
+
+// Runs in the calling thread. A failed compression leaves no file at the
+// archive path (not even an older archive of that name), so the caller can
+// tell success from failure with fileExist; the flag only says that no
+// compression is running.
+void VAPI::generateZipFile(QString zipFile, QString folder)
+{
+    const QString archive = resolvePath(zipFile);
+    const QString source = workDirectory + '/' + folder;
+    if (generateZipFinished) {
+        generateZipFinished = false;
+        emit onGenerateZipFinished(false);
+    }
+    if (!compressFolder(archive, source, true))
+        qCWarning(lcFiles).noquote() << "could not write the archive of" << folder;
+    generateZipFinished = true;
+    emit onGenerateZipFinished(true);
+}
+
+void VAPI::extractionStarted()
+{
+    ++runningExtractions;
+    if (extractFinished) {
+        extractFinished = false;
+        emit onExtractFinishedChanged(false);
+    }
+}
+
+void VAPI::extractionEnded(const QString &name)
+{
+    if (!name.isEmpty() && !projectList.contains(name))
+        projectList.append(name);
+    if (runningExtractions > 0)
+        --runningExtractions;
+    if (runningExtractions == 0 && !extractFinished) {
+        extractFinished = true;
+        emit onExtractFinishedChanged(true);
+    }
+}
+
+// The archive is checked entry by entry before the extraction starts; a
+// refused or unreadable archive gives an empty name and starts nothing. A
+// failure while extracting leaves no project behind and keeps the name out of
+// projectList. The flag turns true only when no extraction runs any more.
+QString VAPI::extractToWorkDirectory(QString zipFile)
+{
+    const QString archive = resolvePath(zipFile);
+    const QString name = Archive::checkedProjectName(archive);
+    if (name.isEmpty())
+        return QString();
+
+    extractionStarted();
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher]() {
+        extractionEnded(watcher->result());
+        watcher->deleteLater();
+    });
+    const QString work = workDirectory;
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), [archive, work]() { return Archive::installProject(archive, work); }));
+    return name;
+}
+
+QString VAPI::installProjectArchive(const QString &zipFile)
+{
+    const QString archive = resolvePath(zipFile);
+    if (Archive::checkedProjectName(archive).isEmpty())
+        return QString();
+    const bool onGuiThread = QThread::currentThread() == thread();
+    if (onGuiThread)
+        extractionStarted();
+    else
+        QMetaObject::invokeMethod(
+            this, [this]() { extractionStarted(); }, Qt::QueuedConnection);
+    const QString name = Archive::installProject(archive, workDirectory);
+    if (onGuiThread)
+        extractionEnded(name);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, name]() { extractionEnded(name); }, Qt::QueuedConnection);
+    return name;
+}

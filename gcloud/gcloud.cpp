@@ -1,5 +1,574 @@
 #include "gcloud/gcloud.h"
 
-GCloud::GCloud(QByteArray bucketName, QObject *parent) : QObject(parent), bucket(bucketName) {}
+#include "api/config.h"
+#include "api/logging.h"
+#include "api/pathguard.h"
+#include "api/safefile.h"
+#include "api/vapi.h"
+#include "gcloud/dirmap.h"
+#include "gcloud/webfile.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeDatabase>
+#include <QSaveFile>
+#include <QSet>
+#include <QSettings>
+#include <QUrl>
+
+#include <memory>
+
+const char *const GCloud::tempSuffix = "_temp";
+
+namespace {
+
+// A listing never has more pages than this; a server that keeps sending
+// tokens is not followed for ever.
+constexpr int kMaxListPages = 10000;
+constexpr int kSignedUrlLifetimeSeconds = 3600;
+// Error number of an HTTP 404 (ContentNotFoundError).
+constexpr int kNotFound = 203;
+
+QString hostFromConfig(const char *key, const char *fallbackKey = nullptr)
+{
+    QString host = VelmoConfig::global().value(QLatin1String(key));
+    if (host.isEmpty() && fallbackKey)
+        host = VelmoConfig::global().value(QLatin1String(fallbackKey));
+    if (host.isEmpty())
+        return host;
+    if (!host.contains(QLatin1String("://")))
+        host.prepend(QLatin1String("https://"));
+    while (host.endsWith('/'))
+        host.chop(1);
+    return host;
+}
+
+QByteArray readLocalFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// Removes a stale "_temp" copy; a folder of that name is not ours to remove.
+void removeStaleFile(const QString &path)
+{
+    QFileInfo fi(path);
+    if (fi.isFile() || fi.isSymLink())
+        QFile::remove(path);
+}
+
+} // namespace
+
+GCloud::GCloud(QByteArray bucketName, QObject *parent) : QObject(parent), bucket(bucketName)
+{
+    if (bucket.isEmpty())
+        bucket = VelmoConfig::global().value(QStringLiteral("storage/bucket")).toUtf8();
+}
 
 GCloud::~GCloud() = default;
+
+QByteArray GCloud::encodeName(const QString &text) { return QUrl::toPercentEncoding(text); }
+
+bool GCloud::storageOn() const
+{
+    return !bucket.isEmpty()
+           && VelmoConfig::global().serviceConfigured(QStringLiteral("cloud storage"),
+                                                      {QStringLiteral("storage/apiHost")});
+}
+
+QString GCloud::apiBase() const { return hostFromConfig("storage/apiHost"); }
+
+QString GCloud::uploadBase() const { return hostFromConfig("storage/uploadHost", "storage/apiHost"); }
+
+QString GCloud::downloadBase() const { return hostFromConfig("storage/downloadHost", "storage/apiHost"); }
+
+QByteArray GCloud::objectUrl(const QString &name) const
+{
+    return apiBase().toUtf8() + "/storage/v1/b/" + bucket + "/o/" + encodeName(name) + "?alt=media";
+}
+
+QHash<QByteArray, QByteArray> GCloud::authHeaders() const
+{
+    QHash<QByteArray, QByteArray> h;
+    h.insert("Authorization", "Bearer " + token.accessToken());
+    return h;
+}
+
+QString GCloud::cloudShareFolder()
+{
+    // A store of its own: the shared-folder pass calls this on its thread,
+    // and VAPI's settings object belongs to the GUI thread.
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                             QCoreApplication::applicationName());
+    QString email = settings.value(QStringLiteral("userEmail")).toString();
+    if (email.isEmpty())
+        email = QStringLiteral("guess");
+    return QStringLiteral("VELMO/users/") + email + QStringLiteral("/ShareFolder/");
+}
+
+QString GCloud::cloudRootFor(const QString &localDir, const QString &cloudFolder)
+{
+    if (!cloudFolder.isEmpty())
+        return cloudFolder;
+    return cloudShareFolder() + QDir(localDir).dirName();
+}
+
+bool GCloud::uploadData(QByteArray *data, QString name)
+{
+    if (!storageOn())
+        return false;
+    ensureToken();
+    if (!data)
+        return false;
+    QBuffer buffer(data);
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        qCDebug(lcCloud) << "can't open bytearray";
+        return false;
+    }
+    QHash<QByteArray, QByteArray> headers = authHeaders();
+    headers.insert("Content-Length", QByteArray::number(data->size()));
+    headers.insert("Content-Type", QMimeDatabase().mimeTypeForData(*data).name().toUtf8());
+    const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
+                        + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(name));
+    Webfile web(url, headers, nullptr);
+    const bool ok = web.post(&buffer);
+    buffer.close();
+    web.abortReply();
+    return ok;
+}
+
+bool GCloud::uploadFile(QString localPath, QString remoteName)
+{
+    if (!storageOn())
+        return false;
+    ensureToken();
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcCloud).noquote() << "can't open: " + localPath;
+        return false;
+    }
+    QHash<QByteArray, QByteArray> headers = authHeaders();
+    headers.insert("Content-Length", QByteArray::number(file.size()));
+    headers.insert("Content-Type", QMimeDatabase().mimeTypeForFile(localPath).name().toUtf8());
+    const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
+                        + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(remoteName));
+    Webfile web(url, headers, nullptr);
+    QMetaObject::Connection progress;
+    if (VAPI::instance) {
+        emit VAPI::instance->uploadingFile(QFileInfo(localPath).baseName());
+        progress = connect(&web, &Webfile::signalProgress, VAPI::instance, &VAPI::uploadProgress);
+    }
+    const bool ok = web.post(&file);
+    disconnect(progress);
+    file.close();
+    web.abortReply();
+    return ok;
+}
+
+bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label)
+{
+    if (!storageOn()) {
+        lastFetchError = -1;
+        return false;
+    }
+    Webfile web(QString::fromUtf8(objectUrl(remoteName)), authHeaders(), nullptr);
+    QMetaObject::Connection progress;
+    if (announce && VAPI::instance) {
+        emit VAPI::instance->downloadingFile(label);
+        progress = connect(&web, &Webfile::signalProgress, VAPI::instance, &VAPI::downloadProgress);
+    }
+    const bool ok = web.get(device);
+    disconnect(progress);
+    lastFetchError = ok ? 0 : web.lastError();
+    web.abortReply();
+    return ok;
+}
+
+bool GCloud::downloadData(QString name, QByteArray *out)
+{
+    ensureToken();
+    if (!out)
+        return false;
+    out->clear();
+    QBuffer buffer(out);
+    if (!buffer.open(QIODevice::ReadWrite)) {
+        qCDebug(lcCloud) << "can't open bytearray";
+        return false;
+    }
+    const bool ok = fetchInto(name, &buffer, false, QString());
+    buffer.close();
+    if (!ok)
+        out->clear(); // an error body is not the object
+    return ok;
+}
+
+bool GCloud::downloadFile(QString remoteName, QString localPath)
+{
+    ensureToken();
+    // The body goes to a temporary file beside the target that replaces it
+    // only when the whole object arrived: a failure leaves the old file.
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCDebug(lcCloud).noquote() << "can't open output file" + localPath;
+        lastFetchError = -1;
+        return false;
+    }
+    const bool ok = fetchInto(remoteName, &file, true, QFileInfo(localPath).baseName());
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qCWarning(lcCloud).noquote() << "could not write" << localPath << file.errorString();
+        lastFetchError = -1;
+        return false;
+    }
+    return true;
+}
+
+bool GCloud::list(const QString &prefix, QList<QByteArray> *pages)
+{
+    if (!storageOn())
+        return false;
+    ensureToken();
+    pages->clear();
+    QString pageToken;
+    QSet<QString> seenTokens;
+    for (int page = 0; page < kMaxListPages; ++page) {
+        QString url = apiBase() + QStringLiteral("/storage/v1/b/") + QString::fromUtf8(bucket)
+                      + QStringLiteral("/o?delimiter=/&prefix=") + QString::fromLatin1(encodeName(prefix));
+        if (!pageToken.isEmpty())
+            url += QStringLiteral("&pageToken=") + QString::fromLatin1(encodeName(pageToken));
+        QByteArray body;
+        QBuffer buffer(&body);
+        if (!buffer.open(QIODevice::ReadWrite)) {
+            qCDebug(lcCloud) << "can't open bytearray";
+            return false;
+        }
+        Webfile web(url, authHeaders(), nullptr);
+        const bool ok = web.get(&buffer);
+        buffer.close();
+        web.abortReply();
+        if (!ok)
+            return false;
+        pages->append(body);
+        pageToken = QJsonDocument::fromJson(body).object().value(QStringLiteral("nextPageToken")).toString();
+        if (pageToken.isEmpty())
+            return true;
+        if (seenTokens.contains(pageToken)) {
+            qCWarning(lcCloud) << "listing repeats a page token; stopped";
+            return false;
+        }
+        seenTokens.insert(pageToken);
+    }
+    qCWarning(lcCloud) << "listing has too many pages; stopped";
+    return false;
+}
+
+static QString lastPart(const QString &name)
+{
+    const QStringList parts = name.split('/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? QString() : parts.last();
+}
+
+bool GCloud::listFiles(QString prefix, QStringList *out, QString filter)
+{
+    if (!out)
+        return false;
+    out->clear();
+    QList<QByteArray> pages;
+    if (!list(prefix, &pages))
+        return false;
+    for (const QByteArray &page : pages) {
+        const QJsonArray items = QJsonDocument::fromJson(page).object().value(QStringLiteral("items")).toArray();
+        for (const QJsonValue &item : items) {
+            const QJsonValue name = item.toObject().value(QStringLiteral("name"));
+            if (!name.isString())
+                continue;
+            const QString file = lastPart(name.toString());
+            if (file.isEmpty())
+                continue;
+            if (filter.isEmpty() || file.contains(filter, Qt::CaseInsensitive))
+                out->append(file);
+        }
+    }
+    return true;
+}
+
+bool GCloud::listFolders(QString prefix, QStringList *out)
+{
+    if (!out)
+        return false;
+    out->clear();
+    QList<QByteArray> pages;
+    if (!list(prefix, &pages))
+        return false;
+    for (const QByteArray &page : pages) {
+        const QJsonArray prefixes = QJsonDocument::fromJson(page).object().value(QStringLiteral("prefixes")).toArray();
+        for (const QJsonValue &p : prefixes) {
+            const QString folder = lastPart(p.toString());
+            if (!folder.isEmpty())
+                out->append(folder);
+        }
+    }
+    return true;
+}
+
+QString GCloud::getSignedUrl(QString cloudFile)
+{
+    if (!storageOn())
+        return QString();
+    ensureToken();
+    const QByteArray path = QUrl::toPercentEncoding(cloudFile, "/");
+    const QByteArray expires =
+        QByteArray::number(QDateTime::currentDateTimeUtc().toSecsSinceEpoch() + kSignedUrlLifetimeSeconds);
+    const QByteArray toSign = "GET\n\n\n" + expires + "\n/" + bucket + "/" + path;
+    const QByteArray signature = QUrl::toPercentEncoding(QString::fromLatin1(signData(toSign)));
+    const QString accessId = token.credentials().clientEmail;
+    return downloadBase() + '/' + QString::fromUtf8(bucket) + '/' + QString::fromLatin1(path)
+           + QStringLiteral("?GoogleAccessId=") + accessId + QStringLiteral("&Expires=")
+           + QString::fromLatin1(expires) + QStringLiteral("&Signature=") + QString::fromLatin1(signature);
+}
+
+QStringList GCloud::parseDirmap(const QByteArray &bytes, QList<int> *revisions)
+{
+    QList<int> revs;
+    const QStringList names = readDirmapData(bytes, revs);
+    if (revisions)
+        *revisions = revs;
+    return names;
+}
+
+QByteArray GCloud::formatDirmap(const QStringList &names, const QList<int> &revisions)
+{
+    return dirmapText(names, revisions);
+}
+
+QStringList GCloud::readCloudDirmap(QString cloudPath, QList<int> *revisions)
+{
+    if (revisions)
+        revisions->clear();
+    QByteArray bytes;
+    if (!downloadData(cloudPath, &bytes) || bytes.isEmpty())
+        return QStringList();
+    return parseDirmap(bytes, revisions);
+}
+
+bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
+{
+    syncOutcome = SyncOutcome::Failed;
+    if (!QDir().mkpath(localDir)) {
+        qCWarning(lcCloud).noquote() << "can't create folder" << localDir;
+        return false;
+    }
+    const QString root = cloudRootFor(localDir, cloudFolder);
+
+    // The map that is compared is the map that is installed: it is fetched
+    // once, so an upload in between cannot make it claim unfetched files.
+    QByteArray cloudBytes;
+    if (!downloadData(root + QStringLiteral("/dirmap"), &cloudBytes)) {
+        if (lastFetchError == kNotFound) {
+            syncOutcome = SyncOutcome::NoChange;
+            qCInfo(lcCloud).noquote() << "no dirmap in the cloud folder" << root;
+        } else {
+            qCWarning(lcCloud).noquote() << "can't read the cloud dirmap of" << root;
+        }
+        return false;
+    }
+    QList<int> cloudRevs;
+    const QStringList cloudNames = parseDirmap(cloudBytes, &cloudRevs);
+    if (cloudNames.isEmpty()) {
+        syncOutcome = SyncOutcome::NoChange;
+        return false;
+    }
+
+    QList<int> localRevs;
+    const QStringList localNames = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &localRevs);
+    QHash<QString, int> local;
+    for (int i = localNames.size() - 1; i >= 0; --i)
+        local.insert(localNames.at(i), localRevs.at(i)); // the first line of a name wins
+
+    changedList.clear();
+    pendingRevisions.clear();
+    QStringList keptNames;
+    QList<int> keptRevs;
+    const auto keep = [&](const QString &name, int rev) {
+        keptNames.append(name);
+        keptRevs.append(rev);
+    };
+    const auto keepOld = [&](const QString &name) {
+        if (local.contains(name))
+            keep(name, local.value(name));
+    };
+
+    QSet<QString> seen;
+    int fetched = 0;
+    int failed = 0;
+    for (int i = 0; i < cloudNames.size(); ++i) {
+        const QString &name = cloudNames.at(i);
+        const int rev = cloudRevs.at(i);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        const QString target = PathGuard::resolveInside(localDir, name, "cloud dirmap entry");
+        if (target.isEmpty() || target == QDir::cleanPath(QFileInfo(localDir).absoluteFilePath()))
+            continue; // dropped from the installed map
+        if (local.contains(name) && local.value(name) == rev) {
+            keep(name, rev);
+            continue;
+        }
+        const QFileInfo info(target);
+        if (!QDir().mkpath(info.absolutePath())) {
+            qCWarning(lcCloud).noquote() << "can't create folder for" << name;
+            ++failed;
+            keepOld(name);
+            continue;
+        }
+        const QString remote = root + '/' + name;
+        if (!info.exists()) {
+            if (downloadFile(remote, target)) {
+                ++fetched;
+                keep(name, rev);
+            } else {
+                ++failed;
+                qCWarning(lcCloud).noquote() << "download failed:" << name;
+            }
+            continue;
+        }
+        if (info.isDir()) {
+            qCWarning(lcCloud).noquote() << "a folder stands where the cloud has a file:" << name;
+            ++failed;
+            keepOld(name);
+            continue;
+        }
+        const QString temp = target + QLatin1String(tempSuffix);
+        removeStaleFile(temp);
+        if (downloadFile(remote, temp)) {
+            ++fetched;
+            changedList.append(name);
+            pendingRevisions.insert(name, rev);
+        } else {
+            ++failed;
+            qCWarning(lcCloud).noquote() << "download failed:" << name;
+        }
+        // Until the new copy is moved in, the map keeps the old revision.
+        keepOld(name);
+    }
+
+    if (fetched == 0 && failed == 0) {
+        syncOutcome = SyncOutcome::NoChange;
+        return false;
+    }
+    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), formatDirmap(keptNames, keptRevs))) {
+        qCWarning(lcCloud).noquote() << "can't write the dirmap of" << localDir;
+        failed++;
+    }
+    if (failed > 0) {
+        qCWarning(lcCloud).noquote() << failed << "file(s) of" << root << "not fetched; will retry";
+        return false;
+    }
+    syncOutcome = SyncOutcome::Updated;
+    return true;
+}
+
+bool GCloud::installChangedFiles(QString localDir)
+{
+    QList<int> revs;
+    QStringList names = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &revs);
+    bool allMoved = true;
+    for (const QString &name : qAsConst(changedList)) {
+        const QString target = PathGuard::resolveInside(localDir, name, "changed file");
+        if (target.isEmpty()) {
+            allMoved = false;
+            continue;
+        }
+        const QString temp = target + QLatin1String(tempSuffix);
+        if (!QFileInfo(temp).isFile())
+            continue; // nothing fetched: the old file stays
+        if (!SafeFile::replaceWith(temp, target)) {
+            allMoved = false;
+            continue;
+        }
+        const int at = names.indexOf(name);
+        const int rev = pendingRevisions.value(name);
+        if (at >= 0) {
+            revs[at] = rev;
+        } else {
+            names.append(name);
+            revs.append(rev);
+        }
+    }
+    pendingRevisions.clear();
+    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), formatDirmap(names, revs)))
+        allMoved = false;
+    return allMoved;
+}
+
+bool GCloud::uploadDirmapBytes(const QString &cloudRoot, const QByteArray &bytes)
+{
+    QByteArray data = bytes;
+    return uploadData(&data, cloudRoot + QStringLiteral("/dirmap"));
+}
+
+bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
+{
+    const QString root = cloudRootFor(localDir, cloudFolder);
+    QList<int> localRevs;
+    const QStringList localNames = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &localRevs);
+
+    QByteArray cloudBytes;
+    if (!downloadData(root + QStringLiteral("/dirmap"), &cloudBytes) && lastFetchError != kNotFound) {
+        qCWarning(lcCloud).noquote() << "can't read the cloud dirmap of" << root;
+        return false;
+    }
+    QList<int> cloudRevs;
+    const QStringList cloudNames = parseDirmap(cloudBytes, &cloudRevs);
+    QHash<QString, int> cloud;
+    for (int i = cloudNames.size() - 1; i >= 0; --i)
+        cloud.insert(cloudNames.at(i), cloudRevs.at(i));
+
+    QStringList sentNames;
+    QList<int> sentRevs;
+    QSet<QString> seen;
+    int uploaded = 0;
+    int failed = 0;
+    for (int i = 0; i < localNames.size(); ++i) {
+        const QString &name = localNames.at(i);
+        const int rev = localRevs.at(i);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        const QString path = PathGuard::resolveInside(localDir, name, "dirmap entry");
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            if (!path.isEmpty())
+                qCInfo(lcCloud).noquote() << "listed file is missing, not shared:" << name;
+            continue;
+        }
+        sentNames.append(name);
+        sentRevs.append(rev);
+        if (cloud.contains(name) && cloud.value(name) == rev)
+            continue;
+        if (uploadFile(path, root + '/' + name))
+            ++uploaded;
+        else
+            ++failed;
+    }
+    if (failed > 0) {
+        qCWarning(lcCloud).noquote() << failed << "file(s) of" << localDir << "not uploaded; dirmap not sent";
+        return false;
+    }
+    if (uploaded > 0 && !uploadDirmapBytes(root, formatDirmap(sentNames, sentRevs))) {
+        qCWarning(lcCloud).noquote() << "dirmap upload failed for" << localDir;
+        return false;
+    }
+    return true;
+}

@@ -1,9 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-// Cloud storage client. Filled in with the storage issue.
+#include "gcloud/serviceaccount.h"
+
+class QIODevice;
+
+// Client of the storage bucket: objects up and down, listings, signed URLs
+// and the dirmap-driven folder synchronisation.
 class GCloud : public QObject
 {
     Q_OBJECT
@@ -11,6 +21,66 @@ public:
     explicit GCloud(QByteArray bucket = QByteArray(), QObject *parent = nullptr);
     ~GCloud() override;
 
+    // Outcome of the last downloadFolder, so callers can tell a failure
+    // (retry later) from a confirmed "nothing to do".
+    enum class SyncOutcome { Updated, NoChange, Failed };
+
+    bool uploadData(QByteArray *data, QString name);
+    bool downloadData(QString name, QByteArray *out);
+    bool listFiles(QString prefix, QStringList *out, QString filter);
+    bool listFolders(QString prefix, QStringList *out);
+    bool uploadFile(QString localPath, QString remoteName);
+    bool downloadFile(QString remoteName, QString localPath);
+    QString getSignedUrl(QString cloudFile);
+    QStringList readCloudDirmap(QString cloudPath, QList<int> *revisions);
+    QString cloudShareFolder();
+
+    // Fetches every file whose cloud revision differs from the local dirmap.
+    // New files land under their own name; a file that exists locally is
+    // fetched beside it as name + "_temp" and listed in changedFiles(), to be
+    // moved in by installChangedFiles(). True when anything was fetched.
+    bool downloadFolder(QString localDir, QString cloudFolder);
+    // Sends every file whose local revision differs from the cloud dirmap,
+    // then the dirmap. False when any transfer failed (the dirmap is then
+    // not sent, so the cloud never claims files it does not have).
+    bool uploadFolder(QString localDir, QString cloudFolder);
+    QStringList changedFiles() const { return changedList; }
+    SyncOutcome lastSyncOutcome() const { return syncOutcome; }
+    // Moves each "_temp" copy of the last downloadFolder over its file
+    // (atomic rename) and records the new revisions of the files actually
+    // moved in the local dirmap. False when any move failed.
+    bool installChangedFiles(QString localDir);
+
+    // Percent-encoding of object names in API requests ("/" becomes %2F).
+    static QByteArray encodeName(const QString &text);
+    // Bytes of a dirmap file parsed by the reader rule.
+    static QStringList parseDirmap(const QByteArray &bytes, QList<int> *revisions);
+    static QByteArray formatDirmap(const QStringList &names, const QList<int> &revisions);
+
+    static const char *const tempSuffix; // "_temp"
+
+    // Service-account token and signing.
+    bool getToken() { return token.getToken(); }
+    bool ensureToken() { return token.ensureToken(); }
+    QByteArray signData(const QByteArray &data) { return token.signData(data); }
+
 private:
+    bool storageOn() const; // bucket and host configured
+    QString apiBase() const;
+    QString uploadBase() const;
+    QString downloadBase() const;
+    QByteArray objectUrl(const QString &name) const;
+    QHash<QByteArray, QByteArray> authHeaders() const;
+    bool list(const QString &prefix, QList<QByteArray> *pages);
+    bool fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label);
+    bool uploadDirmapBytes(const QString &cloudRoot, const QByteArray &bytes);
+    QString cloudRootFor(const QString &localDir, const QString &cloudFolder);
+
     QByteArray bucket;
+    ServiceToken token; // credentials, access token and its expiry
+    QStringList changedList;
+    SyncOutcome syncOutcome = SyncOutcome::NoChange;
+    int lastFetchError = 0; // error number of the last object fetch
+    // Revisions to record for the "_temp" copies once they are moved in.
+    QMap<QString, int> pendingRevisions;
 };

@@ -23,12 +23,9 @@ ServiceAccountCredentials ServiceAccountCredentials::fromConfig()
     VelmoConfig &config = VelmoConfig::global();
     ServiceAccountCredentials c;
     c.type = QStringLiteral("service_account");
-    c.projectId = config.value("serviceAccount/projectId");
-    c.privateKeyId = config.value("serviceAccount/privateKeyId");
-    c.clientEmail = config.value("serviceAccount/clientEmail");
-    c.clientId = config.value("serviceAccount/clientId");
-    c.tokenUri = config.value("serviceAccount/tokenUrl");
-    QString keyPath = config.value("serviceAccount/keyFile");
+    c.clientEmail = config.value("oauth/serviceAccountEmail");
+    c.tokenUri = config.value("oauth/tokenUrl");
+    QString keyPath = config.value("oauth/privateKeyFile");
     if (!keyPath.isEmpty()) {
         if (QFileInfo(keyPath).isRelative())
             keyPath = QFileInfo(config.filePath()).absolutePath() + '/' + keyPath;
@@ -54,12 +51,11 @@ void ServiceToken::setUpCrypto()
 
 ServiceToken::ServiceToken()
     : ServiceToken(ServiceAccountCredentials::fromConfig(),
-                   VelmoConfig::global().value("serviceAccount/tokenUrl"),
-                   VelmoConfig::global().value("serviceAccount/scope"))
+                   VelmoConfig::global().value("oauth/tokenUrl"), VelmoConfig::global().value("oauth/scope"))
 {
     isConfigured = VelmoConfig::global().serviceConfigured(
-                       "service account", {"serviceAccount/keyFile", "serviceAccount/clientEmail",
-                                           "serviceAccount/tokenUrl", "serviceAccount/scope"})
+                       "service account", {"oauth/privateKeyFile", "oauth/serviceAccountEmail", "oauth/tokenUrl",
+                                           "oauth/scope"})
                    && !creds.key.isEmpty();
 }
 

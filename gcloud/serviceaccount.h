@@ -22,11 +22,10 @@ struct ServiceAccountCredentials
     int keyLength = 0;
     QByteArray key;
 
-    // Configuration keys: "serviceAccount/keyFile" (path of the DER key; a
+    // Configuration keys: "oauth/privateKeyFile" (path of the DER key; a
     // relative path is taken from the configuration file's folder),
-    // "serviceAccount/clientEmail", "serviceAccount/tokenUrl",
-    // optional "serviceAccount/projectId", "serviceAccount/privateKeyId",
-    // "serviceAccount/clientId".
+    // "oauth/serviceAccountEmail", "oauth/tokenUrl". The other fields are
+    // not read by any operation and stay empty.
     static ServiceAccountCredentials fromConfig();
 };
 
@@ -39,7 +38,8 @@ public:
     static constexpr int kReuseMarginSeconds = 600;
     static constexpr int kAssertionLifetimeSeconds = 3600;
 
-    // From the configuration ("serviceAccount/*" and "serviceAccount/scope").
+    // From the configuration ("oauth/tokenUrl", "oauth/scope" and the
+    // credentials above); off, with one log line, when any is missing.
     ServiceToken();
     ServiceToken(ServiceAccountCredentials credentials, QString tokenUrl, QString scope);
 

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QDir>
+#include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include "gcloud/gcloud.h"
 
 // Downloads a shared project whose cloud revision changed, one pass per start.
+// The player reset that a pass needs before it swaps files in runs on the GUI
+// thread: the pass hands it over by a queued call and waits a bounded time;
+// GUI-thread callers that wait for the pass run the hand-over themselves, so
+// the two never wait for each other.
 class SharedFolderThread : public QThread
 {
 public:
@@ -17,14 +23,40 @@ public:
     void startShareDown(QString folder, QString cloudRevision);
     void shareUpFolder(QString folder);
 
+    // GUI thread: waits until a running pass has ended, meanwhile running the
+    // player reset the pass hands over. False when called from inside that
+    // reset (the pass waits for its caller; nothing may start then).
+    bool waitForPass();
+
+    // How long a pass waits for the GUI thread to reset the player before it
+    // gives up (files stay as they were, the revision is not advanced).
+    static constexpr int kGuiResetTimeoutMs = 30000;
+    static void setGuiResetTimeoutForTesting(int ms);
+
 protected:
     void run() override;
 
 private:
+    QString projectPath() const;
+    void readRevision();
+    bool writeRevision();
+    bool shareDown();
+    bool shareDownIfConnected();
+    void shareUp();
+    bool resetPlayerOnGuiThread();
+    void runPendingGuiWork();
+    static void resetPlayer();
+
     QDir shareDir;
     QDir projectsDir;
     QString localRevision;
     QString cloudRevision;
     QString folder;
     GCloud cloud;
+
+    QMutex handoffMutex;
+    QWaitCondition handoffFinished;
+    bool resetPending = false;
+    bool resetDone = false;
+    bool inGuiWork = false; // GUI thread only
 };

@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: install what is missing, then build.
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# ROOT is set by the script that sources this file.
 
 install_packages() {
   missing=""

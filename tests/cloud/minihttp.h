@@ -10,7 +10,7 @@
 //   POST /echo                          200 with the request body
 //   GET /redirect/<target>             302 to the (percent-decoded) target
 //   GET /stream/<hex bytes>/<hex bytes>...  200 event stream, one piece per
-//                                        segment, 30 ms apart, kept open
+//                                        segment, 15 ms apart, kept open
 //   GET /stream-end/...                 the same, then the connection ends
 //   POST /token                         the reply set by setTokenReply()
 // Requests are logged (method, path, headers).
@@ -177,10 +177,10 @@ private:
             for (int i = 2; i < parts.size(); ++i)
                 pieces << QByteArray::fromHex(parts[i]);
             const bool end = route == "stream-end";
-            int delay = 30;
+            int delay = 15;
             for (const QByteArray &p : pieces) {
                 QTimer::singleShot(delay, s, [s, p] { s->write(p); s->flush(); });
-                delay += 30;
+                delay += 15;
             }
             if (end)
                 QTimer::singleShot(delay + 30, s, [s] { s->disconnectFromHost(); });

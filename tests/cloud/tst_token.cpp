@@ -1,6 +1,7 @@
 #include "api/config.h"
 #include "gcloud/serviceaccount.h"
 #include "minihttp.h"
+#include "tests/harness/cloudsim.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -213,7 +214,7 @@ private slots:
                     dir.filePath("sa.der"));
         QFile conf(dir.filePath("velmo.conf"));
         QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("[serviceAccount]\nkeyFile=sa.der\nclientEmail=" + QByteArray(kEmail) + "\ntokenUrl="
+        conf.write("[oauth]\nprivateKeyFile=sa.der\nserviceAccountEmail=" + QByteArray(kEmail) + "\ntokenUrl="
                    + server->url("/token").toUtf8() + "\nscope=" + kScope + "\n");
         conf.close();
         qputenv("VELMO_CONFIG", conf.fileName().toLocal8Bit());
@@ -243,6 +244,46 @@ private slots:
         tb->start();
         QVERIFY(ta->wait(30000) && tb->wait(30000));
         QVERIFY(okA && okB);
+    }
+
+    // Against the stand-in, which checks the header bytes, the claims and the
+    // signature against the public half of its test key.
+    void standIn_data()
+    {
+        QTest::addColumn<bool>("ownKey");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("the account's key") << false << true;
+        QTest::newRow("another key") << true << false;
+    }
+    void standIn()
+    {
+        QFETCH(bool, ownKey);
+        QFETCH(bool, ok);
+        CloudSimFixture sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        sim.setTokenLifetime(1800);
+        ServiceToken fromConfig;
+        QVERIFY(fromConfig.configured());
+        ServiceAccountCredentials c = fromConfig.credentials();
+        if (ownKey) {
+            c.key = dataFile("test-key.der");
+            c.keyLength = c.key.size();
+        }
+        ServiceToken t(c, fromConfig.tokenUrl(), fromConfig.scope());
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        QCOMPARE(t.ensureToken(), ok);
+        const auto log = sim.requests("token");
+        QCOMPARE(log.size(), 1);
+        if (ok) {
+            QCOMPARE(log[0].status, 200);
+            QVERIFY(!t.accessToken().isEmpty());
+            QVERIFY(t.tokenExpiry() >= quint32(before + 1800) && t.tokenExpiry() <= quint32(before + 1802));
+            QVERIFY(t.ensureToken()); // reused
+            QCOMPARE(sim.requests("token").size(), 1);
+        } else {
+            QVERIFY(log[0].status >= 400);
+            QVERIFY(t.accessToken().isNull());
+        }
     }
 };
 

@@ -114,6 +114,17 @@ data: {"path":"/name/first","data":"Jacky"}' "$stream"
 contains "stream keep-alive" 'event: keep-alive
 data: null' "$stream"
 check "unchanged write sends nothing" 1 "$(grep -c 'Jacky' "$tmp/stream")"
+# a stream ended by the server: cleanly, then with a reset
+for how in false true; do
+  curl -s -N -H "Accept: text/event-stream" --max-time 3 "$db/users.json?$q" > /dev/null &
+  spid=$!
+  i=0
+  while [ "$(curl -s "$base/__control/streams")" != '{"count":1}' ] && [ $i -lt 100 ]; do sleep 0.02; i=$((i + 1)); done
+  curl -s -o /dev/null -d "{\"reset\":$how}" "$base/__control/streams/end"
+  wait $spid
+  rc=$?
+  if [ $how = false ]; then check "stream ended cleanly" 0 $rc; else check "stream reset" 56 $rc; fi
+done
 
 # --- identity
 id="$base/identitytoolkit/v3/relyingparty"

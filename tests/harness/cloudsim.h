@@ -35,9 +35,23 @@
 //   [identity] url           identity service base URL
 //              apiKey        web API key (the "key" query item)
 //
-// Routes and what each checks: see tools/cloudsim/simserver.h and the
-// cloudsim tests. Fault routes: token, upload, download, list, signed, db,
-// stream, identity, or "*".
+// Routes and what each checks: see tools/cloudsim/simserver.h. Fault routes:
+// token, upload, download, list, signed, db, stream, identity, or "*"; a
+// fault may also name a method and a raw-path substring, let `skip` requests
+// through and then hit `times` of them (-1: all).
+//
+// Worth knowing when testing a client:
+// - Qt 5.15's network client ends a chunked reply (an event stream) without an
+//   error when the server drops it after the headers (endStreams(true), a cut
+//   stream). To make a stream fail as the client sees it, fault its opening:
+//   Fault::resets("stream") (Qt sends the request once more after a reset, so
+//   leave times at -1 or 2) or Fault::withStatus("stream", 503).
+// - Timing and memory figures (benchmarks) should run the server as a child
+//   process: $<TARGET_FILE:cloudsim> --port-file F [--print-config], then the
+//   control API over HTTP (see simserver.h).
+// - Tokens: issueToken(n) makes a bearer token without a token request;
+//   setClockOffset(s) moves the server's clock (token expiry, signed-URL
+//   expiry, "iat" checks).
 
 #include "simserver.h"
 

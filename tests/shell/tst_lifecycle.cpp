@@ -27,7 +27,7 @@ private slots:
 
     void restartStartsOneNewProcessWithTheSameArguments()
     {
-        const QString log = QDir::temp().filePath("velmo-restart-" + QString::number(qApp->applicationPid()));
+        const QString log = QDir::temp().filePath("velmo-restart-" + QString::number(QCoreApplication::applicationPid()));
         QFile::remove(log);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -30,9 +30,10 @@ int main(int argc, char **argv)
     const QCommandLineOption apiKey("api-key", "Identity web API key.", "text");
     const QCommandLineOption lifetime("token-lifetime", "expires_in of issued tokens, seconds.", "s");
     const QCommandLineOption keepAlive("keep-alive-ms", "Interval of event-stream keep-alives.", "ms");
+    const QCommandLineOption stateDir("state-dir", "Keep objects, database and accounts in this folder.", "dir");
     const QCommandLineOption user("user", "Identity account, repeatable.", "email:password");
     cli.addOptions({port, portFile, printConfig, bucket, account, publicKey, privateKey, secret, apiKey, lifetime,
-                    keepAlive, user});
+                    keepAlive, user, stateDir});
     cli.process(app);
 
     cloudsim::Options o;
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
         o.apiKey = cli.value(apiKey);
     if (cli.isSet(lifetime))
         o.tokenLifetime = cli.value(lifetime).toInt();
+    if (cli.isSet(stateDir))
+        o.stateDir = cli.value(stateDir);
     if (cli.isSet(keepAlive))
         o.keepAliveMs = cli.value(keepAlive).toInt();
 

@@ -7,6 +7,8 @@ namespace cloudsim {
 static const qint64 maxHeadBytes = 64 * 1024;
 static const qint64 sliceBytes = 256 * 1024;
 static const qint64 socketBacklog = 1024 * 1024;
+// A body is held in one byte array, which cannot pass 2 GiB.
+static const qint64 maxBodyBytes = qint64(1) << 30;
 
 QByteArray HttpRequest::header(const QByteArray &name) const
 {
@@ -112,12 +114,9 @@ HttpConnection::HttpConnection(QTcpSocket *s, QObject *parent) : QObject(parent)
         if (sending && !plan.trickleBytes)
             pump();
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        dead = true;
-        trickleTimer.stop();
-        emit closed(this);
-        deleteLater();
-    });
+    // The server learns of the end from the event loop, never from inside a
+    // write it is making (a flush may notice a dead peer at once).
+    connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::markClosed);
     trickleTimer.setSingleShot(false);
     connect(&trickleTimer, &QTimer::timeout, this, &HttpConnection::pump);
     QTimer::singleShot(0, this, &HttpConnection::onReadyRead);
@@ -129,6 +128,18 @@ void HttpConnection::onReadyRead()
 {
     if (dead)
         return;
+    // A body in progress is read straight into its place: no copy through
+    // the line buffer, no regrowth (its size was reserved from Content-Length).
+    if (state == State::Body && in.isEmpty() && bodyRemaining > 0) {
+        const qint64 n = qMin(bodyRemaining, socket->bytesAvailable());
+        if (n > 0) {
+            const int old = current.body.size();
+            current.body.resize(old + int(n));
+            const qint64 got = socket->read(current.body.data() + old, n);
+            current.body.resize(old + int(qMax<qint64>(0, got)));
+            bodyRemaining -= qMax<qint64>(0, got);
+        }
+    }
     in.append(socket->readAll());
     while (parse()) {
     }
@@ -181,18 +192,24 @@ bool HttpConnection::parse()
         } else {
             bodyRemaining = current.header("Content-Length").toLongLong();
             state = State::Body;
+            if (bodyRemaining > maxBodyBytes) {
+                HttpResponse tooLarge;
+                tooLarge.status = 413;
+                closeAfter = true;
+                state = State::Waiting;
+                respond(tooLarge);
+                return false;
+            }
+            if (bodyRemaining > 0)
+                current.body.reserve(int(bodyRemaining));
         }
         return true;
     }
     case State::Body: {
         const qint64 take = qMin<qint64>(bodyRemaining, in.size());
         if (take > 0) {
-            if (current.body.isEmpty() && take == in.size() && take == bodyRemaining)
-                current.body = in, in.clear();
-            else {
-                current.body.append(in.constData(), int(take));
-                in.remove(0, int(take));
-            }
+            current.body.append(in.constData(), int(take));
+            in.remove(0, int(take));
             bodyRemaining -= take;
         }
         if (bodyRemaining > 0)
@@ -213,6 +230,10 @@ bool HttpConnection::parse()
         bool ok = false;
         bodyRemaining = sizeText.trimmed().toLongLong(&ok, 16);
         if (!ok || bodyRemaining < 0) {
+            resetConnection();
+            return false;
+        }
+        if (current.body.size() + bodyRemaining > maxBodyBytes) {
             resetConnection();
             return false;
         }
@@ -363,6 +384,14 @@ void HttpConnection::sendChunk(const QByteArray &data)
     socket->flush();
 }
 
+void HttpConnection::sendTruncatedChunk(const QByteArray &data, int keep)
+{
+    if (!isStream || data.isEmpty())
+        return;
+    writeRaw(QByteArray::number(data.size(), 16) + "\r\n" + data.left(keep));
+    socket->flush();
+}
+
 void HttpConnection::endStream()
 {
     if (!isStream)
@@ -384,12 +413,22 @@ void HttpConnection::resetConnection()
         ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &l, sizeof l);
     }
     socket->abort();
-    if (!dead) {
-        dead = true;
-        trickleTimer.stop();
-        emit closed(this);
-        deleteLater();
-    }
+    markClosed();
+}
+
+void HttpConnection::markClosed()
+{
+    if (dead)
+        return;
+    dead = true;
+    trickleTimer.stop();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit closed(this);
+            deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpConnection::closeConnection()

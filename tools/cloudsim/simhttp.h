@@ -59,6 +59,8 @@ public:
     // Event streams: chunked body that stays open until endStream.
     void startStream(const HttpResponse &head);
     void sendChunk(const QByteArray &data);
+    // Announces the whole chunk but sends only its first keep bytes.
+    void sendTruncatedChunk(const QByteArray &data, int keep);
     void endStream();
     bool streaming() const { return isStream; }
 
@@ -72,6 +74,7 @@ signals:
 
 private:
     void onReadyRead();
+    void markClosed();
     bool parse();
     void pump();
     void finishResponse();

@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QDir>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -242,6 +244,81 @@ Fault Fault::redirects(const QString &route, const QByteArray &location, int sta
     return f;
 }
 
+// ---------------------------------------------------------------- state folder
+
+static bool writeFile(const QString &path, const QByteArray &data)
+{
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
+}
+
+static QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Object data lies under a hash of the name, so no name reaches the file system.
+QString SimServer::objectFile(const QByteArray &name) const
+{
+    return opts.stateDir + "/objects/" +
+           QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex());
+}
+
+void SimServer::loadState()
+{
+    if (opts.stateDir.isEmpty())
+        return;
+    QDir().mkpath(opts.stateDir + "/objects");
+    const QJsonObject index = QJsonDocument::fromJson(readFile(opts.stateDir + "/objects.json")).object();
+    for (auto it = index.begin(); it != index.end(); ++it) {
+        const QJsonObject m = it.value().toObject();
+        StoredObject o;
+        o.data = readFile(objectFile(it.key().toUtf8()));
+        o.contentType = m.value("contentType").toString().toLatin1();
+        o.generation = qint64(m.value("generation").toDouble());
+        o.created = QDateTime::fromString(m.value("timeCreated").toString(), Qt::ISODateWithMs);
+        o.updated = QDateTime::fromString(m.value("updated").toString(), Qt::ISODateWithMs);
+        objects.insert(it.key().toUtf8(), o);
+    }
+    QJsonValue root;
+    if (parseJsonValue(readFile(opts.stateDir + "/database.json"), &root))
+        db.setRoot(root);
+    const QJsonObject u = QJsonDocument::fromJson(readFile(opts.stateDir + "/users.json")).object();
+    for (auto it = u.begin(); it != u.end(); ++it)
+        users.insert(it.key(), User{it.value().toObject().value("password").toString(),
+                                    it.value().toObject().value("localId").toString()});
+}
+
+void SimServer::saveIndex()
+{
+    if (opts.stateDir.isEmpty())
+        return;
+    QJsonObject index;
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it)
+        index.insert(QString::fromUtf8(it.key()), QJsonObject{{"contentType", QString::fromLatin1(it->contentType)},
+                                                              {"generation", double(it->generation)},
+                                                              {"timeCreated", rfc3339(it->created)},
+                                                              {"updated", rfc3339(it->updated)}});
+    writeFile(opts.stateDir + "/objects.json", QJsonDocument(index).toJson());
+}
+
+void SimServer::saveDatabase()
+{
+    if (!opts.stateDir.isEmpty())
+        writeFile(opts.stateDir + "/database.json", jsonText(db.rootValue()));
+}
+
+void SimServer::saveUsers()
+{
+    if (opts.stateDir.isEmpty())
+        return;
+    QJsonObject u;
+    for (auto it = users.constBegin(); it != users.constEnd(); ++it)
+        u.insert(it.key(), QJsonObject{{"password", it->password}, {"localId", it->localId}});
+    writeFile(opts.stateDir + "/users.json", QJsonDocument(u).toJson());
+}
+
 // ---------------------------------------------------------------- server
 
 SimServer::SimServer(const Options &options, QObject *parent) : QObject(parent), opts(options)
@@ -256,6 +333,7 @@ SimServer::SimServer(const Options &options, QObject *parent) : QObject(parent),
     connect(&server, &QTcpServer::newConnection, this, &SimServer::onConnection);
     connect(&keepAlive, &QTimer::timeout, this, &SimServer::sendKeepAlives);
     keepAlive.setInterval(opts.keepAliveMs);
+    loadState();
 }
 
 SimServer::~SimServer()
@@ -329,6 +407,13 @@ void SimServer::reset()
     tokens.clear();
     endStreams(false);
     clockOffset = 0;
+    if (!opts.stateDir.isEmpty()) {
+        QDir(opts.stateDir + "/objects").removeRecursively();
+        QDir().mkpath(opts.stateDir + "/objects");
+        saveIndex();
+        saveDatabase();
+        saveUsers();
+    }
 }
 
 void SimServer::putObject(const QString &name, const QByteArray &data, const QByteArray &contentType)
@@ -341,6 +426,10 @@ void SimServer::putObject(const QString &name, const QByteArray &data, const QBy
     o.data = data;
     o.contentType = contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType;
     o.generation = qMax(o.generation + 1, t.toMSecsSinceEpoch() * 1000);
+    if (!opts.stateDir.isEmpty()) {
+        writeFile(objectFile(name.toUtf8()), data);
+        saveIndex();
+    }
 }
 
 bool SimServer::object(const QString &name, QByteArray *data, QByteArray *contentType) const
@@ -363,7 +452,14 @@ QStringList SimServer::objectNames() const
     return out;
 }
 
-void SimServer::removeObject(const QString &name) { objects.remove(name.toUtf8()); }
+void SimServer::removeObject(const QString &name)
+{
+    objects.remove(name.toUtf8());
+    if (!opts.stateDir.isEmpty()) {
+        QFile::remove(objectFile(name.toUtf8()));
+        saveIndex();
+    }
+}
 
 QJsonValue SimServer::dbValue(const QString &path) const
 {
@@ -386,6 +482,7 @@ bool SimServer::setDbValue(const QString &path, const QJsonValue &value)
 void SimServer::addUser(const QString &email, const QString &password)
 {
     users.insert(email.toLower(), User{password, QString::fromLatin1(randomToken(21).left(28))});
+    saveUsers();
 }
 
 QByteArray SimServer::issueToken(int lifetimeSeconds, const QString &scope)
@@ -1056,6 +1153,7 @@ void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValu
     } else {
         db.set(keys, storedValue);
     }
+    saveDatabase();
     for (int i = 0; i < streams.size() && i < before.size(); ++i) {
         Stream &s = streams[i];
         const QJsonValue after = db.get(s.keys);
@@ -1076,13 +1174,15 @@ void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValu
 
 void SimServer::sendEvent(Stream &s, const QByteArray &event, const QJsonValue &data, const QString &path)
 {
+    if (s.cutAfter >= 0 && s.sent >= s.cutAfter)
+        return; // already cut; the reset is on its way
     QByteArray text = "event: " + event + "\ndata: {\"path\":" + jsonText(path) + ",\"data\":" + jsonText(data) + "}\n\n";
     if (s.cutAfter >= 0 && s.sent + text.size() > s.cutAfter) {
         // A cut stream: deliver what fits, then drop the connection mid-stream.
         HttpConnection *c = s.connection;
-        const QByteArray part = text.left(int(s.cutAfter - s.sent));
+        const int keep = int(s.cutAfter - s.sent);
         s.sent = s.cutAfter;
-        c->sendChunk(part);
+        c->sendTruncatedChunk(text, keep);
         QTimer::singleShot(0, c, [c] { c->resetConnection(); });
         return;
     }

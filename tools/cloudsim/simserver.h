@@ -15,6 +15,63 @@
 #include <QTimer>
 #include <QVector>
 
+// HTTP/1.1 stand-in for the storage JSON API, V2 signed URLs, the OAuth 2.0
+// token endpoint (JWT bearer grant), the realtime database REST interface
+// with event streams, and the identity sign-in/sign-up calls, all on one
+// loopback port. One thread: every member is used on the thread the object
+// lives on (tests use tests/harness/cloudsim.h, which runs it on its own).
+//
+// What each route checks, and refuses with the service's status and shape:
+//   token     form body; grant_type jwt-bearer (else 400 unsupported_grant_type);
+//             assertion of three unpadded base64url segments; header JSON with
+//             alg RS256 (typ JWT if given); RS256 signature against the public
+//             key; iss = the account e-mail; aud = this server's token URL;
+//             scope a storage/cloud-platform scope URI (else 400 invalid_scope);
+//             iat and exp JSON numbers, exp - iat = 3600, iat within
+//             Options::iatSkew of now (else 400 invalid_grant). Issues a random
+//             bearer token, {"access_token","expires_in","token_type"}.
+//   upload/download/list
+//             "Authorization: Bearer" with a known, unexpired token (else 401
+//             {"error":{"code","message","errors":[...]}}); a read-only scope may
+//             not upload (403); bucket known (else 404); the object name is one
+//             path segment, percent-decoded after the split, so "%2F" belongs
+//             to the name and a bare "/" makes another path (404); missing
+//             objects 404; upload needs uploadType=media, name, a length;
+//             download honours alt=media (else metadata JSON) and Range (206);
+//             list: prefix, delimiter, maxResults, pageToken -> items,
+//             prefixes, nextPageToken (empty members left out).
+//   signed    GoogleAccessId = the account e-mail, Expires not past, Signature
+//             (standard Base64, form-decoded: an unencoded "+" is a blank) an
+//             RS256 signature of "GET\n" + Content-MD5 + "\n" + Content-Type +
+//             "\n" + Expires + "\n" + x-goog-* headers + "/" + bucket + "/" +
+//             path; 403 with an XML <Error> otherwise; 404 NoSuchKey.
+//   db        auth = the database secret (401 {"error":...} otherwise); keys
+//             without . $ # [ ] (400); empty path segments collapse; GET with
+//             shallow=true; PUT, PATCH (also POST + X-HTTP-Method-Override),
+//             POST push ({"name": push id}), DELETE; {".sv":"timestamp"};
+//             null and {} mean absent; print=silent -> 204.
+//   stream    as db GET, then a chunked text/event-stream: a first put of the
+//             node, put/patch on every change at or below it (a put "/" for a
+//             change above it), nothing when a write leaves the node as it
+//             was, keep-alives every keepAliveMs.
+//   identity  key = the API key (400 "API key not valid..."); JSON body;
+//             INVALID_EMAIL, MISSING_PASSWORD, EMAIL_NOT_FOUND,
+//             INVALID_PASSWORD, EMAIL_EXISTS, WEAK_PASSWORD messages in the
+//             service's error shape; e-mails compared without case.
+//
+// Control API on the same port (JSON; not logged, never faulted):
+//   GET  /__control/info | /__control/config | /__control/log | /__control/streams
+//   DELETE /__control/log | /__control/faults
+//   POST /__control/reset
+//   POST /__control/faults      a fault object (fields of Fault, "kind" one of
+//                               delay hang trickle cut reset redirect status) or an array
+//   POST /__control/settings    {"tokenLifetime","keepAliveMs","listPageSize","clockOffset"}
+//   POST /__control/tokens      {"lifetime","scope"} -> {"access_token"}
+//   POST /__control/tokens/expire
+//   POST /__control/users       {"email","password"}
+//   POST /__control/streams/end {"reset": bool}
+//   GET|PUT|DELETE /__control/objects/<percent-encoded name>;  GET /__control/objects
+//   GET|PUT /__control/db/<path>
 namespace cloudsim {
 
 // Route names, used by the request log and to aim faults.
@@ -86,6 +143,7 @@ struct Options
     int keepAliveMs = 30000;
     int listPageSize = 1000;
     qint64 iatSkew = 300; // seconds "iat" may lie away from now
+    QString stateDir;     // empty: state in memory only; else objects, data and users persist there
 };
 
 struct StoredObject
@@ -185,6 +243,11 @@ private:
     void sendEvent(Stream &s, const QByteArray &event, const QJsonValue &data, const QString &path);
     void sendKeepAlives();
     void dropConnection(HttpConnection *c);
+    void loadState();
+    void saveIndex();
+    void saveDatabase();
+    void saveUsers();
+    QString objectFile(const QByteArray &name) const;
 
     Options opts;
     QTcpServer server;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Project archives: a zip whose first entry is the project folder itself
+// ("Name/"), every other entry below it.
+namespace Archive {
+
+// Writes the archive of `folder` to `archive`: the folder entry first, then
+// depth first its sub-folders and then its files, each level in name order
+// ignoring case. Hidden files and symbolic links are left out. The archive is
+// written to a temporary file and renamed into place; on failure no file is
+// left at `archive`.
+bool compressFolder(const QString &archive, const QString &folder, bool recursive = true);
+
+// Entry names of a zip in archive order; empty when it cannot be opened.
+QStringList entryNames(const QString &archive);
+
+// Checks every entry of a project archive before anything is written and
+// returns the project name, or an empty string (with the reason in `why`)
+// when the archive cannot be opened, is empty, or holds an entry that is not
+// a safe path below its first folder, or a symbolic link.
+QString checkedProjectName(const QString &archive, QString *why = nullptr);
+
+// Installs a project archive into `workFolder`: extracts it into a hidden
+// temporary folder there, checking every entry again, and moves the project
+// into place only when every entry was written completely. Files of an
+// existing project of the same name that the archive does not hold stay.
+// Returns the project name, or an empty string on any failure (then
+// nothing of the archive is left behind).
+QString installProject(const QString &archive, const QString &workFolder);
+
+// Removes `path` with everything below it, going on past failures; true when
+// nothing is left (also when there was nothing). A symbolic link is removed
+// itself, never what it points to.
+bool removeFolder(const QString &path);
+
+} // namespace Archive
