@@ -82,21 +82,27 @@ StackView {
         repeat: true
         triggeredOnStart: false
         property int tupload: 0
-        property var pending: null
-        onTriggered: {
-            interval = 60000
-            if (timerTimeOut.request) {
-                timerTimeOut.stop()
-                timerTimeOut.request.abort()
-            }
-            SS.heartbeat(VAPI.getSSetting("userEmail"), VAPI.getSSetting("playerUID"),
-                         stackView.heartbeatCallback, timerTimeOut)
-            if (VAPI.getBSetting("shareFolder")) {
-                if (tupload % 20 === 0)
-                    VAPI.uploadScreenshot(300)
-                tupload += 1
-            }
+        onTriggered: stackView.heartbeatTick()
+    }
+
+    // One heartbeat; returns whether it also sent a screenshot.
+    function heartbeatTick() {
+        heartbeatTimer.interval = 60000
+        if (timerTimeOut.request) {
+            timerTimeOut.stop()
+            timerTimeOut.request.abort()
         }
+        SS.heartbeat(VAPI.getSSetting("userEmail"), VAPI.getSSetting("playerUID"),
+                     stackView.heartbeatCallback, timerTimeOut)
+        var screenshot = false
+        if (VAPI.getBSetting("shareFolder")) {
+            if (heartbeatTimer.tupload % 20 === 0) {
+                VAPI.uploadScreenshot(300)
+                screenshot = true
+            }
+            heartbeatTimer.tupload += 1
+        }
+        return screenshot
     }
 
     Timer {
