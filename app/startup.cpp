@@ -110,12 +110,13 @@ static QScreen *firstScreen()
     return screens.isEmpty() ? nullptr : screens.first();
 }
 
-void publishAll(QQmlEngine *engine, VAPI *vapi)
+void publishAll(QQmlEngine *engine, VAPI *vapi, bool connectQuit)
 {
     engine->rootContext()->setContextProperty("VAPI", vapi);
     publishPicturesPath(engine);
     addImportPaths(engine);
-    QObject::connect(engine, &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit);
+    if (connectQuit)
+        QObject::connect(engine, &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit);
     publishDensity(engine, firstScreen());
     loadIconFont();
     Tables::registerFontSubstitutions();

@@ -23,4 +23,18 @@ set(VELMO_FONT_RESOURCES
   "${_cf}/OstrichSans-Heavy.otf=${_fd}/opentype/bebas-neue/BebasNeue-Bold.otf"
   "${_cf}/Roboto-Thin.ttf=${_fd}/truetype/roboto/unhinted/RobotoTTF/Roboto-Thin.ttf"
   "${_cf}/SCRIPTIN.ttf=${_fd}/truetype/kristi/Kristi.ttf"
+  # The fonts' licences travel with them.
+  "${_cf}/licences/fonts-liberation=/usr/share/doc/fonts-liberation/copyright"
+  "${_cf}/licences/fonts-league-spartan=/usr/share/doc/fonts-league-spartan/copyright"
+  "${_cf}/licences/fonts-cabin=/usr/share/doc/fonts-cabin/copyright"
+  "${_cf}/licences/fonts-kaushanscript=/usr/share/doc/fonts-kaushanscript/copyright"
+  "${_cf}/licences/fonts-dancingscript=/usr/share/doc/fonts-dancingscript/copyright"
+  "${_cf}/licences/fonts-cabinsketch=/usr/share/doc/fonts-cabinsketch/copyright"
+  "${_cf}/licences/fonts-lobster=/usr/share/doc/fonts-lobster/copyright"
+  "${_cf}/licences/fonts-crosextra-caladea=/usr/share/doc/fonts-crosextra-caladea/copyright"
+  "${_cf}/licences/fonts-comic-neue=/usr/share/doc/fonts-comic-neue/copyright"
+  "${_cf}/licences/fonts-open-sans=/usr/share/doc/fonts-open-sans/copyright"
+  "${_cf}/licences/fonts-bebas-neue=/usr/share/doc/fonts-bebas-neue/copyright"
+  "${_cf}/licences/fonts-roboto-unhinted=/usr/share/doc/fonts-roboto-unhinted/copyright"
+  "${_cf}/licences/fonts-kristi=/usr/share/doc/fonts-kristi/copyright"
 )

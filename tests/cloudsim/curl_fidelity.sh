@@ -72,6 +72,37 @@ curl -s -o /dev/null -X POST --data-binary 'x' -H "Authorization: Bearer $token"
 list=$(curl -s -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o?delimiter=/&prefix=VELMO%2Fstore%2F")
 contains "list prefixes" '"prefixes":["VELMO/store/projects/","VELMO/store/screenshots/"]' "$list"
 
+# bodies as curl sends them: chunked, and large with "Expect: 100-continue"
+head -c 3000000 /dev/urandom > "$tmp/big.bin"
+check "chunked upload" 200 "$(status -X POST -H "Transfer-Encoding: chunked" --data-binary @"$tmp/big.bin" -H "Authorization: Bearer $token" "$base/upload/storage/v1/b/$bucket/o?uploadType=media&name=chunked")"
+curl -s -o "$tmp/back.bin" -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/chunked?alt=media"
+check "chunked upload arrives whole" 0 "$(cmp -s "$tmp/big.bin" "$tmp/back.bin"; echo $?)"
+check "upload after 100-continue" 200 "$(status -X POST -H "Expect: 100-continue" --data-binary @"$tmp/big.bin" -H "Authorization: Bearer $token" "$base/upload/storage/v1/b/$bucket/o?uploadType=media&name=expect")"
+curl -s -o "$tmp/back.bin" -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/expect?alt=media"
+check "100-continue upload arrives whole" 0 "$(cmp -s "$tmp/big.bin" "$tmp/back.bin"; echo $?)"
+
+# faults as curl sees them
+media="$base/storage/v1/b/$bucket/o/chunked?alt=media"
+fault() { curl -s -o /dev/null -X DELETE "$base/__control/faults"; curl -s -o /dev/null -d "$1" "$base/__control/faults"; }
+fault '{"route":"download","kind":"cut","bytes":1000}'
+curl -s -o "$tmp/cut.bin" -H "Authorization: Bearer $token" "$media"
+check "cut: curl reports a partial transfer" 18 $?
+check "cut: 1000 bytes arrive" 1000 "$(wc -c < "$tmp/cut.bin" | tr -d ' ')"
+fault '{"route":"download","kind":"reset"}'
+curl -s -o /dev/null -H "Authorization: Bearer $token" "$media"
+check "reset: connection reset" 56 $?
+fault '{"route":"download","kind":"hang"}'
+curl -s -o /dev/null --max-time 1 -H "Authorization: Bearer $token" "$media"
+check "hang: curl times out" 28 $?
+fault '{"route":"download","kind":"status","status":503,"times":1}'
+check "status 503 once" "503 200" "$(status -H "Authorization: Bearer $token" "$media") $(status -H "Authorization: Bearer $token" "$media")"
+fault '{"route":"download","kind":"redirect","location":"/elsewhere","times":1}'
+check "redirect" "307 /elsewhere" "$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' -H "Authorization: Bearer $token" "$media" | sed "s#$base##")"
+fault '{"route":"download","kind":"trickle","bytes":50,"intervalMs":20,"times":1}'
+printf 'twelve bytes' | curl -s -o /dev/null -X POST --data-binary @- -H "Authorization: Bearer $token" "$base/upload/storage/v1/b/$bucket/o?uploadType=media&name=small"
+check "trickle: slow and whole" "12 ok" "$(curl -s -w ' %{time_total}' -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/small?alt=media" | awk '{ print length($1) + length($2) + 1, ($3 > 0.04 ? "ok" : "fast") }')"
+curl -s -o /dev/null -X DELETE "$base/__control/faults"
+
 # --- V2 signed URL, signed by openssl
 exp=$((now + 600))
 sign() { printf 'GET\n\n\n%s\n/%s/%s' "$1" "$bucket" "$2" | openssl dgst -sha256 -sign "$key" | openssl base64 -A |

@@ -29,8 +29,8 @@ struct Result
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-Result send(const QByteArray &method, const QString &url, const Headers &headers = {}, const QByteArray &body = {},
-            int timeoutMs = 5000)
+Result send(const QByteArray &method, const QString &url, const Headers &headers = {},
+            const QByteArray &body = {}, int timeoutMs = 5000)
 {
     QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(url, QUrl::TolerantMode)};
@@ -75,15 +75,20 @@ QByteArray rs256(const QByteArray &message)
         return {};
     unsigned char hash[32];
     unsigned long hashLength = sizeof hash;
-    hash_memory(hashIndex, reinterpret_cast<const unsigned char *>(message.constData()), message.size(), hash, &hashLength);
+    hash_memory(hashIndex, reinterpret_cast<const unsigned char *>(message.constData()), message.size(), hash,
+                &hashLength);
     unsigned char sig[512];
     unsigned long sigLength = sizeof sig;
-    const int rc = rsa_sign_hash_ex(hash, hashLength, sig, &sigLength, LTC_PKCS_1_V1_5, nullptr, 0, hashIndex, 0, &key);
+    const int rc =
+        rsa_sign_hash_ex(hash, hashLength, sig, &sigLength, LTC_PKCS_1_V1_5, nullptr, 0, hashIndex, 0, &key);
     rsa_free(&key);
     return rc == CRYPT_OK ? QByteArray(reinterpret_cast<const char *>(sig), int(sigLength)) : QByteArray();
 }
 
-QByteArray claimsText(const QJsonObject &claims) { return QJsonDocument(claims).toJson(QJsonDocument::Indented); }
+QByteArray claimsText(const QJsonObject &claims)
+{
+    return QJsonDocument(claims).toJson(QJsonDocument::Indented);
+}
 
 QByteArray assertion(const QByteArray &header, const QByteArray &claims)
 {
@@ -91,7 +96,8 @@ QByteArray assertion(const QByteArray &header, const QByteArray &claims)
     return input + '.' + b64url(rs256(input));
 }
 
-QByteArray tokenForm(const QByteArray &jwt, const QByteArray &grant = "urn:ietf:params:oauth:grant-type:jwt-bearer")
+QByteArray tokenForm(const QByteArray &jwt,
+                     const QByteArray &grant = "urn:ietf:params:oauth:grant-type:jwt-bearer")
 {
     return "assertion=" + QUrl::toPercentEncoding(QString::fromLatin1(jwt)) +
            "&grant_type=" + QUrl::toPercentEncoding(QString::fromLatin1(grant));
@@ -99,9 +105,15 @@ QByteArray tokenForm(const QByteArray &jwt, const QByteArray &grant = "urn:ietf:
 
 const Headers formType{{"Content-Type", "application/x-www-form-urlencoded"}};
 
-Headers bearer(const QByteArray &token) { return {{"Authorization", "Bearer " + token}}; }
+Headers bearer(const QByteArray &token)
+{
+    return {{"Authorization", "Bearer " + token}};
+}
 
-QString enc(const QString &name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
+QString enc(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
 
 // A stream reader on the test thread: collects what arrives.
 struct StreamReader
@@ -160,8 +172,10 @@ private slots:
     void faults();
     void faultSkipAndTimes();
     void hangAndTrickle();
+    void plainFiles();
     void requestLog();
     void stateFolderSurvivesRestart();
+    void fixtureRestoresConfig();
 
 private:
     QByteArray getToken();
@@ -170,7 +184,10 @@ private:
     CloudSimFixture sim;
 };
 
-void TstCloudSim::initTestCase() { QVERIFY2(sim.start(), qPrintable(sim.errorString())); }
+void TstCloudSim::initTestCase()
+{
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+}
 
 void TstCloudSim::init()
 {
@@ -180,7 +197,10 @@ void TstCloudSim::init()
     sim.setTokenLifetime(3599);
 }
 
-QByteArray TstCloudSim::getToken() { return sim.issueToken(3600); }
+QByteArray TstCloudSim::getToken()
+{
+    return sim.issueToken(3600);
+}
 
 void TstCloudSim::configPointsAtServer()
 {
@@ -209,7 +229,11 @@ void TstCloudSim::tokenRequest_data()
     const QString aud = sim.tokenUrl();
     const QString scope = sim.baseUrl() + "/auth/devstorage.read_write";
     auto claims = [&](qint64 iat, qint64 exp) {
-        return QJsonObject{{"aud", aud}, {"exp", double(exp)}, {"iat", double(iat)}, {"iss", sim.serviceAccountEmail()}, {"scope", scope}};
+        return QJsonObject{{"aud", aud},
+                           {"exp", double(exp)},
+                           {"iat", double(iat)},
+                           {"iss", sim.serviceAccountEmail()},
+                           {"scope", scope}};
     };
     const QJsonObject good = claims(now, now + 3600);
     auto with = [&](const QString &k, const QJsonValue &v) {
@@ -222,38 +246,50 @@ void TstCloudSim::tokenRequest_data()
     };
 
     QTest::newRow("valid") << tokenForm(assertion(header, claimsText(good))) << 200 << "";
-    QTest::newRow("grant type missing") << ("assertion=" + assertion(header, claimsText(good))) << 400 << "unsupported_grant_type";
-    QTest::newRow("other grant type") << tokenForm(assertion(header, claimsText(good)), "client_credentials") << 400
-                                      << "unsupported_grant_type";
-    QTest::newRow("no assertion") << QByteArray("grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer") << 400
-                                  << "invalid_request";
+    QTest::newRow("grant type missing")
+        << ("assertion=" + assertion(header, claimsText(good))) << 400 << "unsupported_grant_type";
+    QTest::newRow("other grant type") << tokenForm(assertion(header, claimsText(good)), "client_credentials")
+                                      << 400 << "unsupported_grant_type";
+    QTest::newRow("no assertion") << QByteArray(
+                                         "grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer")
+                                  << 400 << "invalid_request";
     {
         // Standard Base64 with padding is not what JWS asks for.
         const QByteArray input = header.toBase64() + '.' + claimsText(good).toBase64();
-        QTest::newRow("padded base64") << tokenForm(input + '.' + rs256(input).toBase64()) << 400 << "invalid_grant";
+        QTest::newRow("padded base64")
+            << tokenForm(input + '.' + rs256(input).toBase64()) << 400 << "invalid_grant";
     }
-    QTest::newRow("alg HS256") << tokenForm(assertion(R"({"alg":"HS256","typ":"JWT"})", claimsText(good))) << 400
-                               << "invalid_grant";
-    QTest::newRow("header not JSON") << tokenForm(assertion("alg=RS256", claimsText(good))) << 400 << "invalid_grant";
+    QTest::newRow("alg HS256") << tokenForm(assertion(R"({"alg":"HS256","typ":"JWT"})", claimsText(good)))
+                               << 400 << "invalid_grant";
+    QTest::newRow("header not JSON") << tokenForm(assertion("alg=RS256", claimsText(good))) << 400
+                                     << "invalid_grant";
     {
         const QByteArray input = b64url(header) + '.' + b64url(claimsText(good));
         const QByteArray other = b64url(header) + '.' + b64url(with("iss", "someone@else.invalid"));
-        QTest::newRow("signature of other claims") << tokenForm(other + '.' + b64url(rs256(input))) << 400 << "invalid_grant";
+        QTest::newRow("signature of other claims")
+            << tokenForm(other + '.' + b64url(rs256(input))) << 400 << "invalid_grant";
         QTest::newRow("empty signature") << tokenForm(input + '.') << 400 << "invalid_grant";
     }
-    QTest::newRow("unknown issuer") << tokenForm(assertion(header, with("iss", "someone@else.invalid"))) << 400 << "invalid_grant";
-    QTest::newRow("other audience") << tokenForm(assertion(header, with("aud", "http://127.0.0.1:1/oauth2/v4/token"))) << 400
-                                    << "invalid_grant";
-    QTest::newRow("no scope") << tokenForm(assertion(header, with("scope", QJsonValue()))) << 400 << "invalid_scope";
-    QTest::newRow("unknown scope") << tokenForm(assertion(header, with("scope", sim.baseUrl() + "/auth/drive"))) << 400
-                                   << "invalid_scope";
-    QTest::newRow("lifetime 3601") << tokenForm(assertion(header, claimsText(claims(now, now + 3601)))) << 400 << "invalid_grant";
-    QTest::newRow("lifetime 1800") << tokenForm(assertion(header, claimsText(claims(now, now + 1800)))) << 400 << "invalid_grant";
-    QTest::newRow("iat an hour ago") << tokenForm(assertion(header, claimsText(claims(now - 3600, now)))) << 400
-                                     << "invalid_grant";
-    QTest::newRow("iat in the future") << tokenForm(assertion(header, claimsText(claims(now + 1000, now + 4600)))) << 400
-                                       << "invalid_grant";
-    QTest::newRow("iat as string") << tokenForm(assertion(header, with("iat", QString::number(now)))) << 400 << "invalid_grant";
+    QTest::newRow("unknown issuer") << tokenForm(assertion(header, with("iss", "someone@else.invalid")))
+                                    << 400 << "invalid_grant";
+    QTest::newRow("other audience") << tokenForm(assertion(header,
+                                                           with("aud", "http://127.0.0.1:1/oauth2/v4/token")))
+                                    << 400 << "invalid_grant";
+    QTest::newRow("no scope") << tokenForm(assertion(header, with("scope", QJsonValue()))) << 400
+                              << "invalid_scope";
+    QTest::newRow("unknown scope") << tokenForm(
+                                          assertion(header, with("scope", sim.baseUrl() + "/auth/drive")))
+                                   << 400 << "invalid_scope";
+    QTest::newRow("lifetime 3601") << tokenForm(assertion(header, claimsText(claims(now, now + 3601)))) << 400
+                                   << "invalid_grant";
+    QTest::newRow("lifetime 1800") << tokenForm(assertion(header, claimsText(claims(now, now + 1800)))) << 400
+                                   << "invalid_grant";
+    QTest::newRow("iat an hour ago") << tokenForm(assertion(header, claimsText(claims(now - 3600, now))))
+                                     << 400 << "invalid_grant";
+    QTest::newRow("iat in the future")
+        << tokenForm(assertion(header, claimsText(claims(now + 1000, now + 4600)))) << 400 << "invalid_grant";
+    QTest::newRow("iat as string") << tokenForm(assertion(header, with("iat", QString::number(now)))) << 400
+                                   << "invalid_grant";
 }
 
 void TstCloudSim::tokenRequest()
@@ -270,7 +306,8 @@ void TstCloudSim::tokenRequest()
         QCOMPARE(o.value("token_type").toString(), QString("Bearer"));
         // The token works for storage calls.
         const QByteArray token = o.value("access_token").toString().toLatin1();
-        QCOMPARE(send("GET", sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o", bearer(token)).status, 200);
+        QCOMPARE(send("GET", sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o", bearer(token)).status,
+                 200);
     } else {
         QCOMPARE(o.value("error").toString(), error);
         QVERIFY(!o.value("error_description").toString().isEmpty());
@@ -281,9 +318,13 @@ void TstCloudSim::tokenLifetimeAndExpiry()
 {
     sim.setTokenLifetime(120);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject claims{{"aud", sim.tokenUrl()}, {"exp", double(now + 3600)}, {"iat", double(now)},
-                             {"iss", sim.serviceAccountEmail()}, {"scope", sim.baseUrl() + "/auth/devstorage.read_write"}};
-    const Result r = send("POST", sim.tokenUrl(), formType, tokenForm(assertion(R"({"alg":"RS256","typ":"JWT"})", claimsText(claims))));
+    const QJsonObject claims{{"aud", sim.tokenUrl()},
+                             {"exp", double(now + 3600)},
+                             {"iat", double(now)},
+                             {"iss", sim.serviceAccountEmail()},
+                             {"scope", sim.baseUrl() + "/auth/devstorage.read_write"}};
+    const Result r = send("POST", sim.tokenUrl(), formType,
+                          tokenForm(assertion(R"({"alg":"RS256","typ":"JWT"})", claimsText(claims))));
     QCOMPARE(r.json().value("expires_in").toInt(), 120);
     const QByteArray token = r.json().value("access_token").toString().toLatin1();
     const QString list = sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o";
@@ -292,7 +333,8 @@ void TstCloudSim::tokenLifetimeAndExpiry()
     sim.setClockOffset(120);
     const Result expired = send("GET", list, bearer(token));
     QCOMPARE(expired.status, 401);
-    QCOMPARE(expired.json().value("error").toObject().value("message").toString(), QString("Invalid Credentials"));
+    QCOMPARE(expired.json().value("error").toObject().value("message").toString(),
+             QString("Invalid Credentials"));
 }
 
 void TstCloudSim::bearerChecks_data()
@@ -306,16 +348,20 @@ void TstCloudSim::bearerChecks_data()
     const QString up = "/upload/storage/v1/b/" + b + "/o?uploadType=media&name=x";
     const QString down = "/storage/v1/b/" + b + "/o/here?alt=media";
     const QString list = "/storage/v1/b/" + b + "/o?delimiter=/&prefix=";
-    for (const auto &[name, method, path] : {std::tuple<const char *, QByteArray, QString>{"upload", "POST", up},
-                                             {"download", "GET", down},
-                                             {"list", "GET", list}}) {
+    for (const auto &[name, method, path] :
+         {std::tuple<const char *, QByteArray, QString>{"upload", "POST", up},
+          {"download", "GET", down},
+          {"list", "GET", list}}) {
         QTest::addRow("%s without token", name) << method << path << "none" << 401;
         QTest::addRow("%s unknown token", name) << method << path << "unknown" << 401;
         QTest::addRow("%s expired token", name) << method << path << "expired" << 401;
         QTest::addRow("%s good token", name) << method << path << "good" << 200;
     }
-    QTest::newRow("download of a missing object") << QByteArray("GET") << "/storage/v1/b/" + b + "/o/nothing?alt=media" << "good" << 404;
-    QTest::newRow("other bucket") << QByteArray("GET") << "/storage/v1/b/other/o/here?alt=media" << "good" << 404;
+    QTest::newRow("download of a missing object")
+        << QByteArray("GET") << "/storage/v1/b/" + b + "/o/nothing?alt=media"
+        << "good" << 404;
+    QTest::newRow("other bucket") << QByteArray("GET") << "/storage/v1/b/other/o/here?alt=media"
+                                  << "good" << 404;
     QTest::newRow("upload with read-only scope") << QByteArray("POST") << up << "readonly" << 403;
     QTest::newRow("download with read-only scope") << QByteArray("GET") << down << "readonly" << 200;
 }
@@ -338,7 +384,8 @@ void TstCloudSim::bearerChecks()
         h += bearer(sim.onServer([](cloudsim::SimServer &s) {
             return s.issueToken(3600, s.baseUrl() + "/auth/devstorage.read_only");
         }));
-    const Result r = send(method, sim.baseUrl() + path, h, method == "POST" ? QByteArray("data") : QByteArray());
+    const Result r =
+        send(method, sim.baseUrl() + path, h, method == "POST" ? QByteArray("data") : QByteArray());
     QCOMPARE(r.status, status);
     if (status >= 400) {
         const QJsonObject err = r.json().value("error").toObject();
@@ -364,20 +411,25 @@ void TstCloudSim::objectNames()
     const QByteArray token = getToken();
     const QString base = sim.baseUrl();
     const QByteArray data = "bytes of " + name.toUtf8();
-    const Result up = send("POST", base + "/upload/storage/v1/b/" + sim.bucket() + "/o?uploadType=media&name=" + enc(name),
-                           bearer(token) + Headers{{"Content-Type", "text/plain"}}, data);
+    const Result up =
+        send("POST", base + "/upload/storage/v1/b/" + sim.bucket() + "/o?uploadType=media&name=" + enc(name),
+             bearer(token) + Headers{{"Content-Type", "text/plain"}}, data);
     QCOMPARE(up.status, 200);
     QCOMPARE(up.json().value("name").toString(), name);
     QCOMPARE(up.json().value("size").toString(), QString::number(data.size()));
     QCOMPARE(sim.objectNames(), QStringList{name});
-    const Result down = send("GET", base + "/storage/v1/b/" + sim.bucket() + "/o/" + enc(name) + "?alt=media", bearer(token));
+    const Result down =
+        send("GET", base + "/storage/v1/b/" + sim.bucket() + "/o/" + enc(name) + "?alt=media", bearer(token));
     QCOMPARE(down.status, 200);
     QCOMPARE(down.body, data);
     // Slashes left unencoded make another path: the name is a single segment.
     if (name.contains('/')) {
         QString loose = enc(name);
         loose.replace("%2F", "/");
-        QCOMPARE(send("GET", base + "/storage/v1/b/" + sim.bucket() + "/o/" + loose + "?alt=media", bearer(token)).status, 404);
+        QCOMPARE(
+            send("GET", base + "/storage/v1/b/" + sim.bucket() + "/o/" + loose + "?alt=media", bearer(token))
+                .status,
+            404);
     }
 }
 
@@ -404,10 +456,12 @@ void TstCloudSim::uploadChecks()
 
 void TstCloudSim::listingPages()
 {
-    for (const char *n : {"P/a.zip", "P/b.ZIP", "P/sub1/x", "P/sub1/y", "P/sub2/z", "P/c.txt", "Q/other", "P0"})
+    for (const char *n :
+         {"P/a.zip", "P/b.ZIP", "P/sub1/x", "P/sub1/y", "P/sub2/z", "P/c.txt", "Q/other", "P0"})
         sim.putObject(n, "x");
     const QByteArray token = getToken();
-    const QString list = sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o?delimiter=/&prefix=" + enc("P/");
+    const QString list =
+        sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o?delimiter=/&prefix=" + enc("P/");
 
     const QJsonObject whole = send("GET", list, bearer(token)).json();
     QStringList names, prefixes;
@@ -426,7 +480,8 @@ void TstCloudSim::listingPages()
     QString pageToken;
     int pages = 0;
     do {
-        const Result r = send("GET", list + (pageToken.isEmpty() ? "" : "&pageToken=" + enc(pageToken)), bearer(token));
+        const Result r =
+            send("GET", list + (pageToken.isEmpty() ? "" : "&pageToken=" + enc(pageToken)), bearer(token));
         QCOMPARE(r.status, 200);
         const QJsonObject o = r.json();
         QVERIFY(o.value("items").toArray().size() + o.value("prefixes").toArray().size() <= 2);
@@ -444,21 +499,24 @@ void TstCloudSim::listingPages()
     // Without a delimiter everything under the prefix is an item; an empty
     // result has neither member.
     sim.setListPageSize(1000);
-    const QJsonObject flat = send("GET", sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o?prefix=P%2Fsub1", bearer(token)).json();
+    const QJsonObject flat =
+        send("GET", sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o?prefix=P%2Fsub1", bearer(token))
+            .json();
     QCOMPARE(flat.value("items").toArray().size(), 2);
     const QJsonObject none = send("GET", list + "nothing", bearer(token)).json();
     QVERIFY(!none.contains("items"));
     QVERIFY(!none.contains("prefixes"));
 }
 
-QString TstCloudSim::signedUrl(const QString &objectPath, qint64 expires, const QString &signedPath, const QString &accessId)
+QString TstCloudSim::signedUrl(const QString &objectPath, qint64 expires, const QString &signedPath,
+                               const QString &accessId)
 {
-    const QByteArray toSign = "GET\n\n\n" + QByteArray::number(expires) + "\n/" + sim.bucket().toUtf8() + "/" +
-                              (signedPath.isEmpty() ? objectPath : signedPath).toUtf8();
+    const QByteArray toSign = "GET\n\n\n" + QByteArray::number(expires) + "\n/" + sim.bucket().toUtf8() +
+                              "/" + (signedPath.isEmpty() ? objectPath : signedPath).toUtf8();
     const QByteArray sig = QUrl::toPercentEncoding(QString::fromLatin1(rs256(toSign).toBase64()));
-    return sim.baseUrl() + "/" + sim.bucket() + "/" + objectPath + "?GoogleAccessId=" +
-           (accessId.isEmpty() ? sim.serviceAccountEmail() : accessId) + "&Expires=" + QString::number(expires) +
-           "&Signature=" + QString::fromLatin1(sig);
+    return sim.baseUrl() + "/" + sim.bucket() + "/" + objectPath +
+           "?GoogleAccessId=" + (accessId.isEmpty() ? sim.serviceAccountEmail() : accessId) +
+           "&Expires=" + QString::number(expires) + "&Signature=" + QString::fromLatin1(sig);
 }
 
 void TstCloudSim::signedUrls_data()
@@ -493,7 +551,8 @@ void TstCloudSim::signedUrls()
     else if (kind == "other")
         url = signedUrl(path, exp, "VELMO/store/screenshots/other.jpg");
     else if (kind == "otherExpiry")
-        url = signedUrl(path, exp).replace("Expires=" + QString::number(exp), "Expires=" + QString::number(exp + 1));
+        url = signedUrl(path, exp).replace("Expires=" + QString::number(exp),
+                                           "Expires=" + QString::number(exp + 1));
     else if (kind == "id")
         url = signedUrl(path, exp, QString(), "someone@else.invalid");
     else if (kind == "rawSignature") {
@@ -528,41 +587,52 @@ void TstCloudSim::database_data()
     const QByteArray none;
     QTest::newRow("get object") << QByteArray("GET") << "Users/a/Players/p1" << none << none << 200
                                 << QByteArray(R"({"project":"x","revision":"3"})") << "" << none;
-    QTest::newRow("get absent") << QByteArray("GET") << "Users/b" << none << none << 200 << QByteArray("null") << "" << none;
-    QTest::newRow("get shallow") << QByteArray("GET") << "Users/a/Players/p1?shallow=true" << none << none << 200
-                                 << QByteArray(R"({"project":true,"revision":true})") << "" << none;
-    QTest::newRow("empty segments collapse") << QByteArray("GET") << "Users//a///Players/p1/project" << none << none << 200
-                                             << QByteArray(R"("x")") << "" << none;
-    QTest::newRow("put replaces") << QByteArray("PUT") << "Users/a/Players/p1" << none << QByteArray(R"({"command":""})") << 200
-                                  << QByteArray(R"({"command":""})") << "Users/a/Players/p1" << QByteArray(R"({"command":""})");
-    QTest::newRow("put null deletes") << QByteArray("PUT") << "Users/a/Players/p1" << none << QByteArray("null") << 200
-                                      << QByteArray("null") << "Users" << QByteArray("null");
-    QTest::newRow("patch merges") << QByteArray("PATCH") << "Users/a/Players/p1" << none << QByteArray(R"({"revision":"4"})")
-                                  << 200 << QByteArray(R"({"revision":"4"})") << "Users/a/Players/p1"
+    QTest::newRow("get absent") << QByteArray("GET") << "Users/b" << none << none << 200 << QByteArray("null")
+                                << "" << none;
+    QTest::newRow("get shallow") << QByteArray("GET") << "Users/a/Players/p1?shallow=true" << none << none
+                                 << 200 << QByteArray(R"({"project":true,"revision":true})") << "" << none;
+    QTest::newRow("empty segments collapse") << QByteArray("GET") << "Users//a///Players/p1/project" << none
+                                             << none << 200 << QByteArray(R"("x")") << "" << none;
+    QTest::newRow("put replaces") << QByteArray("PUT") << "Users/a/Players/p1" << none
+                                  << QByteArray(R"({"command":""})") << 200 << QByteArray(R"({"command":""})")
+                                  << "Users/a/Players/p1" << QByteArray(R"({"command":""})");
+    QTest::newRow("put null deletes")
+        << QByteArray("PUT") << "Users/a/Players/p1" << none << QByteArray("null") << 200
+        << QByteArray("null") << "Users" << QByteArray("null");
+    QTest::newRow("patch merges") << QByteArray("PATCH") << "Users/a/Players/p1" << none
+                                  << QByteArray(R"({"revision":"4"})") << 200
+                                  << QByteArray(R"({"revision":"4"})") << "Users/a/Players/p1"
                                   << QByteArray(R"({"project":"x","revision":"4"})");
-    QTest::newRow("patch via override") << QByteArray("POST") << "Users/a/Players/p1" << QByteArray("PATCH")
-                                        << QByteArray(R"({"project":"y"})") << 200 << QByteArray(R"({"project":"y"})")
-                                        << "Users/a/Players/p1" << QByteArray(R"({"project":"y","revision":"3"})");
-    QTest::newRow("patch with deep keys") << QByteArray("PATCH") << "Users/a" << none
-                                          << QByteArray(R"({"Players/p1/revision":"5","Projects/m/revision":1})") << 200
-                                          << QByteArray(R"({"Players/p1/revision":"5","Projects/m/revision":1})") << "Users/a"
-                                          << QByteArray(R"({"Players":{"p1":{"project":"x","revision":"5"}},"Projects":{"m":{"revision":1}}})");
-    QTest::newRow("patch needs an object") << QByteArray("PATCH") << "Users/a" << none << QByteArray("3") << 400 << none << ""
-                                           << none;
-    QTest::newRow("delete") << QByteArray("DELETE") << "Users/a/Players/p1/project" << none << none << 200 << QByteArray("null")
-                            << "Users/a/Players/p1" << QByteArray(R"({"revision":"3"})");
-    QTest::newRow("delete via override") << QByteArray("POST") << "Users/a" << QByteArray("DELETE") << none << 200
-                                         << QByteArray("null") << "" << QByteArray("null");
-    QTest::newRow("string value") << QByteArray("PUT") << "Users/a/Players/p1/command" << none << QByteArray(R"("restart")")
-                                  << 200 << QByteArray(R"("restart")") << "Users/a/Players/p1/command" << QByteArray(R"("restart")");
-    QTest::newRow("array reads back as array") << QByteArray("PUT") << "L" << none << QByteArray("[1,2,3]") << 200
-                                               << QByteArray("[1,2,3]") << "L/1" << QByteArray("2");
-    QTest::newRow("empty object is absence") << QByteArray("PUT") << "Users/a/Players/p1" << none << QByteArray("{}") << 200
-                                             << QByteArray("null") << "Users/a" << QByteArray("null");
-    QTest::newRow("invalid JSON") << QByteArray("PUT") << "Users/a" << none << QByteArray("{nope") << 400 << none << "" << none;
-    QTest::newRow("dot in a key") << QByteArray("PUT") << "Users/a" << none << QByteArray(R"({"a.b":1})") << 400 << none << ""
-                                  << none;
-    QTest::newRow("dot in the path") << QByteArray("GET") << "Users/a.b" << none << none << 400 << none << "" << none;
+    QTest::newRow("patch via override")
+        << QByteArray("POST") << "Users/a/Players/p1" << QByteArray("PATCH")
+        << QByteArray(R"({"project":"y"})") << 200 << QByteArray(R"({"project":"y"})") << "Users/a/Players/p1"
+        << QByteArray(R"({"project":"y","revision":"3"})");
+    QTest::newRow("patch with deep keys")
+        << QByteArray("PATCH") << "Users/a" << none
+        << QByteArray(R"({"Players/p1/revision":"5","Projects/m/revision":1})") << 200
+        << QByteArray(R"({"Players/p1/revision":"5","Projects/m/revision":1})") << "Users/a"
+        << QByteArray(R"({"Players":{"p1":{"project":"x","revision":"5"}},"Projects":{"m":{"revision":1}}})");
+    QTest::newRow("patch needs an object")
+        << QByteArray("PATCH") << "Users/a" << none << QByteArray("3") << 400 << none << "" << none;
+    QTest::newRow("delete") << QByteArray("DELETE") << "Users/a/Players/p1/project" << none << none << 200
+                            << QByteArray("null") << "Users/a/Players/p1"
+                            << QByteArray(R"({"revision":"3"})");
+    QTest::newRow("delete via override") << QByteArray("POST") << "Users/a" << QByteArray("DELETE") << none
+                                         << 200 << QByteArray("null") << "" << QByteArray("null");
+    QTest::newRow("string value") << QByteArray("PUT") << "Users/a/Players/p1/command" << none
+                                  << QByteArray(R"("restart")") << 200 << QByteArray(R"("restart")")
+                                  << "Users/a/Players/p1/command" << QByteArray(R"("restart")");
+    QTest::newRow("array reads back as array") << QByteArray("PUT") << "L" << none << QByteArray("[1,2,3]")
+                                               << 200 << QByteArray("[1,2,3]") << "L/1" << QByteArray("2");
+    QTest::newRow("empty object is absence")
+        << QByteArray("PUT") << "Users/a/Players/p1" << none << QByteArray("{}") << 200 << QByteArray("null")
+        << "Users/a" << QByteArray("null");
+    QTest::newRow("invalid JSON") << QByteArray("PUT") << "Users/a" << none << QByteArray("{nope") << 400
+                                  << none << "" << none;
+    QTest::newRow("dot in a key") << QByteArray("PUT") << "Users/a" << none << QByteArray(R"({"a.b":1})")
+                                  << 400 << none << "" << none;
+    QTest::newRow("dot in the path") << QByteArray("GET") << "Users/a.b" << none << none << 400 << none << ""
+                                     << none;
 }
 
 void TstCloudSim::database()
@@ -575,7 +645,9 @@ void TstCloudSim::database()
     QFETCH(QByteArray, reply);
     QFETCH(QString, readPath);
     QFETCH(QByteArray, readBack);
-    QVERIFY(sim.setDbValue("Users", QJsonDocument::fromJson(R"({"a":{"Players":{"p1":{"project":"x","revision":"3"}}}})").object()));
+    QVERIFY(sim.setDbValue(
+        "Users",
+        QJsonDocument::fromJson(R"({"a":{"Players":{"p1":{"project":"x","revision":"3"}}}})").object()));
     QString url = sim.databaseUrl() + path;
     const int q = url.indexOf('?');
     const QString query = q < 0 ? QString() : "&" + url.mid(q + 1);
@@ -592,7 +664,8 @@ void TstCloudSim::database()
     else
         QVERIFY(QJsonDocument::fromJson(r.body).object().contains("error"));
     if (!readPath.isEmpty())
-        QCOMPARE(send("GET", sim.databaseUrl() + readPath + ".json?auth=" + sim.databaseSecret()).body, readBack);
+        QCOMPARE(send("GET", sim.databaseUrl() + readPath + ".json?auth=" + sim.databaseSecret()).body,
+                 readBack);
 }
 
 void TstCloudSim::databaseSecret_data()
@@ -614,7 +687,8 @@ void TstCloudSim::databaseSecret()
         QCOMPARE(r.status, status);
     }
     // A refused write changes nothing.
-    QCOMPARE(sim.dbValue("Users/a"), status == 200 ? QJsonValue(QJsonValue::Null) : QJsonValue(QJsonValue::Null));
+    QCOMPARE(sim.dbValue("Users/a"),
+             status == 200 ? QJsonValue(QJsonValue::Null) : QJsonValue(QJsonValue::Null));
     StreamReader s(sim.databaseUrl() + "Users.json" + query);
     QTRY_VERIFY(s.ended || s.received.contains("event: put"));
     QCOMPARE(s.received.contains("event: put"), status == 200);
@@ -624,7 +698,8 @@ void TstCloudSim::serverTimestampAndPush()
 {
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const QString url = sim.databaseUrl() + "Users/Players/p1.json?auth=" + sim.databaseSecret();
-    const Result r = send("POST", url, {{"X-HTTP-Method-Override", "PATCH"}}, R"({"heartbeat":{".sv":"timestamp"}})");
+    const Result r =
+        send("POST", url, {{"X-HTTP-Method-Override", "PATCH"}}, R"({"heartbeat":{".sv":"timestamp"}})");
     QCOMPARE(r.status, 200);
     const qint64 stamp = qint64(r.json().value("heartbeat").toDouble());
     QVERIFY(stamp >= before - 1000 && stamp <= QDateTime::currentMSecsSinceEpoch() + 1000);
@@ -634,7 +709,8 @@ void TstCloudSim::serverTimestampAndPush()
     // Pushes get ordered, distinct 20-character names.
     QStringList names;
     for (int i = 0; i < 5; ++i) {
-        const Result p = send("POST", sim.databaseUrl() + "log.json?auth=" + sim.databaseSecret(), {}, QByteArray::number(i));
+        const Result p = send("POST", sim.databaseUrl() + "log.json?auth=" + sim.databaseSecret(), {},
+                              QByteArray::number(i));
         QCOMPARE(p.status, 200);
         names << p.json().value("name").toString();
         QCOMPARE(names.last().size(), 20);
@@ -684,10 +760,11 @@ void TstCloudSim::streamUnchangedWriteSendsNothing()
     StreamReader s(sim.databaseUrl() + "N/revision.json" + secret);
     QVERIFY(s.waitFor("event: put"));
     s.received.clear();
-    for (const auto &[method, path, body] : {std::tuple<QByteArray, QString, QByteArray>{"PUT", "N/revision", "3"},
-                                             {"PATCH", "N", R"({"revision":3})"},
-                                             {"PUT", "N", R"({"revision":3,"name":"other"})"},
-                                             {"PATCH", "N", R"({"name":"third"})"}})
+    for (const auto &[method, path, body] :
+         {std::tuple<QByteArray, QString, QByteArray>{"PUT", "N/revision", "3"},
+          {"PATCH", "N", R"({"revision":3})"},
+          {"PUT", "N", R"({"revision":3,"name":"other"})"},
+          {"PATCH", "N", R"({"name":"third"})"}})
         QCOMPARE(send(method, sim.databaseUrl() + path + ".json" + secret, {}, body).status, 200);
     QCOMPARE(send("PUT", sim.databaseUrl() + "N/revision.json" + secret, {}, "4").status, 200);
     QVERIFY(s.waitFor("data: {\"path\":\"/\",\"data\":4}"));
@@ -721,7 +798,6 @@ void TstCloudSim::streamEndAndReset()
         StreamReader s(url);
         QTRY_VERIFY(s.ended);
         QCOMPARE(s.received, QByteArray("event: put\ndata: {\"p"));
-
     }
     {
         // A stream refused when it opens fails in every client.
@@ -740,7 +816,8 @@ void TstCloudSim::streamEndAndReset()
     }
     {
         // Streams answer a redirect like the service's own 307 to another server.
-        sim.addFault(cloudsim::Fault::redirects("stream", "http://127.0.0.1:" + QByteArray::number(sim.port()) + "/S.json", 307, 1));
+        sim.addFault(cloudsim::Fault::redirects(
+            "stream", "http://127.0.0.1:" + QByteArray::number(sim.port()) + "/S.json", 307, 1));
         StreamReader s(url);
         QTRY_VERIFY(s.ended);
         QCOMPARE(s.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 307);
@@ -759,24 +836,33 @@ void TstCloudSim::identity_data()
     const QString up = "/identitytoolkit/v3/relyingparty/signupNewUser";
     const QString key = sim.apiKey();
     auto body = [](const char *email, const char *password) {
-        return QJsonDocument(QJsonObject{{"email", email}, {"password", password}, {"returnSecureToken", true}}).toJson();
+        return QJsonDocument(
+                   QJsonObject{{"email", email}, {"password", password}, {"returnSecureToken", true}})
+            .toJson();
     };
-    QTest::newRow("sign-in") << in << body("known@example.test", "secret1") << key << 200 << "identitytoolkit#VerifyPasswordResponse";
+    QTest::newRow("sign-in") << in << body("known@example.test", "secret1") << key << 200
+                             << "identitytoolkit#VerifyPasswordResponse";
     QTest::newRow("sign-in ignores e-mail case") << in << body("Known@Example.TEST", "secret1") << key << 200
                                                  << "identitytoolkit#VerifyPasswordResponse";
-    QTest::newRow("unknown e-mail") << in << body("who@example.test", "secret1") << key << 400 << "EMAIL_NOT_FOUND";
-    QTest::newRow("wrong password") << in << body("known@example.test", "secret2") << key << 400 << "INVALID_PASSWORD";
-    QTest::newRow("password case matters") << in << body("known@example.test", "SECRET1") << key << 400 << "INVALID_PASSWORD";
+    QTest::newRow("unknown e-mail") << in << body("who@example.test", "secret1") << key << 400
+                                    << "EMAIL_NOT_FOUND";
+    QTest::newRow("wrong password") << in << body("known@example.test", "secret2") << key << 400
+                                    << "INVALID_PASSWORD";
+    QTest::newRow("password case matters")
+        << in << body("known@example.test", "SECRET1") << key << 400 << "INVALID_PASSWORD";
     QTest::newRow("no password") << in << body("known@example.test", "") << key << 400 << "MISSING_PASSWORD";
     QTest::newRow("not an e-mail") << in << body("known", "secret1") << key << 400 << "INVALID_EMAIL";
     QTest::newRow("wrong API key") << in << body("known@example.test", "secret1") << "nope" << 400
                                    << "API key not valid. Please pass a valid API key.";
-    QTest::newRow("sign-up") << up << body("new@example.test", "secret9") << key << 200 << "identitytoolkit#SignupNewUserResponse";
-    QTest::newRow("sign-up of a known e-mail") << up << body("KNOWN@example.test", "whatever") << key << 400 << "EMAIL_EXISTS";
+    QTest::newRow("sign-up") << up << body("new@example.test", "secret9") << key << 200
+                             << "identitytoolkit#SignupNewUserResponse";
+    QTest::newRow("sign-up of a known e-mail")
+        << up << body("KNOWN@example.test", "whatever") << key << 400 << "EMAIL_EXISTS";
     QTest::newRow("sign-up, weak password") << up << body("new@example.test", "12345") << key << 400
                                             << "WEAK_PASSWORD : Password should be at least 6 characters";
-    QTest::newRow("newer sign-in path") << "/v1/accounts:signInWithPassword" << body("known@example.test", "secret1") << key
-                                        << 200 << "identitytoolkit#VerifyPasswordResponse";
+    QTest::newRow("newer sign-in path")
+        << "/v1/accounts:signInWithPassword" << body("known@example.test", "secret1") << key << 200
+        << "identitytoolkit#VerifyPasswordResponse";
 }
 
 void TstCloudSim::identity()
@@ -787,18 +873,21 @@ void TstCloudSim::identity()
     QFETCH(int, status);
     QFETCH(QString, message);
     sim.addUser("known@example.test", "secret1");
-    const Result r = send("POST", sim.baseUrl() + call + "?key=" + key, {{"Content-Type", "application/json"}}, body);
+    const Result r =
+        send("POST", sim.baseUrl() + call + "?key=" + key, {{"Content-Type", "application/json"}}, body);
     QCOMPARE(r.status, status);
     const QJsonObject o = r.json();
     if (status == 200) {
         QCOMPARE(o.value("kind").toString(), message);
-        QCOMPARE(o.value("email").toString(), QJsonDocument::fromJson(body).object().value("email").toString().toLower());
+        QCOMPARE(o.value("email").toString(),
+                 QJsonDocument::fromJson(body).object().value("email").toString().toLower());
         QVERIFY(!o.value("idToken").toString().isEmpty());
         QVERIFY(!o.value("localId").toString().isEmpty());
         // A new account can sign in afterwards.
         if (call.contains("signup")) {
-            const Result again = send("POST", sim.baseUrl() + "/identitytoolkit/v3/relyingparty/verifyPassword?key=" + key,
-                                      {{"Content-Type", "application/json"}}, body);
+            const Result again =
+                send("POST", sim.baseUrl() + "/identitytoolkit/v3/relyingparty/verifyPassword?key=" + key,
+                     {{"Content-Type", "application/json"}}, body);
             QCOMPARE(again.status, 200);
         }
     } else {
@@ -817,16 +906,23 @@ void TstCloudSim::faults_data()
 
     using F = cloudsim::Fault;
     const QByteArray content = QByteArray(2000, 'c');
-    QTest::newRow("status 500") << F::withStatus("download", 500) << 500 << int(QNetworkReply::InternalServerError) << QByteArray();
-    QTest::newRow("status 403") << F::withStatus("download", 403) << 403 << int(QNetworkReply::ContentAccessDenied) << QByteArray();
-    QTest::newRow("status 206 keeps the body") << F::withStatus("download", 206) << 206 << int(QNetworkReply::NoError) << content;
-    QTest::newRow("status 204") << F::withStatus("download", 204) << 204 << int(QNetworkReply::NoError) << QByteArray();
+    QTest::newRow("status 500") << F::withStatus("download", 500) << 500
+                                << int(QNetworkReply::InternalServerError) << QByteArray();
+    QTest::newRow("status 403") << F::withStatus("download", 403) << 403
+                                << int(QNetworkReply::ContentAccessDenied) << QByteArray();
+    QTest::newRow("status 206 keeps the body")
+        << F::withStatus("download", 206) << 206 << int(QNetworkReply::NoError) << content;
+    QTest::newRow("status 204") << F::withStatus("download", 204) << 204 << int(QNetworkReply::NoError)
+                                << QByteArray();
     QTest::newRow("delay") << F::withDelay("download", 300) << 200 << int(QNetworkReply::NoError) << content;
-    QTest::newRow("cut after 100 bytes") << F::cutsAfter("download", 100) << 200 << int(QNetworkReply::RemoteHostClosedError)
-                                         << content.left(100);
-    QTest::newRow("reset") << F::resets("download") << 0 << int(QNetworkReply::RemoteHostClosedError) << QByteArray();
-    QTest::newRow("redirect") << F::redirects("download", "/elsewhere?x=1") << 307 << int(QNetworkReply::NoError) << QByteArray();
-    QTest::newRow("fault on another route") << F::withStatus("upload", 500) << 200 << int(QNetworkReply::NoError) << content;
+    QTest::newRow("cut after 100 bytes") << F::cutsAfter("download", 100) << 200
+                                         << int(QNetworkReply::RemoteHostClosedError) << content.left(100);
+    QTest::newRow("reset") << F::resets("download") << 0 << int(QNetworkReply::RemoteHostClosedError)
+                           << QByteArray();
+    QTest::newRow("redirect") << F::redirects("download", "/elsewhere?x=1") << 307
+                              << int(QNetworkReply::NoError) << QByteArray();
+    QTest::newRow("fault on another route")
+        << F::withStatus("upload", 500) << 200 << int(QNetworkReply::NoError) << content;
     {
         F f = F::withStatus("*", 503);
         f.method = "POST";
@@ -835,7 +931,8 @@ void TstCloudSim::faults_data()
     {
         F f = F::withStatus("download", 409);
         f.pathContains = "VELMO%2Fa";
-        QTest::newRow("fault for this path") << f << 409 << int(QNetworkReply::ContentConflictError) << QByteArray();
+        QTest::newRow("fault for this path")
+            << f << 409 << int(QNetworkReply::ContentConflictError) << QByteArray();
     }
 }
 
@@ -849,7 +946,8 @@ void TstCloudSim::faults()
     sim.addFault(fault);
     QElapsedTimer t;
     t.start();
-    const Result r = send("GET", sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o/VELMO%2Fa?alt=media", bearer(getToken()));
+    const Result r = send("GET", sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o/VELMO%2Fa?alt=media",
+                          bearer(getToken()));
     QVERIFY(r.finished);
     QCOMPARE(r.status, status);
     QCOMPARE(int(r.error), error);
@@ -917,10 +1015,23 @@ void TstCloudSim::hangAndTrickle()
     delete reply;
 }
 
+void TstCloudSim::plainFiles()
+{
+    sim.putObject("demo/spring menu.zip", "zip bytes", "application/zip");
+    const Result r = send("GET", sim.fileUrl("demo/spring menu.zip"));
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.body, QByteArray("zip bytes"));
+    QCOMPARE(send("GET", sim.fileUrl("demo/none.zip")).status, 404);
+    sim.addFault(cloudsim::Fault::withStatus("file", 500, 1));
+    QCOMPARE(send("GET", sim.fileUrl("demo/spring menu.zip")).status, 500);
+    QCOMPARE(sim.requests("file").size(), 3);
+}
+
 void TstCloudSim::requestLog()
 {
     const QByteArray token = getToken();
-    send("POST", sim.baseUrl() + "/upload/storage/v1/b/" + sim.bucket() + "/o?uploadType=media&name=VELMO%2Fx%20y",
+    send("POST",
+         sim.baseUrl() + "/upload/storage/v1/b/" + sim.bucket() + "/o?uploadType=media&name=VELMO%2Fx%20y",
          bearer(token) + Headers{{"Content-Type", "text/plain"}}, "12345");
     send("GET", sim.baseUrl() + "/__control/info");
     send("GET", sim.databaseUrl() + "a.json?auth=" + sim.databaseSecret());
@@ -969,11 +1080,32 @@ void TstCloudSim::stateFolderSurvivesRestart()
     QCOMPARE(objects.entryList(QDir::Files).size(), 1);
     QString error;
     QVERIFY(b.listen(&error));
-    const Result r = send("POST", b.baseUrl() + "/identitytoolkit/v3/relyingparty/verifyPassword?key=" + o.apiKey,
-                          {{"Content-Type", "application/json"}}, R"({"email":"kept@example.test","password":"secret1"})");
+    const Result r =
+        send("POST", b.baseUrl() + "/identitytoolkit/v3/relyingparty/verifyPassword?key=" + o.apiKey,
+             {{"Content-Type", "application/json"}}, R"({"email":"kept@example.test","password":"secret1"})");
     QCOMPARE(r.status, 200);
     b.reset();
     QVERIFY(cloudsim::SimServer(o).objectNames().isEmpty());
+}
+
+void TstCloudSim::fixtureRestoresConfig()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("other.conf");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[storage]\nbucket=theirs\n");
+    f.close();
+    const QString before = VelmoConfig::global().filePath();
+    {
+        CloudSimFixture second;
+        QVERIFY(second.start(path));
+        QCOMPARE(VelmoConfig::global().value("storage/bucket"), second.bucket());
+        QVERIFY(second.port() != sim.port());
+    }
+    QCOMPARE(VelmoConfig::global().filePath(), before);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("[storage]\nbucket=theirs\n"));
 }
 
 QTEST_GUILESS_MAIN(TstCloudSim)

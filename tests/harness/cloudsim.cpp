@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
+#include <QUrl>
 
 CloudSimFixture::CloudSimFixture(const cloudsim::Options &options) : opts(options)
 {
@@ -16,7 +17,10 @@ CloudSimFixture::CloudSimFixture(const cloudsim::Options &options) : opts(option
         opts.privateKeyFile = privateKeyPath();
 }
 
-CloudSimFixture::~CloudSimFixture() { stop(); }
+CloudSimFixture::~CloudSimFixture()
+{
+    stop();
+}
 
 QString CloudSimFixture::privateKeyPath() const
 {
@@ -28,7 +32,15 @@ QString CloudSimFixture::publicKeyPath() const
     return QStringLiteral(CLOUDSIM_TEST_KEY_DIR "/test-only-service-account.pub.der");
 }
 
-QString CloudSimFixture::baseUrl() const { return QString("http://127.0.0.1:%1").arg(serverPort); }
+QString CloudSimFixture::fileUrl(const QString &objectName) const
+{
+    return baseUrl() + "/files/" + QString::fromLatin1(QUrl::toPercentEncoding(objectName, "/"));
+}
+
+QString CloudSimFixture::baseUrl() const
+{
+    return QString("http://127.0.0.1:%1").arg(serverPort);
+}
 
 void CloudSimFixture::run(const std::function<void()> &fn)
 {
@@ -73,7 +85,13 @@ bool CloudSimFixture::start(const QString &configPath, bool writeConfig)
     if (confPath.isEmpty() && qEnvironmentVariableIsSet("VELMO_TEST_TMP"))
         confPath = qEnvironmentVariable("VELMO_TEST_TMP") + "/velmo.conf";
     if (confPath.isEmpty())
-        confPath = QDir::temp().filePath(QString("cloudsim-%1-%2.conf").arg(QCoreApplication::applicationPid()).arg(serverPort));
+        confPath = QDir::temp().filePath(
+            QString("cloudsim-%1-%2.conf").arg(QCoreApplication::applicationPid()).arg(serverPort));
+    {
+        QFile before(confPath);
+        hadConfigFile = before.open(QIODevice::ReadOnly);
+        previousConfigFile = hadConfigFile ? before.readAll() : QByteArray();
+    }
     QFile f(confPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(configText().toUtf8()) < 0) {
         error = "cannot write " + confPath;
@@ -111,6 +129,14 @@ void CloudSimFixture::stop()
         else
             qunsetenv("VELMO_CONFIG");
         wroteConfig = false;
+        // So does the file: a later reader must not find a dead server in it.
+        if (hadConfigFile) {
+            QFile f(confPath);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(previousConfigFile);
+        } else {
+            QFile::remove(confPath);
+        }
         VelmoConfig::global().reload();
     }
 }

@@ -36,7 +36,7 @@
 //              apiKey        web API key (the "key" query item)
 //
 // Routes and what each checks: see tools/cloudsim/simserver.h. Fault routes:
-// token, upload, download, list, signed, db, stream, identity, or "*"; a
+// token, upload, download, list, signed, db, stream, identity, file, or "*"; a
 // fault may also name a method and a raw-path substring, let `skip` requests
 // through and then hit `times` of them (-1: all).
 //
@@ -72,7 +72,8 @@ public:
 
     // configPath empty: $VELMO_CONFIG, else $VELMO_TEST_TMP/velmo.conf, else a
     // file in the system's temporary folder. writeConfig false leaves the
-    // program's configuration alone.
+    // program's configuration alone. stop() (and the destructor) puts the
+    // file and VELMO_CONFIG back as they were and reloads the configuration.
     bool start(const QString &configPath = QString(), bool writeConfig = true);
     void stop();
     bool running() const { return server != nullptr; }
@@ -90,6 +91,8 @@ public:
     QString publicKeyPath() const;  // DER, SubjectPublicKeyInfo
     QString tokenUrl() const { return baseUrl() + "/oauth2/v4/token"; }
     QString databaseUrl() const { return baseUrl() + "/"; }
+    // Plain URL of a stored object, served without credentials (route "file").
+    QString fileUrl(const QString &objectName) const;
 
     void addFault(const cloudsim::Fault &fault);
     void clearFaults();
@@ -150,5 +153,7 @@ private:
     QString error;
     QByteArray previousConfigEnv;
     bool hadConfigEnv = false;
+    QByteArray previousConfigFile;
+    bool hadConfigFile = false;
     bool wroteConfig = false;
 };

@@ -109,7 +109,7 @@ public slots:
     {
         if (!vapi)
             vapi = new VAPI(nullptr, nullptr);
-        Startup::publishAll(engine, vapi);
+        Startup::publishAll(engine, vapi, false);
         engine->rootContext()->setContextProperty("TestSupport", &support);
 #ifdef VELMO_WITH_CLOUDSIM
         engine->rootContext()->setContextProperty("CloudSim", &cloud);

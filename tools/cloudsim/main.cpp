@@ -21,19 +21,23 @@ int main(int argc, char **argv)
     cli.addHelpOption();
     const QCommandLineOption port("port", "Port on 127.0.0.1 (0: any free port).", "n", "0");
     const QCommandLineOption portFile("port-file", "Write the port to this file once listening.", "file");
-    const QCommandLineOption printConfig("print-config", "Print a configuration file that points the program here.");
+    const QCommandLineOption printConfig("print-config",
+                                         "Print a configuration file that points the program here.");
     const QCommandLineOption bucket("bucket", "Bucket name.", "name");
     const QCommandLineOption account("account", "Service-account e-mail accepted as token issuer.", "email");
-    const QCommandLineOption publicKey("public-key", "DER public key that verifies token requests and signed URLs.", "file");
-    const QCommandLineOption privateKey("private-key", "DER private key named in --print-config output.", "file");
+    const QCommandLineOption publicKey(
+        "public-key", "DER public key that verifies token requests and signed URLs.", "file");
+    const QCommandLineOption privateKey("private-key", "DER private key named in --print-config output.",
+                                        "file");
     const QCommandLineOption secret("db-secret", "Database access secret.", "text");
     const QCommandLineOption apiKey("api-key", "Identity web API key.", "text");
     const QCommandLineOption lifetime("token-lifetime", "expires_in of issued tokens, seconds.", "s");
     const QCommandLineOption keepAlive("keep-alive-ms", "Interval of event-stream keep-alives.", "ms");
-    const QCommandLineOption stateDir("state-dir", "Keep objects, database and accounts in this folder.", "dir");
+    const QCommandLineOption stateDir("state-dir", "Keep objects, database and accounts in this folder.",
+                                      "dir");
     const QCommandLineOption user("user", "Identity account, repeatable.", "email:password");
-    cli.addOptions({port, portFile, printConfig, bucket, account, publicKey, privateKey, secret, apiKey, lifetime,
-                    keepAlive, user, stateDir});
+    cli.addOptions({port, portFile, printConfig, bucket, account, publicKey, privateKey, secret, apiKey,
+                    lifetime, keepAlive, user, stateDir});
     cli.process(app);
 
     cloudsim::Options o;

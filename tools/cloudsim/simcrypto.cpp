@@ -38,11 +38,13 @@ bool Rs256Verifier::verify(const QByteArray &message, const QByteArray &signatur
                     &hashLength) != CRYPT_OK)
         return false;
     rsa_key key;
-    if (rsa_import(reinterpret_cast<const unsigned char *>(keyDer.constData()), keyDer.size(), &key) != CRYPT_OK)
+    if (rsa_import(reinterpret_cast<const unsigned char *>(keyDer.constData()), keyDer.size(), &key) !=
+        CRYPT_OK)
         return false;
     int valid = 0;
-    const int rc = rsa_verify_hash_ex(reinterpret_cast<const unsigned char *>(signature.constData()),
-                                      signature.size(), hash, hashLength, LTC_PKCS_1_V1_5, index, 0, &valid, &key);
+    const int rc =
+        rsa_verify_hash_ex(reinterpret_cast<const unsigned char *>(signature.constData()), signature.size(),
+                           hash, hashLength, LTC_PKCS_1_V1_5, index, 0, &valid, &key);
     rsa_free(&key);
     return rc == CRYPT_OK && valid == 1;
 }
@@ -51,7 +53,8 @@ QByteArray decodeBase64UrlStrict(const QByteArray &text, bool *ok)
 {
     *ok = false;
     for (char c : text) {
-        const bool fine = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool fine = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_';
         if (!fine)
             return QByteArray();
     }

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QRandomGenerator>
 
 namespace cloudsim {
@@ -30,7 +31,10 @@ bool JsonTree::splitPath(const QString &path, QStringList *keys)
     return true;
 }
 
-static QJsonValue nullValue() { return QJsonValue(QJsonValue::Null); }
+static QJsonValue nullValue()
+{
+    return QJsonValue(QJsonValue::Null);
+}
 
 QJsonValue JsonTree::get(const QStringList &keys) const
 {
@@ -153,7 +157,8 @@ QByteArray jsonText(const QJsonValue &v)
         return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
     if (v.isArray())
         return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
-    const QByteArray wrapped = QJsonDocument(QJsonArray{v.isUndefined() ? nullValue() : v}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped =
+        QJsonDocument(QJsonArray{v.isUndefined() ? nullValue() : v}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
@@ -170,6 +175,8 @@ bool parseJsonValue(const QByteArray &text, QJsonValue *out)
 QString makePushId(qint64 nowMs)
 {
     static const char chars[] = "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+    static QMutex mutex; // servers on several threads share the push order
+    QMutexLocker lock(&mutex);
     static qint64 lastMs = -1;
     static int lastRandom[12];
     QString id(20, QChar());

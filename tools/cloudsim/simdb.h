@@ -16,7 +16,7 @@ public:
     static bool splitPath(const QString &path, QStringList *keys);
     static bool validKey(const QString &key);
 
-    QJsonValue get(const QStringList &keys) const;            // stored form
+    QJsonValue get(const QStringList &keys) const;                // stored form
     QJsonValue read(const QStringList &keys, bool shallow) const; // as the REST interface returns it
     void set(const QStringList &keys, const QJsonValue &value);
 

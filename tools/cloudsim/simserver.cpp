@@ -1,12 +1,12 @@
 #include "simserver.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QDir>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTcpSocket>
@@ -24,9 +24,15 @@ static const char jsonType[] = "application/json; charset=UTF-8";
 
 // ---------------------------------------------------------------- helpers
 
-static QByteArray encodeName(const QString &name) { return QUrl::toPercentEncoding(name); }
+static QByteArray encodeName(const QString &name)
+{
+    return QUrl::toPercentEncoding(name);
+}
 
-static QString rfc3339(const QDateTime &t) { return t.toUTC().toString("yyyy-MM-ddTHH:mm:ss.zzzZ"); }
+static QString rfc3339(const QDateTime &t)
+{
+    return t.toUTC().toString("yyyy-MM-ddTHH:mm:ss.zzzZ");
+}
 
 static HttpResponse jsonResponse(int status, const QJsonValue &body)
 {
@@ -66,8 +72,8 @@ static HttpResponse xmlError(int code, const QByteArray &errorCode, const QByteA
     HttpResponse r;
     r.status = code;
     r.setHeader("Content-Type", "application/xml; charset=UTF-8");
-    r.body = "<?xml version='1.0' encoding='UTF-8'?><Error><Code>" + errorCode + "</Code><Message>" + message +
-             "</Message>" + details + "</Error>";
+    r.body = "<?xml version='1.0' encoding='UTF-8'?><Error><Code>" + errorCode + "</Code><Message>" +
+             message + "</Message>" + details + "</Error>";
     return r;
 }
 
@@ -78,7 +84,10 @@ static QByteArray xmlEscape(const QByteArray &s)
     return o;
 }
 
-static QList<QByteArray> pathSegments(const QByteArray &path) { return path.split('/'); }
+static QList<QByteArray> pathSegments(const QByteArray &path)
+{
+    return path.split('/');
+}
 
 static QByteArray randomToken(int bytes)
 {
@@ -137,8 +146,8 @@ static bool applyRange(const HttpRequest &r, const QByteArray &data, HttpRespons
     }
     resp->status = 206;
     resp->body = data.mid(int(first), int(last - first + 1));
-    resp->setHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' +
-                                         QByteArray::number(size));
+    resp->setHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) +
+                                         '/' + QByteArray::number(size));
     return true;
 }
 
@@ -169,8 +178,8 @@ QJsonValue RequestRecord::toJson() const
 bool Fault::fromJson(const QJsonValue &v, Fault *out, QString *error)
 {
     const QJsonObject o = v.toObject();
-    static const QMap<QString, Kind> kinds{{"delay", Delay},   {"hang", Hang},         {"trickle", Trickle},
-                                           {"cut", Cut},       {"reset", Reset},       {"redirect", Redirect},
+    static const QMap<QString, Kind> kinds{{"delay", Delay},  {"hang", Hang},   {"trickle", Trickle},
+                                           {"cut", Cut},      {"reset", Reset}, {"redirect", Redirect},
                                            {"status", Status}};
     const QString kind = o.value("kind").toString();
     if (!kinds.contains(kind)) {
@@ -217,7 +226,10 @@ Fault Fault::withDelay(const QString &route, int ms, int times)
     return f;
 }
 
-Fault Fault::hangs(const QString &route, int times) { return makeFault(route, Hang, times); }
+Fault Fault::hangs(const QString &route, int times)
+{
+    return makeFault(route, Hang, times);
+}
 
 Fault Fault::trickles(const QString &route, int bytes, int intervalMs, int times)
 {
@@ -234,7 +246,10 @@ Fault Fault::cutsAfter(const QString &route, int bytes, int times)
     return f;
 }
 
-Fault Fault::resets(const QString &route, int times) { return makeFault(route, Reset, times); }
+Fault Fault::resets(const QString &route, int times)
+{
+    return makeFault(route, Reset, times);
+}
 
 Fault Fault::redirects(const QString &route, const QByteArray &location, int status, int times)
 {
@@ -296,10 +311,11 @@ void SimServer::saveIndex()
         return;
     QJsonObject index;
     for (auto it = objects.constBegin(); it != objects.constEnd(); ++it)
-        index.insert(QString::fromUtf8(it.key()), QJsonObject{{"contentType", QString::fromLatin1(it->contentType)},
-                                                              {"generation", double(it->generation)},
-                                                              {"timeCreated", rfc3339(it->created)},
-                                                              {"updated", rfc3339(it->updated)}});
+        index.insert(QString::fromUtf8(it.key()),
+                     QJsonObject{{"contentType", QString::fromLatin1(it->contentType)},
+                                 {"generation", double(it->generation)},
+                                 {"timeCreated", rfc3339(it->created)},
+                                 {"updated", rfc3339(it->updated)}});
     writeFile(opts.stateDir + "/objects.json", QJsonDocument(index).toJson());
 }
 
@@ -361,7 +377,10 @@ bool SimServer::listen(QString *error)
     return true;
 }
 
-quint16 SimServer::port() const { return server.serverPort(); }
+quint16 SimServer::port() const
+{
+    return server.serverPort();
+}
 
 QString SimServer::baseUrl() const
 {
@@ -391,11 +410,23 @@ QString SimServer::configText() const
     return t;
 }
 
-qint64 SimServer::now() const { return QDateTime::currentSecsSinceEpoch() + clockOffset; }
+qint64 SimServer::now() const
+{
+    return QDateTime::currentSecsSinceEpoch() + clockOffset;
+}
 
-void SimServer::addFault(const Fault &fault) { faults.append(fault); }
-void SimServer::clearFaults() { faults.clear(); }
-void SimServer::clearLog() { log.clear(); }
+void SimServer::addFault(const Fault &fault)
+{
+    faults.append(fault);
+}
+void SimServer::clearFaults()
+{
+    faults.clear();
+}
+void SimServer::clearLog()
+{
+    log.clear();
+}
 
 void SimServer::reset()
 {
@@ -418,7 +449,8 @@ void SimServer::reset()
 
 void SimServer::putObject(const QString &name, const QByteArray &data, const QByteArray &contentType)
 {
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(now()).addMSecs(QDateTime::currentMSecsSinceEpoch() % 1000);
+    const QDateTime t =
+        QDateTime::fromSecsSinceEpoch(now()).addMSecs(QDateTime::currentMSecsSinceEpoch() % 1000);
     StoredObject &o = objects[name.toUtf8()];
     if (!o.created.isValid())
         o.created = t;
@@ -488,7 +520,8 @@ void SimServer::addUser(const QString &email, const QString &password)
 QByteArray SimServer::issueToken(int lifetimeSeconds, const QString &scope)
 {
     const QByteArray t = randomToken(48);
-    tokens.insert(t, Token{now() + lifetimeSeconds, scope.isEmpty() ? baseUrl() + "/auth/devstorage.read_write" : scope});
+    tokens.insert(t, Token{now() + lifetimeSeconds,
+                           scope.isEmpty() ? baseUrl() + "/auth/devstorage.read_write" : scope});
     return t;
 }
 
@@ -551,6 +584,8 @@ QString SimServer::routeOf(const HttpRequest &r) const
     }
     if (p.startsWith("/identitytoolkit/") || p.startsWith("/v1/accounts:"))
         return "identity";
+    if (p.startsWith("/files/"))
+        return "file";
     const QList<QByteArray> segs = pathSegments(p);
     if (segs.size() >= 3 && QString::fromUtf8(percentDecode(segs[1])) == opts.bucket)
         return "signed";
@@ -653,7 +688,8 @@ void SimServer::dispatch(HttpConnection *c, const HttpRequest &r, int seq, const
                 } else if (route == "signed") {
                     resp = xmlError(fault->status, "InternalError", reasonPhrase(fault->status));
                 } else {
-                    resp = apiError(fault->status, QString::fromLatin1(reasonPhrase(fault->status)), "backendError");
+                    resp = apiError(fault->status, QString::fromLatin1(reasonPhrase(fault->status)),
+                                    "backendError");
                 }
                 finish(c, seq, resp);
                 return;
@@ -704,7 +740,8 @@ void SimServer::finish(HttpConnection *c, int seq, HttpResponse response, const 
     c->respond(response, plan);
 }
 
-HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpConnection *c, int, bool *streamed)
+HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpConnection *c, int,
+                               bool *streamed)
 {
     if (route == "token")
         return handleToken(r);
@@ -720,6 +757,22 @@ HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpC
         return handleDatabase(r, c, streamed);
     if (route == "identity")
         return handleIdentity(r);
+    if (route == "file") {
+        // A plain web server over the stored objects, for downloads from any URL.
+        auto it = objects.constFind(percentDecode(r.path.mid(7)));
+        HttpResponse resp;
+        if (r.method != "GET" && r.method != "HEAD") {
+            resp.status = 405;
+        } else if (it == objects.constEnd()) {
+            resp.status = 404;
+            resp.setHeader("Content-Type", "text/plain; charset=UTF-8");
+            resp.body = "Not Found";
+        } else {
+            resp.setHeader("Content-Type", it->contentType);
+            applyRange(r, it->data, &resp);
+        }
+        return resp;
+    }
     return apiError(404, "Not Found", "notFound");
 }
 
@@ -777,8 +830,9 @@ HttpResponse SimServer::handleToken(const HttpRequest &r)
             return oauthError("invalid_scope", "Invalid OAuth scope or ID token audience provided.");
     }
     const QJsonValue iat = claims.value("iat"), exp = claims.value("exp");
-    const QString shortLived = "Invalid JWT: Token must be a short-lived token (60 minutes) and in a reasonable "
-                               "timeframe. Check your iat and exp values in the JWT claim.";
+    const QString shortLived =
+        "Invalid JWT: Token must be a short-lived token (60 minutes) and in a reasonable "
+        "timeframe. Check your iat and exp values in the JWT claim.";
     if (!iat.isDouble() || !exp.isDouble())
         return oauthError("invalid_grant", shortLived);
     const qint64 iatS = qint64(iat.toDouble()), expS = qint64(exp.toDouble());
@@ -819,7 +873,8 @@ bool SimServer::authorize(const HttpRequest &r, const QString &permission, bool 
 QJsonObject SimServer::objectResource(const QString &name, const StoredObject &o) const
 {
     const QByteArray gen = QByteArray::number(o.generation);
-    const QString self = baseUrl() + "/storage/v1/b/" + opts.bucket + "/o/" + QString::fromLatin1(encodeName(name));
+    const QString self =
+        baseUrl() + "/storage/v1/b/" + opts.bucket + "/o/" + QString::fromLatin1(encodeName(name));
     return QJsonObject{
         {"kind", "storage#object"},
         {"id", opts.bucket + "/" + name + "/" + QString::fromLatin1(gen)},
@@ -832,7 +887,8 @@ QJsonObject SimServer::objectResource(const QString &name, const StoredObject &o
         {"contentType", QString::fromLatin1(o.contentType)},
         {"storageClass", "STANDARD"},
         {"size", QString::number(o.data.size())},
-        {"md5Hash", QString::fromLatin1(QCryptographicHash::hash(o.data, QCryptographicHash::Md5).toBase64())},
+        {"md5Hash",
+         QString::fromLatin1(QCryptographicHash::hash(o.data, QCryptographicHash::Md5).toBase64())},
         {"etag", QString::fromLatin1(QByteArray::number(o.generation).toBase64())},
         {"timeCreated", rfc3339(o.created)},
         {"updated", rfc3339(o.updated)},
@@ -856,11 +912,14 @@ HttpResponse SimServer::handleUpload(const HttpRequest &r)
     if (bucket != opts.bucket)
         return apiError(404, "The specified bucket does not exist.", "notFound");
     if (!r.hasQueryItem("uploadType"))
-        return apiError(400, "Upload requests must include an uploadType URL parameter and a URL path beginning with "
-                             "/upload/",
-                        "wrongUrlForUpload");
+        return apiError(
+            400,
+            "Upload requests must include an uploadType URL parameter and a URL path beginning with "
+            "/upload/",
+            "wrongUrlForUpload");
     if (r.queryItem("uploadType") != "media")
-        return apiError(400, "Unsupported upload type: " + QString::fromUtf8(r.queryItem("uploadType")), "invalid");
+        return apiError(400, "Unsupported upload type: " + QString::fromUtf8(r.queryItem("uploadType")),
+                        "invalid");
     const QString name = QString::fromUtf8(r.queryItem("name"));
     if (name.isEmpty())
         return apiError(400, "Required", "required");
@@ -923,7 +982,8 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
     QByteArray after;
     char afterKind = 0;
     if (r.hasQueryItem("pageToken")) {
-        const QByteArray raw = QByteArray::fromBase64(r.queryItem("pageToken"), QByteArray::Base64UrlEncoding);
+        const QByteArray raw =
+            QByteArray::fromBase64(r.queryItem("pageToken"), QByteArray::Base64UrlEncoding);
         if (raw.size() < 2 || (raw[0] != 'o' && raw[0] != 'p') || raw[1] != ':')
             return apiError(400, "Invalid Value", "invalid");
         afterKind = raw[0];
@@ -969,9 +1029,9 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
     }
     QJsonObject out{{"kind", "storage#objects"}};
     if (more)
-        out.insert("nextPageToken",
-                   QString::fromLatin1((QByteArray(1, lastKind) + ':' + lastKey)
-                                           .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+        out.insert("nextPageToken", QString::fromLatin1((QByteArray(1, lastKind) + ':' + lastKey)
+                                                            .toBase64(QByteArray::Base64UrlEncoding |
+                                                                      QByteArray::OmitTrailingEquals)));
     if (!prefixes.isEmpty())
         out.insert("prefixes", prefixes);
     if (!items.isEmpty())
@@ -984,7 +1044,8 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
 HttpResponse SimServer::handleSigned(const HttpRequest &r)
 {
     if (r.method != "GET" && r.method != "HEAD")
-        return xmlError(405, "MethodNotAllowed", "The specified method is not allowed against this resource.");
+        return xmlError(405, "MethodNotAllowed",
+                        "The specified method is not allowed against this resource.");
     const QList<QByteArray> segs = pathSegments(r.path);
     const QByteArray bucketRaw = segs.value(1);
     const QByteArray objectRaw = r.path.mid(1 + bucketRaw.size() + 1);
@@ -994,16 +1055,19 @@ HttpResponse SimServer::handleSigned(const HttpRequest &r)
     const QByteArray expires = r.queryItem("Expires");
     const QByteArray signatureText = r.queryItem("Signature");
     if (id.isNull() && expires.isNull() && signatureText.isNull())
-        return xmlError(403, "AccessDenied",
-                        "Anonymous caller does not have storage.objects.get access to the Google Cloud Storage object.");
+        return xmlError(
+            403, "AccessDenied",
+            "Anonymous caller does not have storage.objects.get access to the Google Cloud Storage object.");
     if (id.isEmpty() || expires.isEmpty() || signatureText.isEmpty())
-        return xmlError(403, "MissingSecurityHeader",
-                        "Your request was missing a required header or query parameter: GoogleAccessId, Expires and "
-                        "Signature are required.");
+        return xmlError(
+            403, "MissingSecurityHeader",
+            "Your request was missing a required header or query parameter: GoogleAccessId, Expires and "
+            "Signature are required.");
     bool ok = false;
     const qint64 expiry = expires.toLongLong(&ok);
     if (!ok)
-        return xmlError(403, "InvalidArgument", "Invalid argument.", "<Details>Expires must be a number of seconds.</Details>");
+        return xmlError(403, "InvalidArgument", "Invalid argument.",
+                        "<Details>Expires must be a number of seconds.</Details>");
     if (expiry < now())
         return xmlError(403, "ExpiredToken", "The provided token has expired.",
                         "<Details>Request signature expired at: " +
@@ -1017,23 +1081,26 @@ HttpResponse SimServer::handleSigned(const HttpRequest &r)
     std::sort(goog.begin(), goog.end());
     for (const auto &g : goog)
         ext += g.first + ':' + g.second + '\n';
-    const QByteArray lead = r.method + '\n' + r.header("Content-MD5") + '\n' + r.header("Content-Type") + '\n' +
-                            expires + '\n' + ext;
+    const QByteArray lead = r.method + '\n' + r.header("Content-MD5") + '\n' + r.header("Content-Type") +
+                            '\n' + expires + '\n' + ext;
     const QByteArray asSent = lead + '/' + bucketRaw + '/' + objectRaw;
-    const QByteArray canonical = lead + '/' + QUrl::toPercentEncoding(bucket) + '/' + QUrl::toPercentEncoding(name, "/");
+    const QByteArray canonical =
+        lead + '/' + QUrl::toPercentEncoding(bucket) + '/' + QUrl::toPercentEncoding(name, "/");
     const auto sig = QByteArray::fromBase64Encoding(signatureText, QByteArray::AbortOnBase64DecodingErrors);
     const bool idKnown = QString::fromUtf8(id) == opts.accountEmail;
     if (!idKnown || !sig || !(verifier.verify(asSent, *sig) || verifier.verify(canonical, *sig)))
-        return xmlError(403, "SignatureDoesNotMatch",
-                        "The request signature we calculated does not match the signature you provided. Check your "
-                        "Google secret key and signing method.",
-                        "<StringToSign>" + xmlEscape(canonical) + "</StringToSign>");
+        return xmlError(
+            403, "SignatureDoesNotMatch",
+            "The request signature we calculated does not match the signature you provided. Check your "
+            "Google secret key and signing method.",
+            "<StringToSign>" + xmlEscape(canonical) + "</StringToSign>");
     if (bucket != opts.bucket)
         return xmlError(404, "NoSuchBucket", "The specified bucket does not exist.");
     auto it = objects.constFind(name.toUtf8());
     if (it == objects.constEnd())
         return xmlError(404, "NoSuchKey", "The specified key does not exist.",
-                        "<Details>No such object: " + xmlEscape((bucket + "/" + name).toUtf8()) + "</Details>");
+                        "<Details>No such object: " + xmlEscape((bucket + "/" + name).toUtf8()) +
+                            "</Details>");
     HttpResponse resp;
     resp.setHeader("Content-Type", it->contentType);
     resp.setHeader("x-goog-generation", QByteArray::number(it->generation));
@@ -1105,8 +1172,9 @@ HttpResponse SimServer::handleDatabase(const HttpRequest &r, HttpConnection *c, 
     if (method == "PUT" || method == "POST") {
         QJsonValue stored;
         if (!JsonTree::normalize(body, nowMs, &stored))
-            return dbError(400, "Invalid data; couldn't parse JSON object, array, or value. Key names can't contain "
-                                "\".\", \"#\", \"$\", \"/\", \"[\", or \"]\"");
+            return dbError(
+                400, "Invalid data; couldn't parse JSON object, array, or value. Key names can't contain "
+                     "\".\", \"#\", \"$\", \"/\", \"[\", or \"]\"");
         if (method == "POST") {
             const QString id = makePushId(nowMs);
             applyWrite(keys + QStringList{id}, stored, false, QJsonObject());
@@ -1117,16 +1185,19 @@ HttpResponse SimServer::handleDatabase(const HttpRequest &r, HttpConnection *c, 
     }
     if (method == "PATCH") {
         if (!body.isObject())
-            return dbError(400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid key "
-                                "names?");
+            return dbError(
+                400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid key "
+                     "names?");
         QJsonObject resolved;
         const QJsonObject obj = body.toObject();
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             QStringList sub;
             QJsonValue v;
-            if (!JsonTree::splitPath(it.key(), &sub) || sub.isEmpty() || !JsonTree::normalize(it.value(), nowMs, &v))
-                return dbError(400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
-                                    "key names?");
+            if (!JsonTree::splitPath(it.key(), &sub) || sub.isEmpty() ||
+                !JsonTree::normalize(it.value(), nowMs, &v))
+                return dbError(
+                    400, "Invalid data; couldn't parse JSON object. Are you sending a JSON object with valid "
+                         "key names?");
             resolved.insert(it.key(), JsonTree::present(v));
         }
         applyWrite(keys, QJsonValue(), true, resolved);
@@ -1135,7 +1206,8 @@ HttpResponse SimServer::handleDatabase(const HttpRequest &r, HttpConnection *c, 
     return dbError(405, "Invalid method: " + QString::fromLatin1(method));
 }
 
-void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch, const QJsonObject &patchData)
+void SimServer::applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch,
+                           const QJsonObject &patchData)
 {
     QVector<QJsonValue> before;
     before.reserve(streams.size());
@@ -1176,7 +1248,8 @@ void SimServer::sendEvent(Stream &s, const QByteArray &event, const QJsonValue &
 {
     if (s.cutAfter >= 0 && s.sent >= s.cutAfter)
         return; // already cut; the reset is on its way
-    QByteArray text = "event: " + event + "\ndata: {\"path\":" + jsonText(path) + ",\"data\":" + jsonText(data) + "}\n\n";
+    QByteArray text =
+        "event: " + event + "\ndata: {\"path\":" + jsonText(path) + ",\"data\":" + jsonText(data) + "}\n\n";
     if (s.cutAfter >= 0 && s.sent + text.size() > s.cutAfter) {
         // A cut stream: deliver what fits, then drop the connection mid-stream.
         HttpConnection *c = s.connection;
@@ -1206,7 +1279,8 @@ void SimServer::sendKeepAlives()
 HttpResponse SimServer::handleIdentity(const HttpRequest &r)
 {
     const QByteArray &p = r.path;
-    const bool signIn = p == "/identitytoolkit/v3/relyingparty/verifyPassword" || p == "/v1/accounts:signInWithPassword";
+    const bool signIn =
+        p == "/identitytoolkit/v3/relyingparty/verifyPassword" || p == "/v1/accounts:signInWithPassword";
     const bool signUp = p == "/identitytoolkit/v3/relyingparty/signupNewUser" || p == "/v1/accounts:signUp";
     if (!signIn && !signUp)
         return apiError(404, "Not Found", "notFound");
@@ -1329,9 +1403,10 @@ HttpResponse SimServer::handleControl(const HttpRequest &r)
         return okResp();
     }
     if (p == "/tokens" && m == "POST")
-        return jsonResponse(200, QJsonObject{{"access_token", QString::fromLatin1(issueToken(
-                                                                  args.value("lifetime").toInt(opts.tokenLifetime),
-                                                                  args.value("scope").toString()))}});
+        return jsonResponse(
+            200, QJsonObject{{"access_token",
+                              QString::fromLatin1(issueToken(args.value("lifetime").toInt(opts.tokenLifetime),
+                                                             args.value("scope").toString()))}});
     if (p == "/tokens/expire" && m == "POST") {
         expireTokens();
         return okResp();

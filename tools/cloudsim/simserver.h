@@ -84,22 +84,25 @@ namespace cloudsim {
 //   stream    GET  /<path>.json with Accept: text/event-stream
 //   identity  POST /identitytoolkit/v3/relyingparty/{verifyPassword,signupNewUser},
 //             POST /v1/accounts:{signInWithPassword,signUp}
+//   file      GET  /files/<object name, "/" kept>: the object, no credentials
+//             (a plain web server, for downloads from any URL)
 //   control   /__control/...  (never faulted, not logged)
 struct Fault
 {
     enum Kind { Delay, Hang, Trickle, Cut, Reset, Redirect, Status };
-    QString route = "*";   // a route name above, or "*"
-    QByteArray method;     // empty: any
+    QString route = "*";     // a route name above, or "*"
+    QByteArray method;       // empty: any
     QByteArray pathContains; // raw path substring; empty: any
     Kind kind = Delay;
-    int delayMs = 0;       // waited before handling, for every kind
-    int bytes = 0;         // Trickle: bytes per piece; Cut: body bytes sent before closing
-    int intervalMs = 0;    // Trickle: pause between pieces
-    int status = 0;        // Status: the status (2xx keeps the route's own body); Redirect: 301/302/307/308 (default 307)
-    QByteArray body;       // Status: body to send instead of the service's error body
-    QByteArray location;   // Redirect: Location header as given (may be relative)
-    int skip = 0;          // matching requests let through first
-    int times = -1;        // matching requests affected after that; -1: all
+    int delayMs = 0;    // waited before handling, for every kind
+    int bytes = 0;      // Trickle: bytes per piece; Cut: body bytes sent before closing
+    int intervalMs = 0; // Trickle: pause between pieces
+    int status =
+        0; // Status: the status (2xx keeps the route's own body); Redirect: 301/302/307/308 (default 307)
+    QByteArray body;     // Status: body to send instead of the service's error body
+    QByteArray location; // Redirect: Location header as given (may be relative)
+    int skip = 0;        // matching requests let through first
+    int times = -1;      // matching requests affected after that; -1: all
 
     static bool fromJson(const QJsonValue &v, Fault *out, QString *error);
 
@@ -109,7 +112,8 @@ struct Fault
     static Fault trickles(const QString &route, int bytes, int intervalMs, int times = -1);
     static Fault cutsAfter(const QString &route, int bytes, int times = -1);
     static Fault resets(const QString &route, int times = -1);
-    static Fault redirects(const QString &route, const QByteArray &location, int status = 307, int times = -1);
+    static Fault redirects(const QString &route, const QByteArray &location, int status = 307,
+                           int times = -1);
 };
 
 struct RequestRecord
@@ -176,12 +180,13 @@ public:
     // Back to a fresh server: no objects, data, users, tokens, faults, log or streams.
     void reset();
 
-    void putObject(const QString &name, const QByteArray &data, const QByteArray &contentType = "application/octet-stream");
+    void putObject(const QString &name, const QByteArray &data,
+                   const QByteArray &contentType = "application/octet-stream");
     bool object(const QString &name, QByteArray *data = nullptr, QByteArray *contentType = nullptr) const;
     QStringList objectNames() const;
     void removeObject(const QString &name);
 
-    QJsonValue dbValue(const QString &path) const; // REST form; null when absent
+    QJsonValue dbValue(const QString &path) const;                 // REST form; null when absent
     bool setDbValue(const QString &path, const QJsonValue &value); // a PUT, streams see it
 
     void addUser(const QString &email, const QString &password);
@@ -222,8 +227,10 @@ private:
     void onRequest(HttpConnection *c, const HttpRequest &r);
     void dispatch(HttpConnection *c, const HttpRequest &r, int logIndex, const Fault *fault);
     QString routeOf(const HttpRequest &r) const;
-    void finish(HttpConnection *c, int logIndex, HttpResponse response, const DeliveryPlan &plan = DeliveryPlan());
-    HttpResponse handle(const QString &route, const HttpRequest &r, HttpConnection *c, int logIndex, bool *streamed);
+    void finish(HttpConnection *c, int logIndex, HttpResponse response,
+                const DeliveryPlan &plan = DeliveryPlan());
+    HttpResponse handle(const QString &route, const HttpRequest &r, HttpConnection *c, int logIndex,
+                        bool *streamed);
 
     HttpResponse handleToken(const HttpRequest &r);
     HttpResponse handleUpload(const HttpRequest &r);
@@ -239,7 +246,8 @@ private:
     QJsonObject objectResource(const QString &name, const StoredObject &o) const;
 
     // Database writes go through here so streams see every change.
-    void applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch, const QJsonObject &patchData);
+    void applyWrite(const QStringList &keys, const QJsonValue &storedValue, bool patch,
+                    const QJsonObject &patchData);
     void sendEvent(Stream &s, const QByteArray &event, const QJsonValue &data, const QString &path);
     void sendKeepAlives();
     void dropConnection(HttpConnection *c);

@@ -58,6 +58,10 @@ QQC2.ComboBox {
 
     delegate: QQC2.ItemDelegate {
         width: root.popup.width - 2 * root.popup.padding
+        // The popup is as wide as its widest entry; entries then span it.
+        function _measure() { root.popup._widest = Math.max(root.popup._widest, implicitWidth) }
+        onImplicitWidthChanged: _measure()
+        Component.onCompleted: _measure()
         highlighted: root.highlightedIndex === index
         contentItem: Text {
             text: root.textRole ? (Array.isArray(root.model) ? modelData[root.textRole] : model[root.textRole]) : modelData
@@ -70,9 +74,11 @@ QQC2.ComboBox {
     }
 
     popup: QQC2.Popup {
+        property real _widest: 0
         y: root.height - 1 * dp
         padding: 1 * dp
-        width: Math.max(root.width, list.contentItem.childrenRect.width + 2)
+        width: _widest + 2 + 2 * padding
+        onClosed: _widest = 0
         implicitHeight: list.contentHeight + 2 * padding
         contentItem: ListView {
             id: list

@@ -96,13 +96,23 @@ Rectangle {
             }
 
             Component.onCompleted: {
-                modelA.folder = root.folder
-                modelB.folder = root.folder
+                // Without a folder the listings keep their own default.
+                var start = root.folder !== undefined && root.folder !== null && String(root.folder) !== ""
+                        ? root.folder : modelA.folder
+                modelA.folder = start
+                modelB.folder = start
                 current = 0
-                slideTo(root.folder, -1)
+                slideTo(start, -1)
+            }
+
+            // Arrow keys bring the focus highlight back after a press hid it.
+            function noteKey(key) {
+                if (key === Qt.Key_Up || key === Qt.Key_Down || key === Qt.Key_Left || key === Qt.Key_Right)
+                    focusHighlight = true
             }
 
             Keys.onPressed: {
+                noteKey(event.key)
                 switch (event.key) {
                 case Qt.Key_Return:
                 case Qt.Key_Enter:
@@ -121,9 +131,6 @@ Rectangle {
                     event.accepted = true
                     break
                 }
-                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down
-                        || event.key === Qt.Key_Left || event.key === Qt.Key_Right)
-                    focusHighlight = true
             }
 
             ParallelAnimation {
@@ -168,6 +175,10 @@ Rectangle {
 
                 ListView {
                     id: listA
+                    Keys.onPressed: {
+                        browser.noteKey(event.key)
+                        event.accepted = false
+                    }
                     objectName: "fileListA"
                     width: listArea.width
                     height: listArea.height
@@ -182,6 +193,10 @@ Rectangle {
                 }
                 ListView {
                     id: listB
+                    Keys.onPressed: {
+                        browser.noteKey(event.key)
+                        event.accepted = false
+                    }
                     objectName: "fileListB"
                     x: -listArea.width
                     width: listArea.width

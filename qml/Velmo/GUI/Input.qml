@@ -21,10 +21,16 @@ Item {
     signal accepted()
     signal startEditing()
 
-    // Return makes the field report both accepted and editingFinished, and a
+    // Return makes the field report editingFinished and then accepted, and a
     // handler that moves the focus away adds another editingFinished: all of
     // these belong to the one Return and give a single accepted().
     property bool _returnInProgress: false
+
+    function _returnPressed(event) {
+        _returnInProgress = true
+        Qt.callLater(function () { root._returnInProgress = false })
+        event.accepted = false
+    }
 
     implicitWidth: field.implicitWidth + 2 * (frame.border.width + bs["padding-" + size + "-horizontal"] * dp)
     implicitHeight: frame.border.width + 2 * bs["padding-" + size + "-vertical"] * dp + field.height
@@ -66,11 +72,7 @@ Item {
                         ? root.fontPixelSize : bs["font-size-" + root.size] * dp
         inputMethodHints: Qt.ImhNoPredictiveText
 
-        onAccepted: {
-            root._returnInProgress = true
-            Qt.callLater(function () { root._returnInProgress = false })
-            root.accepted()
-        }
+        onAccepted: root.accepted()
         onEditingFinished: {
             if (!root._returnInProgress && root.triggerAceptedWhenEditFinish)
                 root.accepted()
@@ -85,6 +87,8 @@ Item {
             if (VAPI.isDevice() && !VAPI.haveTouch())
                 Qt.inputMethod.reset()
         }
+        Keys.onReturnPressed: root._returnPressed(event)
+        Keys.onEnterPressed: root._returnPressed(event)
         Keys.onEscapePressed: {
             Qt.inputMethod.hide()
             event.accepted = true

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15 as QQC2
 import Velmo.Native 1.0
 
 // Code editor with line numbers, syntax colours and automatic indentation.
-Item {
+FocusScope {
     id: root
     property bool lineNumbers: true
     property alias text: editor.text
@@ -35,6 +35,7 @@ Item {
             clip: true
             Column {
                 id: numbers
+                objectName: "lineNumberColumn"
                 y: 4 - flick.contentY
                 Repeater {
                     model: editor.lineCount
@@ -62,6 +63,8 @@ Item {
 
             QQC2.TextArea.flickable: QQC2.TextArea {
                 id: editor
+                objectName: "codeEditor"
+                focus: true
                 wrapMode: TextEdit.NoWrap
                 color: "black"
                 selectByMouse: true

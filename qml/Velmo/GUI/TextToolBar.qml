@@ -20,8 +20,16 @@ Row {
         return (col.r + col.g + col.b) / 3 > 0.5 ? "black" : "white"
     }
 
+    function _families() {
+        var list = []
+        var m = families.model
+        for (var k = 0; m && k < m.length; ++k)
+            list.push(m[k])
+        return list
+    }
+
     function setFontFamily(ff) {
-        var list = families.model
+        var list = _families()
         var i = list.indexOf(ff)
         if (i < 0) {
             list.unshift(ff)
@@ -55,7 +63,13 @@ Row {
         round: root.round
         width: Math.max(0, (root.parent ? root.parent.width : root.width) - sizeField.width - colorLabel.width - 2 * root.spacing)
         model: []
-        Component.onCompleted: model = VAPI.getFonts(false)
+        Component.onCompleted: {
+            var fonts = VAPI.getFonts(false)
+            var list = []
+            for (var i = 0; i < fonts.length; ++i)
+                list.push(fonts[i])
+            model = list
+        }
     }
     Input {
         id: sizeField

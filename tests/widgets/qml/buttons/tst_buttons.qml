@@ -127,6 +127,44 @@ Item {
             compare(a.border.width, 2)
         }
 
+        function test_tableKindsInQml() {
+            compare(typeof faIcons["fa-cog"], "string")
+            compare(faIcons["fa-cog"].length, 1)
+            compare(faIcons["fa-reply-all"], faIcons["fa-mail-reply-all"])
+            compare(faIcons["fa-nothing"], undefined)
+            compare(typeof bs["brand-primary"], "string")
+            compare(typeof bs["font-size-base"], "number")
+            compare(typeof bs["gray"], "object")
+            compare(String(bs["gray"]), "#565656")
+            compare(bs["padding-info-horizontal"], undefined)
+        }
+
+        function test_imageWidgetSizes() {
+            var src = "qrc:/Velmo/images/folder.png" // 96 x 96
+            var t = createTemporaryObject(thumbC, scene, { source: src })
+            tryCompare(t, "status", Image.Ready)
+            compare(t.implicitWidth, 96 + 2 + 2 * 4 * 2)
+            compare(t.radius, 4 * 2)
+            t.round = false
+            compare(t.radius, 0)
+            var rt = createTemporaryObject(roundThumbC, scene, { source: src, radius: 12 })
+            tryCompare(rt, "status", Image.Ready)
+            compare(rt.implicitWidth, 96 + 2 * (2 + 4 * 2))
+            compare(rt.implicitHeight, 96 + 2 * (2 + 4 * 2))
+            var ri = createTemporaryObject(roundC, scene, { source: src })
+            tryCompare(ri, "status", Image.Ready)
+            compare(ri.implicitWidth, 96)
+            compare(ri.implicitHeight, 96)
+            var sc = createTemporaryObject(scopeC, scene, { source: src, magnification: 2 })
+            tryCompare(sc, "status", Image.Ready)
+            compare(sc.implicitWidth, 96)
+            compare(sc.paintedWidth, 192)
+        }
+        Component { id: thumbC; BGUI.Thumbnail {} }
+        Component { id: roundThumbC; BGUI.RoundedThumbnail {} }
+        Component { id: roundC; BGUI.RoundedImage {} }
+        Component { id: scopeC; BGUI.ImageScope {} }
+
         function test_iconLookup_data() {
             return [
                 { tag: "known", name: "fa-cog", glyph: "\uf013" },
