@@ -107,8 +107,11 @@ function watch(xhr, timerTimeOut, done) {
         if (xhr.readyState !== XMLHttpRequest.DONE || reported)
             return
         reported = true
-        if (timerTimeOut)
-            timerTimeOut.stop()
+        // The page that owned the timer may be gone by now.
+        try {
+            if (timerTimeOut)
+                timerTimeOut.stop()
+        } catch (e) {}
         done(xhr.status, xhr.responseText)
     }
 }

@@ -120,6 +120,7 @@ Item {
             compare(CloudSim.streamCount(), 1)
             CloudSim.endStreams(true)
             tryVerify(function () { return CloudSim.streamCount() === 0 }, 5000)
+            wait(300) // let the client see its stream fail
             var before = CloudSim.requests("stream").length
             stack.heartbeatTick()
             tryVerify(function () { return CloudSim.streamCount() === 1 }, 5000, "reopened by checkUp")
