@@ -198,4 +198,9 @@ private:
     friend class SharedFolderThread;
 
     // --- local network state (vapi_lan.cpp) ---
+    // Stops the local server's threads when VAPI goes, before the application does.
+    struct LanStop
+    {
+        ~LanStop();
+    } lanStop;
 };

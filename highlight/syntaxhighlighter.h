@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-// QML type QMLSyntaxHighlighter. Filled in with the highlighter issue.
+// QML type QMLSyntaxHighlighter: attaches a QMLHighlighter to the text
+// document of a text item. Keeps no state of its own.
 class SyntaxHighlighter : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,104 @@
 #include "video/transparentvideo.h"
 
-TransparentVideo::TransparentVideo(QQuickItem *parent) : QQuickPaintedItem(parent) {}
+#include "api/logging.h"
+#include "api/vapi.h"
 
-void TransparentVideo::paint(QPainter *) {}
+#include <QPainter>
+#include <QUrl>
+
+TransparentVideo::TransparentVideo(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    player.setVideoOutput(&surface);
+    connect(&surface, &TransparentVideoSurface::frameAvailable, this, &TransparentVideo::frameReady);
+    connect(&player, &QMediaPlayer::mediaStatusChanged, this, &TransparentVideo::mediaStatusChanged);
+}
+
+TransparentVideo::~TransparentVideo()
+{
+    // The surface is a later member and goes first; the player must not
+    // present to it any more by then.
+    player.stop();
+    player.setVideoOutput(static_cast<QAbstractVideoSurface *>(nullptr));
+    disconnect(&surface, nullptr, this, nullptr);
+    if (surface.isActive())
+        surface.stop();
+}
+
+void TransparentVideo::setSource(const QString &source)
+{
+    m_source = source;
+    if (source.isEmpty()) {
+        // An empty text would otherwise name the project folder itself.
+        player.setMedia(QMediaContent());
+        return;
+    }
+    QString path;
+    if (VAPI::instance)
+        path = VAPI::instance->resolvePath(source);
+    else if (source.startsWith(QLatin1String("file:")))
+        path = QUrl(source).toLocalFile();
+    else
+        path = source;
+    qCDebug(lcVideo) << "source" << source << "->" << path;
+    player.setMedia(QUrl::fromLocalFile(path));
+}
+
+void TransparentVideo::setFillMode(FillMode mode)
+{
+    m_fillMode = mode;
+    update();
+}
+
+void TransparentVideo::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    if (m_autoPlay)
+        player.play();
+}
+
+void TransparentVideo::play() { player.play(); }
+
+void TransparentVideo::stop() { player.stop(); }
+
+void TransparentVideo::pause() { player.pause(); }
+
+void TransparentVideo::frameReady()
+{
+    frame = surface.image();
+    update();
+}
+
+void TransparentVideo::mediaStatusChanged(QMediaPlayer::MediaStatus status)
+{
+    if (status != QMediaPlayer::EndOfMedia)
+        return;
+    if (m_repeat) {
+        player.play();
+        return;
+    }
+    frame.fill(Qt::transparent); // detaches from the surface's copy first
+    update();
+}
+
+void TransparentVideo::paint(QPainter *painter)
+{
+    if (!painter || frame.isNull())
+        return;
+    const QSize itemSize{int(width()), int(height())};
+    switch (m_fillMode) {
+    case None:
+        painter->drawImage(0, 0, frame);
+        break;
+    case Stretch:
+        painter->drawImage(0, 0, frame.scaled(itemSize, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        break;
+    case PreserveAspectFit:
+        painter->drawImage(0, 0, frame.scaled(itemSize, Qt::KeepAspectRatio, Qt::FastTransformation));
+        break;
+    case PreserveAspectCrop:
+        painter->drawImage(0, 0, frame.scaled(itemSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation));
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,421 @@
+#include "lan/connection.h"
+
+#include "api/logging.h"
+#include "api/pathguard.h"
+#include "api/safefile.h"
+#include "api/vapi.h"
+#include "lan/lanlimits.h"
+#include "lan/lantemp.h"
+#include "lan/threadconnection.h"
+
+#include <QDataStream>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+const QByteArray kSName = QByteArrayLiteral("SNAME");
+const QByteArray kSFile = QByteArrayLiteral("SFILE");
+const QByteArray kGFile = QByteArrayLiteral("GFILE");
+const QString kAnswerTarget = QStringLiteral("GFILE");
+
+QByteArray frame(const QByteArray &word, const QByteArray &payload)
+{
+    QByteArray out = word;
+    char length[8];
+    qToLittleEndian<qint64>(payload.size(), length);
+    out.append(length, 8);
+    out.append(payload);
+    return out;
+}
+
+template <typename... Fields> QByteArray payloadOf(const Fields &...fields)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(Lan::kStreamVersion);
+    (out << ... << fields);
+    return bytes;
+}
+
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+Connection::Connection(const QString &name, QObject *parent) : QTcpSocket(parent), ownName(name)
+{
+    baseDir = QDir::current();
+    retryTimer.setSingleShot(true);
+    connect(this, &QIODevice::readyRead, this, &Connection::processReadyRead);
+    connect(this, &QIODevice::bytesWritten, this, &Connection::processBytesWritten);
+    connect(&retryTimer, &QTimer::timeout, this, &Connection::processReadyRead);
+}
+
+Connection::~Connection()
+{
+    delete incoming; // removes its temporary file
+}
+
+void Connection::sendName()
+{
+    startSend({PendingSend::Name, ownName, QString(), false});
+}
+
+void Connection::sendFileToServer(QString localFilePath, QString serverFilePath)
+{
+    startSend({PendingSend::File, serverFilePath, localFilePath, serverFilePath != kAnswerTarget});
+}
+
+void Connection::getFileFromServer(QString requestFile)
+{
+    startSend({PendingSend::Request, requestFile, QString(), false});
+}
+
+// ---- receiving ----
+
+void Connection::processReadyRead()
+{
+    if (ended)
+        return;
+    if (receiveMode == 0)
+        readIntoBuffer();
+    if (receiveMode == 1 && !ended)
+        readIncomingFile();
+}
+
+void Connection::readIntoBuffer()
+{
+    inBuffer.append(readAll());
+    if (parseState == 0) {
+        if (inBuffer.size() < 5)
+            return;
+        parseState = 1;
+    }
+    if (parseState == 1) {
+        if (inBuffer.size() <= 12)
+            return;
+        payloadLength = qFromLittleEndian<qint64>(inBuffer.constData() + 5);
+        if (payloadLength < 0 || payloadLength > Lan::kMaxPayloadLength) {
+            qCWarning(lcLan).noquote() << "frame length out of bounds from" << peerPlayerName << payloadLength
+                                       << "- ending the link";
+            endLink();
+            return;
+        }
+        parseState = 2;
+    }
+    const qint64 frameEnd = 13 + payloadLength;
+    if (inBuffer.size() < frameEnd)
+        return;
+    rest = inBuffer.mid(int(frameEnd));
+    const QByteArray word = inBuffer.left(5);
+    QDataStream in(inBuffer.mid(13, int(payloadLength)));
+    in.setVersion(Lan::kStreamVersion);
+
+    if (word == kSFile) {
+        QString target;
+        qint64 size = 0;
+        in >> target >> size;
+        if (size < 0 || size > Lan::kMaxFileSize) {
+            qCWarning(lcLan).noquote()
+                << "file size out of bounds from" << peerPlayerName << size << "- ending the link";
+            endLink();
+            return;
+        }
+        receivedName = target;
+        bytesToReceive = size;
+        delete incoming;
+        incoming = new QTemporaryFile(LanTemp::folder() + "/XXXXXX");
+        incomingFailed = !incoming->open();
+        if (incomingFailed)
+            qCWarning(lcLan).noquote() << "cannot create a file for incoming bytes in" << LanTemp::folder();
+        const qint64 take = qMin<qint64>(bytesToReceive, rest.size());
+        if (take > 0) {
+            if (!incomingFailed && incoming->write(rest.constData(), take) != take)
+                incomingFailed = true;
+            rest.remove(0, int(take));
+            bytesToReceive -= take;
+        }
+        receiveMode = 1;
+    } else if (word == kSName) {
+        in >> peerPlayerName;
+        if (owner)
+            owner->setPeerName(peerPlayerName);
+        if (VAPI::instance)
+            emit VAPI::instance->playerConnectionStarted(peerPlayerName);
+    } else if (word == kGFile) {
+        QString requested;
+        in >> requested;
+        // A refused path is answered like a missing file.
+        const QString local = PathGuard::resolveInside(baseDir.absolutePath(), requested, "peer request");
+        sendFileToServer(local, kAnswerTarget);
+    } else {
+        qCDebug(lcLan).noquote() << ownName << "UNKNOW PROTOCOL";
+    }
+
+    inBuffer = rest;
+    rest.clear();
+    parseState = 0;
+    if (!inBuffer.isEmpty())
+        retryTimer.start(Lan::kRetryMs);
+}
+
+void Connection::readIncomingFile()
+{
+    if (bytesToReceive != 0) {
+        char buffer[64 * 1024];
+        while (bytesToReceive > 0) {
+            const qint64 n = read(buffer, qMin<qint64>(bytesToReceive, sizeof buffer));
+            if (n <= 0)
+                break;
+            // Counted by bytes read, so the stream stays in step even when the
+            // temporary file cannot be written.
+            if (!incomingFailed && incoming->write(buffer, n) != n)
+                incomingFailed = true;
+            bytesToReceive -= n;
+        }
+        if (owner)
+            owner->noteProgress();
+        if (bytesToReceive != 0)
+            return;
+    }
+    finishIncoming();
+    inBuffer.append(readAll());
+    receiveMode = 0;
+    if (!inBuffer.isEmpty())
+        retryTimer.start(Lan::kRetryMs);
+}
+
+void Connection::finishIncoming()
+{
+    QTemporaryFile *file = incoming;
+    incoming = nullptr;
+    if (!file)
+        return;
+    if (!incomingFailed && !file->flush())
+        incomingFailed = true;
+    file->close();
+
+    if (receivedName != kAnswerTarget) {
+        const QString target = PathGuard::resolveInside(baseDir.absolutePath(), receivedName, "peer file");
+        if (!target.isEmpty() && !incomingFailed) {
+            QDir().mkpath(parentOf(target));
+            if (installFile(file->fileName(), target))
+                file->setAutoRemove(false);
+            else
+                qCWarning(lcLan).noquote()
+                    << "could not store the file from" << peerPlayerName << receivedName;
+        }
+        delete file;
+        return;
+    }
+
+    // The answer to our request: its file goes to the waiting caller, who
+    // removes it; an answer nobody waits for is removed here.
+    const QString path = incomingFailed ? QString() : file->fileName();
+    if (owner && owner->wakeCaller(ThreadConnection::Fetch, path) && !path.isEmpty())
+        file->setAutoRemove(false);
+    delete file;
+}
+
+// ---- sending ----
+
+void Connection::startSend(const PendingSend &send)
+{
+    if (ended)
+        return;
+    if (messageActive) {
+        sendQueue.append(send);
+        return;
+    }
+    messageActive = true;
+    outIsFileFrame = false;
+    switch (send.kind) {
+    case PendingSend::Name:
+        outBuffer = frame(kSName, payloadOf(send.text));
+        break;
+    case PendingSend::Request:
+        outBuffer = frame(kGFile, payloadOf(send.text));
+        break;
+    case PendingSend::File: {
+        filePath = send.localPath;
+        outgoing.close();
+        outgoing.setFileName(filePath);
+        qint64 size = 0;
+        if (!filePath.isEmpty() && outgoing.open(QIODevice::ReadOnly))
+            size = outgoing.size();
+        if (size < 0 || size > Lan::kMaxFileSize) {
+            qCWarning(lcLan).noquote() << "file too large to send" << filePath;
+            outgoing.close();
+            size = 0;
+        }
+        bytesLeftToSend = size;
+        sendingOwnerFile = send.ownerAsked;
+        outIsFileFrame = true;
+        outBuffer = frame(kSFile, payloadOf(send.text, size));
+        break;
+    }
+    }
+    outWritten = 0;
+    writeFromBuffer();
+}
+
+void Connection::startNextSend()
+{
+    messageActive = false;
+    if (!sendQueue.isEmpty())
+        startSend(sendQueue.takeFirst());
+}
+
+void Connection::processBytesWritten(qint64)
+{
+    if (ended || !messageActive)
+        return;
+    if (sendState == 2)
+        writeFromBuffer();
+    if (sendState == 3 && !ended)
+        writeOutcomingFile();
+}
+
+void Connection::writeFromBuffer()
+{
+    if (outWritten < outBuffer.size()) {
+        const qint64 n = write(outBuffer.constData() + outWritten, outBuffer.size() - outWritten);
+        if (n > 0)
+            outWritten += n;
+        return;
+    }
+    if (outIsFileFrame) {
+        sendState = 3;
+        outBuffer.clear();
+        outWritten = 0;
+        return; // writeOutcomingFile reads the first chunk in this driver call
+    }
+    startNextSend();
+}
+
+void Connection::writeChunk()
+{
+    const qint64 n = write(outBuffer.constData() + outWritten, outBuffer.size() - outWritten);
+    if (n > 0)
+        outWritten += n;
+}
+
+void Connection::writeOutcomingFile()
+{
+    if (outWritten < outBuffer.size()) {
+        writeChunk();
+        if (outWritten < outBuffer.size())
+            return;
+    }
+    // Read on while the socket holds little; each chunk only after the
+    // previous one has been accepted whole.
+    while (outWritten >= outBuffer.size()) {
+        if (bytesLeftToSend == 0) {
+            outgoing.close();
+            outBuffer.clear();
+            outWritten = 0;
+            sendState = 2;
+            outIsFileFrame = false;
+            if (sendingOwnerFile && owner)
+                owner->wakeCaller(ThreadConnection::Send, QString());
+            startNextSend();
+            return;
+        }
+        if (bytesToWrite() >= Lan::kSendWatermark)
+            return;
+        const qint64 want = qMin<qint64>(Lan::kChunkSize, bytesLeftToSend);
+        outBuffer = outgoing.read(want);
+        outWritten = 0;
+        if (outBuffer.size() != want) {
+            // The receiver counts by the announced size: a file that shrank
+            // cannot be finished in step, so the link ends.
+            qCWarning(lcLan).noquote()
+                << "file became shorter while sending" << filePath << "- ending the link";
+            endLink();
+            return;
+        }
+        bytesLeftToSend -= want;
+        writeChunk();
+        if (owner)
+            owner->noteProgress();
+    }
+}
+
+// ---- end of the link ----
+
+void Connection::whenConnectionError(QAbstractSocket::SocketError)
+{
+    endLink();
+}
+
+void Connection::whenDisconnected()
+{
+    endLink();
+}
+
+void Connection::endLink()
+{
+    if (ended)
+        return;
+    ended = true;
+    retryTimer.stop();
+    outgoing.close();
+    sendQueue.clear();
+    abort();
+    if (owner)
+        owner->reportLinkEnd();
+}
+
+// ---- file helpers ----
+
+bool copyFile(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    if (source.isEmpty() || !in.exists())
+        return false;
+    qCDebug(lcLan) << "copyFile"
+                   << "LLEGUE AQUI";
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+bool installFile(const QString &source, const QString &destination)
+{
+    if (source.isEmpty() || !QFileInfo::exists(source))
+        return false;
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0) {
+        // Temporary files are private; a stored project file gets the usual mode.
+        QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                               QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+        return true;
+    }
+    if (!copyFile(source, destination))
+        return false;
+    QFile::remove(source);
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+class QTemporaryFile;
+class ThreadConnection;
+
+// One player's end of a link to another player. Frames, in both directions:
+// a 5-letter command word, the payload length as a little-endian qint64, and
+// the payload in data-stream form. "SFILE" is followed by the raw file bytes.
+// Lives in its link's thread; other threads reach it only by queued signals.
+class Connection : public QTcpSocket
+{
+    Q_OBJECT
+
+public:
+    explicit Connection(const QString &name, QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setBaseDir(const QDir &dir) { baseDir = dir; }
+    void setOwner(ThreadConnection *link) { owner = link; }
+    QString peerName() const { return peerPlayerName; }
+
+    // Announces this player; the link calls it once the socket is connected.
+    void sendName();
+
+public slots:
+    void sendFileToServer(QString localFilePath, QString serverFilePath);
+    void getFileFromServer(QString requestFile);
+
+    void processReadyRead();
+    void processBytesWritten(qint64);
+    void readIntoBuffer();
+    void readIncomingFile();
+    void writeFromBuffer();
+    void writeOutcomingFile();
+
+    void whenConnectionError(QAbstractSocket::SocketError);
+    void whenDisconnected();
+    // Closes the socket and reports the end of the link once.
+    void endLink();
+
+private:
+    struct PendingSend
+    {
+        enum Kind { Name, Request, File } kind;
+        QString text;      // name, requested path or target path
+        QString localPath; // for a file
+        bool ownerAsked = false;
+    };
+
+    void startSend(const PendingSend &send);
+    void startNextSend();
+    void finishIncoming();
+    void writeChunk();
+
+    int sendState = 2;   // 2: frames; 3: the chunks of a file are streaming
+    int receiveMode = 0; // 0: frames; 1: bytes of the announced file
+    int parseState = 0;  // 0: command word; 1: length; 2: payload
+    QString ownName;
+    QString peerPlayerName;
+    QDir baseDir;
+    QString receivedName;
+    QString filePath;
+    qint64 bytesToReceive = 0;
+    QTemporaryFile *incoming = nullptr;
+    bool incomingFailed = false;
+    QFile outgoing;
+    qint64 bytesLeftToSend = 0;
+    bool sendingOwnerFile = false;
+    bool outIsFileFrame = false;
+    bool messageActive = false;
+    qint64 payloadLength = 0;
+    QByteArray inBuffer;
+    QByteArray rest;
+    QByteArray outBuffer;
+    qint64 outWritten = 0;
+    ThreadConnection *owner = nullptr;
+    QTimer retryTimer;
+    QList<PendingSend> sendQueue;
+    bool ended = false;
+};
+
+// Replaces `destination` by a copy of `source` (temporary file beside it,
+// then rename). False, and `destination` untouched, when `source` is missing
+// or the copy fails.
+bool copyFile(const QString &source, const QString &destination);
+
+// Moves the complete file `source` over `destination`: a rename where both
+// lie on one file system, else a copy as above. `source` is gone on success.
+bool installFile(const QString &source, const QString &destination);

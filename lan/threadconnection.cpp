@@ -1,0 +1,233 @@
+#include "lan/threadconnection.h"
+
+#include "api/logging.h"
+#include "api/vapi.h"
+#include "lan/connection.h"
+#include "lan/lanlimits.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+std::atomic<int> testWaitBound{0};
+}
+
+ThreadConnection::ThreadConnection(QString name, int descriptor, QObject *parent)
+    : QThread(parent), socketDescriptor(descriptor), ownName(name)
+{
+}
+
+ThreadConnection::ThreadConnection(QString name, QHostAddress peer, quint16 peerPort, QObject *parent)
+    : QThread(parent), address(peer), port(peerPort), ownName(name)
+{
+    // Known from the start, so a repeated announcement finds this link.
+    recordedPeerAddress = peer;
+}
+
+ThreadConnection::~ThreadConnection()
+{
+    if (isRunning()) {
+        quit();
+        wait();
+    }
+}
+
+void ThreadConnection::setWaitBoundForTesting(int ms)
+{
+    testWaitBound = ms;
+}
+
+int ThreadConnection::waitBound()
+{
+    const int t = testWaitBound;
+    return t > 0 ? t : Lan::kTransferWaitBoundMs;
+}
+
+QString ThreadConnection::peerName() const
+{
+    QMutexLocker locker(&mutex);
+    return peerNameValue;
+}
+
+void ThreadConnection::setPeerAddress(const QHostAddress &peer)
+{
+    QMutexLocker locker(&mutex);
+    recordedPeerAddress = peer;
+}
+
+QHostAddress ThreadConnection::peerAddress() const
+{
+    QMutexLocker locker(&mutex);
+    return recordedPeerAddress;
+}
+
+bool ThreadConnection::isUp() const
+{
+    QMutexLocker locker(&mutex);
+    return linkUp && !linkDown;
+}
+
+void ThreadConnection::setPeerName(const QString &name)
+{
+    QMutexLocker locker(&mutex);
+    peerNameValue = name;
+}
+
+void ThreadConnection::run()
+{
+    Connection conn(ownName);
+    {
+        QMutexLocker locker(&mutex);
+        connection = &conn;
+    }
+    QString folder = workFolder;
+    if (folder.isEmpty() && VAPI::instance)
+        folder = VAPI::instance->getWorkDirectory();
+    conn.setBaseDir(QDir(folder));
+    conn.setOwner(this);
+
+    connect(&conn, &QAbstractSocket::errorOccurred, &conn, &Connection::whenConnectionError);
+    connect(&conn, &QAbstractSocket::disconnected, &conn, &Connection::whenDisconnected);
+    connect(this, &ThreadConnection::signalSendFileToServer, &conn, &Connection::sendFileToServer);
+    connect(this, &ThreadConnection::signalGetFileFromServer, &conn, &Connection::getFileFromServer);
+    connect(this, &ThreadConnection::signalEndLink, &conn, &Connection::endLink);
+
+    const auto announce = [this, &conn] {
+        // Frames are small and answered one by one: without this, delayed
+        // acknowledgements stall every request-answer round trip.
+        conn.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        {
+            QMutexLocker locker(&mutex);
+            linkUp = true;
+        }
+        conn.sendName();
+    };
+
+    // The connect wait runs in the event loop, so quitting the link never
+    // waits for it.
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    if (socketDescriptor != 0) {
+        if (conn.setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState,
+                                     QIODevice::ReadWrite)) {
+            {
+                QMutexLocker locker(&mutex);
+                recordedPeerAddress = conn.peerAddress();
+            }
+            announce();
+        } else {
+            qCDebug(lcLan) << &conn << "No conected";
+            conn.endLink();
+        }
+    } else {
+        connect(&conn, &QAbstractSocket::connected, &conn, [&] {
+            connectTimer.stop();
+            announce();
+        });
+        connect(&connectTimer, &QTimer::timeout, &conn, [&] {
+            qCDebug(lcLan) << &conn << "No conected";
+            conn.endLink();
+        });
+        connectTimer.start(Lan::kConnectTimeoutMs);
+        conn.connectToHost(address, port, QIODevice::ReadWrite);
+    }
+
+    exec();
+
+    {
+        QMutexLocker locker(&mutex);
+        connection = nullptr;
+        linkDown = true;
+        if (pending.active && !pending.finished) {
+            pending.finished = true;
+            pending.ok = false;
+            waitCondition.wakeAll();
+        }
+    }
+    conn.setOwner(nullptr);
+    conn.disconnect();
+    conn.abort();
+}
+
+bool ThreadConnection::wakeCaller(Transfer kind, const QString &result)
+{
+    QMutexLocker locker(&mutex);
+    if (!pending.active || pending.finished || pending.kind != kind)
+        return false;
+    pending.finished = true;
+    pending.ok = kind == Send || !result.isEmpty();
+    pending.result = result;
+    waitCondition.wakeAll();
+    return true;
+}
+
+void ThreadConnection::reportLinkEnd()
+{
+    {
+        QMutexLocker locker(&mutex);
+        linkDown = true;
+        if (pending.active && !pending.finished) {
+            pending.finished = true;
+            pending.ok = false;
+            waitCondition.wakeAll();
+        }
+    }
+    emit connectionFinished();
+}
+
+bool ThreadConnection::transfer(Transfer kind, const QString &first, const QString &second, QString *result)
+{
+    Q_ASSERT(QThread::currentThread() != this);
+    QMutexLocker calls(&callMutex);
+    QMutexLocker locker(&mutex);
+    if (!connection || !linkUp || linkDown)
+        return false;
+    pending = Pending();
+    pending.active = true;
+    pending.kind = kind;
+    if (kind == Send)
+        emit signalSendFileToServer(first, second);
+    else
+        emit signalGetFileFromServer(first);
+
+    const int bound = waitBound();
+    quint64 seen = progress.load();
+    while (!pending.finished) {
+        if (waitCondition.wait(&mutex, QDeadlineTimer(bound)))
+            continue;
+        const quint64 now = progress.load();
+        if (now != seen) { // still moving bytes: not silent
+            seen = now;
+            continue;
+        }
+        if (pending.finished)
+            break;
+        qCWarning(lcLan).noquote() << "no answer from" << peerNameValue << "within" << bound
+                                   << "ms - ending the link";
+        // Ending the link keeps a late answer from passing for a later one.
+        linkDown = true;
+        emit signalEndLink();
+        break;
+    }
+    const bool ok = pending.finished && pending.ok;
+    if (result)
+        *result = ok ? pending.result : QString();
+    // An answer that arrived as the bound passed is not handed over: remove it.
+    if (!ok && pending.finished && kind == Fetch && !pending.result.isEmpty())
+        QFile::remove(pending.result);
+    pending = Pending();
+    return ok;
+}
+
+bool ThreadConnection::sendFileAndWait(QString localPath, QString targetPath)
+{
+    return transfer(Send, localPath, targetPath, nullptr);
+}
+
+QString ThreadConnection::getFileAndWait(QString requestFile)
+{
+    QString result;
+    transfer(Fetch, requestFile, QString(), &result);
+    return result;
+}

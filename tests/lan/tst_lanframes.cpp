@@ -1,0 +1,363 @@
+// The link's frames against a scripted peer whose encoder follows the
+// format table, not the production code.
+#include "lan/lantemp.h"
+#include "lan/threadconnection.h"
+#include "scriptedpeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QtConcurrent>
+#include <memory>
+
+using namespace Wire;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TstLanFrames : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString work;
+    std::unique_ptr<ScriptedPeer> peer;
+    std::unique_ptr<ThreadConnection> link;
+    QByteArray announcement;
+
+    bool openLink(const QString &ownName = "Player_7")
+    {
+        peer = std::make_unique<ScriptedPeer>();
+        link =
+            std::make_unique<ThreadConnection>(ownName, QHostAddress(QHostAddress::LocalHost), peer->port());
+        link->setWorkFolder(work);
+        link->start();
+        if (!peer->accept())
+            return false;
+        announcement = peer->receive(13 + 4 + 2 * ownName.size());
+        QElapsedTimer t;
+        t.start();
+        while (!link->isUp() && t.elapsed() < 5000)
+            QThread::msleep(5);
+        return link->isUp();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        LanTemp::setBase(tmp.path() + "/incoming");
+    }
+
+    void cleanupTestCase() { LanTemp::release(); }
+
+    void init()
+    {
+        work = tmp.path() + "/work";
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+    }
+
+    void cleanup()
+    {
+        link.reset();
+        peer.reset();
+    }
+
+    void nameAnnouncement()
+    {
+        QVERIFY(openLink("Player_7"));
+        // The 33-byte example, byte for byte.
+        const QByteArray expected = QByteArray::fromHex("534e414d45"
+                                                        "1400000000000000"
+                                                        "00000010"
+                                                        "0050006c0061007900650072005f0037");
+        QCOMPARE(announcement.size(), 33);
+        QCOMPARE(announcement, expected);
+
+        QVERIFY(peer->send(sname("Player_9")));
+        QTRY_COMPARE(link->peerName(), QString("Player_9"));
+    }
+
+    void pushedStreams_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<int>("chunk");         // bytes per write; 0: all at once
+        QTest::addColumn<QVariantMap>("files"); // expected content; null: absent
+
+        const QByteArray big(100000, 'b');
+        QTest::newRow("one byte at a time")
+            << sfile("p/a.txt", 5) + "hello" << 1 << QVariantMap{{"p/a.txt", QByteArray("hello")}};
+        QTest::newRow("two frames in one write") << sname("Peer") + sfile("p/b.txt", 3) + "abc" << 0
+                                                 << QVariantMap{{"p/b.txt", QByteArray("abc")}};
+        QTest::newRow("file bytes and the next frame in one read")
+            << sfile("p/c.txt", 2) + "xy" + sfile("p/d.txt", 3) + "123" << 0
+            << QVariantMap{{"p/c.txt", QByteArray("xy")}, {"p/d.txt", QByteArray("123")}};
+        QTest::newRow("file of 0 bytes")
+            << sfile("p/empty.txt", 0) + sfile("p/after.txt", 1) + "z" << 0
+            << QVariantMap{{"p/empty.txt", QByteArray("")}, {"p/after.txt", QByteArray("z")}};
+        QTest::newRow("GLIST skipped") << frame("GLIST", str("x") + be64(7)) + sfile("p/g.txt", 1) + "g" << 0
+                                       << QVariantMap{{"p/g.txt", QByteArray("g")}};
+        QTest::newRow("unknown word, empty payload") << frame("HELLO", "") + sfile("p/u.txt", 1) + "u" << 0
+                                                     << QVariantMap{{"p/u.txt", QByteArray("u")}};
+        QTest::newRow("lower-case gfile is a path")
+            << sfile("gfile", 2) + "lc" << 0 << QVariantMap{{"gfile", QByteArray("lc")}};
+        QTest::newRow("answer nobody asked for is dropped")
+            << sfile("GFILE", 3) + "ans" << 0 << QVariantMap{{"GFILE", QVariant()}};
+        QTest::newRow("payload without the size")
+            << frame("SFILE", str("p/s.txt")) << 0 << QVariantMap{{"p/s.txt", QByteArray("")}};
+        QTest::newRow("file in pieces")
+            << sfile("p/big.bin", big.size()) + big << 4096 << QVariantMap{{"p/big.bin", big}};
+        QTest::newRow("file and frame split in the length field")
+            << sfile("p/e.txt", 1) + "e" + sfile("p/f.txt", 1) + "f" << 7
+            << QVariantMap{{"p/e.txt", QByteArray("e")}, {"p/f.txt", QByteArray("f")}};
+    }
+
+    void pushedStreams()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(int, chunk);
+        QFETCH(QVariantMap, files);
+        QVERIFY(openLink());
+
+        if (chunk == 0) {
+            QVERIFY(peer->send(stream));
+        } else {
+            for (int at = 0; at < stream.size() - 1; at += chunk)
+                QVERIFY(peer->send(stream.mid(at, qMin(chunk, int(stream.size() - 1 - at)))));
+            if (chunk == 1) {
+                // Nothing is stored before the last byte is in.
+                QThread::msleep(100);
+                QVERIFY(!QFile::exists(work + "/" + files.lastKey()));
+            }
+            QVERIFY(peer->send(stream.right(1)));
+        }
+        // A frame behind the stream proves the link is still in step.
+        QVERIFY(peer->send(sfile("p/sentinel.txt", 4) + "done"));
+        QTRY_VERIFY(QFile::exists(work + "/p/sentinel.txt"));
+        QCOMPARE(readAll(work + "/p/sentinel.txt"), QByteArray("done"));
+
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            const QString path = work + "/" + it.key();
+            if (it.value().isNull()) {
+                QVERIFY2(!QFile::exists(path), qPrintable(it.key()));
+            } else {
+                QVERIFY2(QFile::exists(path), qPrintable(it.key()));
+                QCOMPARE(readAll(path), it.value().toByteArray());
+            }
+        }
+        QVERIFY(link->isUp());
+    }
+
+    void traversal_data()
+    {
+        QTest::addColumn<QString>("target");  // as the peer names it
+        QTest::addColumn<QString>("outside"); // where an escape would land, below the temporary root
+
+        QTest::newRow("parent") << "../escape.txt"
+                                << "escape.txt";
+        QTest::newRow("parent behind a folder") << "p/../../escape.txt"
+                                                << "escape.txt";
+        QTest::newRow("absolute") << "@ROOT@/outside/abs.txt"
+                                  << "outside/abs.txt";
+        QTest::newRow("backslashes") << "..\\escape.txt"
+                                     << "escape.txt";
+        QTest::newRow("through a link") << "link/escape.txt"
+                                        << "outside/escape.txt";
+        QTest::newRow("leading slash") << "/escape.txt"
+                                       << "escape.txt";
+    }
+
+    void traversal()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, outside);
+        target.replace("@ROOT@", tmp.path());
+        QDir().mkpath(tmp.path() + "/outside");
+        QFile::remove(work + "/link");
+        QVERIFY(QFile::link(tmp.path() + "/outside", work + "/link"));
+        const QString outsidePath = tmp.path() + "/" + outside;
+        QFile::remove(outsidePath);
+        QVERIFY(openLink());
+
+        // A refused push is consumed and dropped; the link stays in step.
+        QVERIFY(peer->send(sfile(target, 6) + "pushed" + sfile("p/sentinel.txt", 2) + "ok"));
+        QTRY_VERIFY(QFile::exists(work + "/p/sentinel.txt"));
+        QVERIFY(!QFile::exists(outsidePath));
+        QVERIFY(!QFile::exists(work + "/" + target));
+
+        // A refused request is answered like a missing file.
+        QVERIFY(writeBytes(outsidePath, "private"));
+        QVERIFY(peer->send(gfile(target)));
+        const ScriptedPeer::Frame answer = peer->receiveFrame();
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.word, QByteArray("SFILE"));
+        int at = 0;
+        QCOMPARE(readStr(answer.payload, at), QString("GFILE"));
+        QCOMPARE(readI64(answer.payload, at), qint64(0));
+        QVERIFY(peer->drain(100).isEmpty());
+        QFile::remove(outsidePath);
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file") << "proj/a.txt" << QByteArray("content") << true;
+        QTest::newRow("empty file") << "proj/empty" << QByteArray() << true;
+        QTest::newRow("larger than a chunk") << "proj/big.bin" << QByteArray(25000, 'q') << true;
+        QTest::newRow("missing file") << "proj/none.txt" << QByteArray() << false;
+        QTest::newRow("a folder") << "proj" << QByteArray() << false;
+    }
+
+    void answers()
+    {
+        QFETCH(QString, request);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        QDir().mkpath(work + "/proj");
+        if (exists)
+            QVERIFY(writeBytes(work + "/" + request, content));
+        QVERIFY(openLink());
+
+        QVERIFY(peer->send(gfile(request)));
+        const ScriptedPeer::Frame answer = peer->receiveFrame();
+        QVERIFY(answer.ok);
+        QCOMPARE(answer.word, QByteArray("SFILE"));
+        int at = 0;
+        QCOMPARE(readStr(answer.payload, at), QString("GFILE"));
+        QCOMPARE(readI64(answer.payload, at), qint64(content.size()));
+        QCOMPARE(at, answer.payload.size());
+        QCOMPARE(peer->receive(content.size()), content);
+        QVERIFY(peer->drain(100).isEmpty());
+    }
+
+    void badFramesEndTheLink_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("length -1") << QByteArray("SNAME") + le64(-1);
+        QTest::newRow("length above the bound") << QByteArray("SNAME") + le64(64 * 1024 + 1);
+        QTest::newRow("huge length") << QByteArray("GFILE") + le64(Q_INT64_C(0x7fffffffffffffff));
+        QTest::newRow("file size -1") << sfile("p/x.txt", -1);
+        QTest::newRow("file size above the bound") << sfile("p/x.txt", (qint64(64) << 30) + 1);
+    }
+
+    void badFramesEndTheLink()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(openLink());
+        QVERIFY(peer->send(bytes));
+        QVERIFY(peer->waitClosed(5000));
+        QTRY_VERIFY(!link->isUp());
+        QVERIFY(!QFile::exists(work + "/p/x.txt"));
+        // A transfer after the end fails at once.
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(link->getFileAndWait("p/y.txt").isEmpty());
+        QVERIFY(t.elapsed() < 1000);
+    }
+
+    void sendsExactlyTheAnnouncedSize_data()
+    {
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("file grows while sending") << true;
+        QTest::newRow("file shrinks while sending") << false;
+    }
+
+    void sendsExactlyTheAnnouncedSize()
+    {
+        QFETCH(bool, grows);
+        const qint64 size = 32 * 1024 * 1024;
+        const QString path = tmp.path() + "/changing.bin";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(size));
+        }
+        QVERIFY(openLink());
+        QFuture<bool> sent =
+            QtConcurrent::run([this, path] { return link->sendFileAndWait(path, "p/big.bin"); });
+
+        const ScriptedPeer::Frame header = peer->receiveFrame();
+        QVERIFY(header.ok);
+        QCOMPARE(header.word, QByteArray("SFILE"));
+        int at = 0;
+        QCOMPARE(readStr(header.payload, at), QString("p/big.bin"));
+        QCOMPARE(readI64(header.payload, at), size);
+
+        QThread::msleep(300); // the sender stalls on full socket buffers
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(grows ? size * 2 : 1024 * 1024));
+        }
+        if (grows) {
+            QCOMPARE(peer->receive(size, 20000).size(), size);
+            QVERIFY(peer->drain(300).isEmpty());
+            sent.waitForFinished();
+            QVERIFY(sent.result());
+            QVERIFY(link->isUp());
+        } else {
+            QByteArray rest;
+            while (!peer->peerClosed) {
+                const QByteArray more = peer->drain(5000);
+                if (more.isEmpty() && !peer->peerClosed)
+                    break;
+                rest += more;
+            }
+            QVERIFY(peer->peerClosed);
+            QVERIFY(rest.size() < size);
+            sent.waitForFinished();
+            QVERIFY(!sent.result());
+        }
+    }
+
+    void answerWaitsForOwnFile()
+    {
+        // A request answered while this side streams its own file: the
+        // answer starts after the file's last byte.
+        const QByteArray mine(3 * 1024 * 1024, 'm');
+        const QString path = tmp.path() + "/mine.bin";
+        QVERIFY(writeBytes(path, mine));
+        QVERIFY(writeBytes(work + "/p/asked.txt", "asked"));
+        QVERIFY(openLink());
+        QFuture<bool> sent =
+            QtConcurrent::run([this, path] { return link->sendFileAndWait(path, "p/mine.bin"); });
+        const ScriptedPeer::Frame header = peer->receiveFrame();
+        QVERIFY(header.ok);
+        QVERIFY(peer->send(gfile("p/asked.txt")));
+        QCOMPARE(peer->receive(mine.size(), 20000), mine);
+        const ScriptedPeer::Frame answer = peer->receiveFrame();
+        QVERIFY(answer.ok);
+        at_ = 0;
+        QCOMPARE(readStr(answer.payload, at_), QString("GFILE"));
+        QCOMPARE(readI64(answer.payload, at_), qint64(5));
+        QCOMPARE(peer->receive(5), QByteArray("asked"));
+        sent.waitForFinished();
+        QVERIFY(sent.result());
+    }
+
+private:
+    int at_ = 0;
+};
+
+QTEST_GUILESS_MAIN(TstLanFrames)
+#include "tst_lanframes.moc"

@@ -1,0 +1,272 @@
+// Blocking transfers on a link: wake-ups, the end of a link, the wait bound.
+#include "lan/lantemp.h"
+#include "lan/localserver.h"
+#include "lan/threadconnection.h"
+#include "scriptedpeer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <thread>
+
+using namespace Wire;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+LanSetup loopbackSetup(const QString &work)
+{
+    LanSetup s;
+    s.listenAddress = QHostAddress(QHostAddress::LocalHost);
+    s.discoveryPort = 0;
+    s.announcePort = 0;
+    s.systemAddresses = false;
+    s.workFolder = work;
+    return s;
+}
+
+} // namespace
+
+class TstLanTransfer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString work;
+    std::unique_ptr<ScriptedPeer> peer;
+    std::unique_ptr<ThreadConnection> link;
+
+    bool openScripted()
+    {
+        peer = std::make_unique<ScriptedPeer>();
+        link = std::make_unique<ThreadConnection>("Player_1", QHostAddress(QHostAddress::LocalHost),
+                                                  peer->port());
+        link->setWorkFolder(work);
+        link->start();
+        if (!peer->accept() || !peer->receiveFrame().ok)
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!link->isUp() && t.elapsed() < 5000)
+            QThread::msleep(5);
+        return link->isUp();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        // Leftovers of a player that ended and a folder nobody locks.
+        const QString base = tmp.path() + "/incoming";
+        QVERIFY(writeBytes(base + "/999999-dead/old", "stale"));
+        QVERIFY(
+            writeBytes(base + "/999999-dead.lock", "999999\n" + QCoreApplication::applicationName().toUtf8() +
+                                                       "\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+        QVERIFY(writeBytes(base + "/orphan/old", "stale"));
+        LanTemp::setBase(base);
+    }
+
+    void cleanupTestCase() { LanTemp::release(); }
+
+    void init()
+    {
+        work = tmp.path() + "/work";
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        ThreadConnection::setWaitBoundForTesting(0);
+    }
+
+    void cleanup()
+    {
+        link.reset();
+        peer.reset();
+        ThreadConnection::setWaitBoundForTesting(0);
+    }
+
+    void leftoversRemovedOnFirstUse()
+    {
+        const QString own = LanTemp::folder();
+        const QString base = tmp.path() + "/incoming";
+        QVERIFY(own.startsWith(base + "/"));
+        QVERIFY(QFileInfo(own).isDir());
+        QVERIFY(!QFile::exists(base + "/999999-dead"));
+        QVERIFY(!QFile::exists(base + "/999999-dead.lock"));
+        QVERIFY(!QFile::exists(base + "/orphan"));
+    }
+
+    void failsAtOnceWhenNotUp_data()
+    {
+        QTest::addColumn<bool>("fetch");
+        QTest::addColumn<bool>("afterEnd");
+        QTest::newRow("send before the link is up") << false << false;
+        QTest::newRow("fetch before the link is up") << true << false;
+        QTest::newRow("send after the link ended") << false << true;
+        QTest::newRow("fetch after the link ended") << true << true;
+    }
+
+    void failsAtOnceWhenNotUp()
+    {
+        QFETCH(bool, fetch);
+        QFETCH(bool, afterEnd);
+        QVERIFY(writeBytes(work + "/f.txt", "x"));
+        peer = std::make_unique<ScriptedPeer>();
+        link = std::make_unique<ThreadConnection>("Player_1", QHostAddress(QHostAddress::LocalHost),
+                                                  peer->port());
+        link->setWorkFolder(work);
+        link->start();
+        if (afterEnd) {
+            QVERIFY(peer->accept());
+            QTRY_VERIFY(link->isUp());
+            peer->closeLink();
+            QTRY_VERIFY(!link->isUp());
+        }
+        QElapsedTimer t;
+        t.start();
+        if (fetch)
+            QVERIFY(link->getFileAndWait("f.txt").isEmpty());
+        else
+            QVERIFY(!link->sendFileAndWait(work + "/f.txt", "f.txt"));
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void manyImmediateTransfers_data()
+    {
+        QTest::addColumn<bool>("fetch");
+        QTest::newRow("sends of 0 bytes") << false;
+        QTest::newRow("fetches of 0 bytes") << true;
+    }
+
+    void manyImmediateTransfers()
+    {
+        QFETCH(bool, fetch);
+        const QString other = tmp.path() + "/other";
+        QDir().mkpath(other + "/p");
+        LocalServer server("Player_B", nullptr, loopbackSetup(other));
+        link = std::make_unique<ThreadConnection>("Player_A", QHostAddress(QHostAddress::LocalHost),
+                                                  server.serverPort());
+        link->setWorkFolder(work);
+        link->start();
+        QTRY_VERIFY(link->isUp() && link->peerName() == "Player_B");
+        QVERIFY(writeBytes(work + "/zero", QByteArray()));
+
+        // Each transfer completes as fast as it is requested; none may miss
+        // its wake-up (the bound would show as a 30 s stall).
+        ThreadConnection::setWaitBoundForTesting(10000);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 1000; ++i) {
+            if (fetch) {
+                const QString answer = link->getFileAndWait("p/none");
+                QVERIFY2(!answer.isEmpty(), qPrintable(QString::number(i)));
+                QCOMPARE(QFileInfo(answer).size(), qint64(0));
+                QVERIFY(QFile::remove(answer));
+            } else {
+                QVERIFY2(link->sendFileAndWait(work + "/zero", "p/zero" + QString::number(i % 10)),
+                         qPrintable(QString::number(i)));
+            }
+        }
+        QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
+        if (!fetch) {
+            // The answer to a request comes after the peer has stored every push.
+            ThreadConnection::setWaitBoundForTesting(0);
+            const QString answer = link->getFileAndWait("p/zero9");
+            QVERIFY(!answer.isEmpty());
+            QVERIFY(QFile::remove(answer));
+        }
+        QTRY_VERIFY(QDir(LanTemp::folder()).entryList(QDir::Files).isEmpty());
+    }
+
+    void disconnectDuringFetchReturnsAtOnce()
+    {
+        ThreadConnection::setWaitBoundForTesting(20000);
+        QVERIFY(openScripted());
+        std::thread script([this] {
+            peer->receiveFrame();
+            peer->closeLink();
+        });
+        QElapsedTimer t;
+        t.start();
+        const QString answer = link->getFileAndWait("p/a.txt");
+        script.join();
+        QVERIFY(answer.isEmpty());
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void silentPeerHitsTheBound_data()
+    {
+        QTest::addColumn<bool>("fetch");
+        QTest::newRow("fetch") << true;
+        QTest::newRow("send") << false;
+    }
+
+    void silentPeerHitsTheBound()
+    {
+        QFETCH(bool, fetch);
+        ThreadConnection::setWaitBoundForTesting(300);
+        // A file the silent peer never reads cannot leave this side.
+        const QString big = tmp.path() + "/big.bin";
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(64 * 1024 * 1024));
+        }
+        QVERIFY(openScripted());
+        QElapsedTimer t;
+        t.start();
+        if (fetch)
+            QVERIFY(link->getFileAndWait("p/a.txt").isEmpty());
+        else
+            QVERIFY(!link->sendFileAndWait(big, "p/big.bin"));
+        QVERIFY2(t.elapsed() >= 300 && t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        // The abandoned request ends the link, so no late answer can be
+        // taken for the answer to a later request.
+        QVERIFY(peer->waitClosed(5000));
+        QTRY_VERIFY(!link->isUp());
+    }
+
+    void pushDuringWaitDoesNotWake()
+    {
+        QVERIFY(openScripted());
+        std::thread script([this] {
+            const ScriptedPeer::Frame request = peer->receiveFrame();
+            int at = 0;
+            if (request.word != "GFILE" || readStr(request.payload, at) != "p/asked.txt")
+                return;
+            peer->send(sfile("p/pushed.txt", 3) + "abc");
+            QThread::msleep(300);
+            peer->send(sfile("GFILE", 6) + "answer");
+        });
+        QElapsedTimer t;
+        t.start();
+        const QString answer = link->getFileAndWait("p/asked.txt");
+        script.join();
+        QVERIFY(t.elapsed() >= 290);
+        QVERIFY(!answer.isEmpty());
+        QCOMPARE(readAll(answer), QByteArray("answer"));
+        QCOMPARE(readAll(work + "/p/pushed.txt"), QByteArray("abc"));
+        // The answer's file is the caller's: the link does not remove it.
+        link.reset();
+        QVERIFY(QFile::exists(answer));
+        QVERIFY(QFile::remove(answer));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLanTransfer)
+#include "tst_lantransfer.moc"

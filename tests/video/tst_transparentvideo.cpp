@@ -1,0 +1,638 @@
+#include "api/logging.h"
+#include "api/vapi.h"
+#include "app/startup.h"
+#include "video/transparentvideo.h"
+#include "video/transparentvideosurface.h"
+
+#include "testclip.h"
+
+#include <QAbstractVideoBuffer>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QThread>
+#include <QVideoSurfaceFormat>
+#include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A frame buffer of exactly the bytes it claims, so that AddressSanitizer
+// sees any read past its end.
+class ExactBuffer : public QAbstractVideoBuffer
+{
+public:
+    ExactBuffer(int bytes, int bytesPerLine, bool mappable = true)
+        : QAbstractVideoBuffer(NoHandle), bytes(bytes), stride(bytesPerLine), mappable(mappable),
+          data(static_cast<uchar *>(std::malloc(size_t(qMax(bytes, 1)))))
+    {
+        std::memset(data, 0xEE, size_t(qMax(bytes, 1)));
+    }
+    ~ExactBuffer() override { std::free(data); }
+    MapMode mapMode() const override { return mode; }
+    uchar *map(MapMode m, int *numBytes, int *bytesPerLine) override
+    {
+        if (!mappable)
+            return nullptr;
+        mode = m;
+        *numBytes = bytes;
+        *bytesPerLine = stride;
+        return data;
+    }
+    void unmap() override { mode = NotMapped; }
+
+    const int bytes;
+    const int stride;
+    const bool mappable;
+    uchar *const data;
+    MapMode mode = NotMapped;
+};
+
+QRgb patternPixel(int x, int y)
+{
+    return qRgba((x * 37) & 255, (y * 53) & 255, (x + y) & 255, (100 + x * 3 + y) & 255);
+}
+
+// A frame with pattern pixels, `padding` bytes of 0xEE after each line and
+// `bytes` total (default: stride times height).
+QVideoFrame patternFrame(int width, int height, int padding, int bytes = -1,
+                         QVideoFrame::PixelFormat format = QVideoFrame::Format_ARGB32)
+{
+    const int stride = width * 4 + padding;
+    if (bytes < 0)
+        bytes = stride * height;
+    auto *buffer = new ExactBuffer(bytes, stride);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const qint64 at = qint64(y) * stride + x * 4;
+            const QRgb p = patternPixel(x, y);
+            if (at < bytes)
+                std::memcpy(buffer->data + at, &p, size_t(qMin<qint64>(4, bytes - at)));
+        }
+    }
+    return QVideoFrame(buffer, QSize(width, height), format);
+}
+
+// A frame filled from an image (converted to non-premultiplied ARGB32).
+QVideoFrame frameFrom(const QImage &source)
+{
+    const QImage img = source.convertToFormat(QImage::Format_ARGB32);
+    auto *buffer = new ExactBuffer(int(img.sizeInBytes()), img.bytesPerLine());
+    std::memcpy(buffer->data, img.constBits(), size_t(img.sizeInBytes()));
+    return QVideoFrame(buffer, img.size(), QVideoFrame::Format_ARGB32);
+}
+
+QImage twoHalves(int width, int height, QColor left, QColor right)
+{
+    QImage img(width, height, QImage::Format_ARGB32);
+    img.fill(left);
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(width / 2, 0, width - width / 2, height), right);
+    return img;
+}
+
+bool feed(TransparentVideo &item, const QImage &img)
+{
+    TransparentVideoSurface *s = item.videoSurface();
+    if (!s->isActive() || s->surfaceFormat().frameSize() != img.size())
+        s->start(QVideoSurfaceFormat(img.size(), QVideoFrame::Format_ARGB32));
+    return s->present(frameFrom(img));
+}
+
+QRect paintedRect(const QImage &canvas)
+{
+    QRect r;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qAlpha(canvas.pixel(x, y)) > 0)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+QImage paintItem(TransparentVideo &item, QSize canvasSize, QColor background = Qt::transparent)
+{
+    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(background);
+    QPainter p(&canvas);
+    item.paint(&p);
+    p.end();
+    return canvas;
+}
+
+QStringList videoMessages;
+QtMessageHandler previousHandler = nullptr;
+void collectVideoMessages(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    if (ctx.category && qstrcmp(ctx.category, "velmo.video") == 0)
+        videoMessages << msg;
+    previousHandler(type, ctx, msg);
+}
+
+} // namespace
+
+class TestTransparentVideo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void presentCopiesLines_data();
+    void presentCopiesLines();
+    void presentRefusesBadFrames_data();
+    void presentRefusesBadFrames();
+    void startNeedsAFrameSize_data();
+    void startNeedsAFrameSize();
+    void startWhileActiveRestarts();
+    void onlyArgb32IsOffered();
+    void noLoggingPerFrameByDefault();
+    void framesFromAnotherThread();
+
+    void propertiesAndDefaults();
+    void paintFillModes_data();
+    void paintFillModes();
+    void paintKeepsAlpha();
+    void paintWithoutFrameOrPainter();
+    void endOfMedia_data();
+    void endOfMedia();
+    void otherStatusesIgnored();
+
+    void sourceResolvesWhenWritten();
+    void writingSourceStopsPlayback();
+    void autoPlayStartsOnCompletion_data();
+    void autoPlayStartsOnCompletion();
+    void destroyedWhilePlaying();
+
+private:
+    QString clip(int frames = 10);
+    VAPI *vapi = nullptr;
+    QString tmp;
+};
+
+void TestTransparentVideo::initTestCase()
+{
+    Startup::initResources();
+    Startup::setIdentity();
+    Startup::registerTypes();
+    vapi = new VAPI(nullptr, nullptr);
+    tmp = qEnvironmentVariable("VELMO_TEST_TMP", QDir::tempPath());
+}
+
+void TestTransparentVideo::cleanupTestCase()
+{
+    delete vapi;
+    vapi = nullptr;
+}
+
+QString TestTransparentVideo::clip(int frames)
+{
+    QString why;
+    const QString path = makeAlphaClip(tmp, frames, &why);
+    if (path.isEmpty())
+        qWarning("%s", qPrintable(why));
+    return path;
+}
+
+void TestTransparentVideo::presentCopiesLines_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<int>("bytes"); // -1: the whole of stride times height
+
+    QTest::newRow("tight lines") << 7 << 5 << 0 << -1;
+    QTest::newRow("padded lines") << 7 << 5 << 12 << -1;
+    QTest::newRow("odd padding") << 3 << 4 << 3 << -1;
+    QTest::newRow("one pixel, wide stride") << 1 << 1 << 60 << -1;
+    QTest::newRow("wide frame") << 1921 << 3 << 64 << -1;
+    // The buffer ends in the middle of its last line.
+    QTest::newRow("short buffer") << 6 << 4 << 8 << (6 * 4 + 8) * 3 + 10;
+}
+
+void TestTransparentVideo::presentCopiesLines()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, padding);
+    QFETCH(int, bytes);
+
+    TransparentVideoSurface surface;
+    QSignalSpy available(&surface, &TransparentVideoSurface::frameAvailable);
+    QVERIFY(surface.start(QVideoSurfaceFormat(QSize(width, height), QVideoFrame::Format_ARGB32)));
+    QVERIFY(surface.present(patternFrame(width, height, padding, bytes)));
+    QCOMPARE(available.count(), 1);
+
+    const QImage img = surface.image();
+    QCOMPARE(img.size(), QSize(width, height));
+    QCOMPARE(img.format(), QImage::Format_ARGB32);
+    const int stride = width * 4 + padding;
+    const qint64 total = bytes < 0 ? qint64(stride) * height : bytes;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Bytes beyond the end of a short buffer come out as zero.
+            const QRgb full = patternPixel(x, y);
+            QRgb expected = 0;
+            for (int b = 0; b < 4; ++b)
+                if (qint64(y) * stride + x * 4 + b < total)
+                    reinterpret_cast<uchar *>(&expected)[b] = reinterpret_cast<const uchar *>(&full)[b];
+            if (img.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(img.pixel(x, y), 8, 16, QChar('0'))
+                                     .arg(expected, 8, 16, QChar('0'))));
+        }
+    }
+}
+
+void TestTransparentVideo::presentRefusesBadFrames_data()
+{
+    QTest::addColumn<QVideoFrame>("frame");
+    QTest::newRow("invalid") << QVideoFrame();
+    QTest::newRow("cannot be mapped") << QVideoFrame(new ExactBuffer(64, 16, false), QSize(4, 4),
+                                                     QVideoFrame::Format_ARGB32);
+    QTest::newRow("not 32-bit ARGB") << patternFrame(4, 4, 0, -1, QVideoFrame::Format_RGB565);
+    QTest::newRow("zero stride") << QVideoFrame(new ExactBuffer(64, 0), QSize(4, 4), QVideoFrame::Format_ARGB32);
+}
+
+void TestTransparentVideo::presentRefusesBadFrames()
+{
+    QFETCH(QVideoFrame, frame);
+    TransparentVideoSurface surface;
+    QVERIFY(surface.start(QVideoSurfaceFormat(QSize(4, 4), QVideoFrame::Format_ARGB32)));
+    QVERIFY(surface.present(patternFrame(2, 2, 0)));
+    const QImage before = surface.image();
+    QSignalSpy available(&surface, &TransparentVideoSurface::frameAvailable);
+
+    QVERIFY(!surface.present(frame));
+    QCOMPARE(available.count(), 0);
+    QCOMPARE(surface.image(), before); // the previous picture stays
+}
+
+void TestTransparentVideo::startNeedsAFrameSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("empty") << QSize() << false;
+    QTest::newRow("no width") << QSize(0, 10) << false;
+    QTest::newRow("no height") << QSize(10, 0) << false;
+    QTest::newRow("negative") << QSize(-4, 4) << false;
+    QTest::newRow("one pixel") << QSize(1, 1) << true;
+    QTest::newRow("full HD") << QSize(1920, 1080) << true;
+}
+
+void TestTransparentVideo::startNeedsAFrameSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, started);
+    TransparentVideoSurface surface;
+    QCOMPARE(surface.start(QVideoSurfaceFormat(size, QVideoFrame::Format_ARGB32)), started);
+    QCOMPARE(surface.isActive(), started);
+}
+
+void TestTransparentVideo::startWhileActiveRestarts()
+{
+    TransparentVideoSurface surface;
+    QSignalSpy active(&surface, &QAbstractVideoSurface::activeChanged);
+    QVERIFY(surface.start(QVideoSurfaceFormat(QSize(8, 8), QVideoFrame::Format_ARGB32)));
+
+    // A new format while playing: stopped, then started with it.
+    QVERIFY(surface.start(QVideoSurfaceFormat(QSize(16, 4), QVideoFrame::Format_ARGB32)));
+    QVERIFY(surface.isActive());
+    QCOMPARE(surface.surfaceFormat().frameSize(), QSize(16, 4));
+    QCOMPARE(active.count(), 3);
+    QCOMPARE(active.at(1).at(0).toBool(), false);
+    QVERIFY(surface.present(patternFrame(16, 4, 0)));
+
+    // An empty size while active leaves it stopped.
+    QVERIFY(!surface.start(QVideoSurfaceFormat(QSize(), QVideoFrame::Format_ARGB32)));
+    QVERIFY(!surface.isActive());
+}
+
+void TestTransparentVideo::onlyArgb32IsOffered()
+{
+    TransparentVideoSurface surface;
+    const QList<QVideoFrame::PixelFormat> argb{QVideoFrame::Format_ARGB32};
+    QCOMPARE(surface.supportedPixelFormats(QAbstractVideoBuffer::NoHandle), argb);
+    QCOMPARE(surface.supportedPixelFormats(QAbstractVideoBuffer::GLTextureHandle), argb);
+}
+
+void TestTransparentVideo::noLoggingPerFrameByDefault()
+{
+    QVERIFY(!lcVideo().isDebugEnabled());
+    videoMessages.clear();
+    previousHandler = qInstallMessageHandler(collectVideoMessages);
+    TransparentVideoSurface surface;
+    surface.start(QVideoSurfaceFormat(QSize(4, 4), QVideoFrame::Format_ARGB32));
+    for (int i = 0; i < 5; ++i)
+        surface.present(patternFrame(4, 4, 0));
+    qInstallMessageHandler(previousHandler);
+    QCOMPARE(videoMessages, QStringList());
+}
+
+void TestTransparentVideo::framesFromAnotherThread()
+{
+    // The backend may present on a thread of its own; the item must only
+    // ever see whole frames, each of one uniform colour here.
+    TransparentVideo item;
+    const QSize size(64, 48);
+    QVERIFY(item.videoSurface()->start(QVideoSurfaceFormat(size, QVideoFrame::Format_ARGB32)));
+    std::vector<QVideoFrame> frames;
+    for (int i = 0; i < 8; ++i) {
+        QImage img(size, QImage::Format_ARGB32);
+        img.fill(qRgba(i * 30, 255 - i * 30, i * 10, 255));
+        frames.push_back(frameFrom(img));
+    }
+    const int total = 400;
+    QScopedPointer<QThread> worker(QThread::create([&] {
+        for (int i = 0; i < total; ++i)
+            item.videoSurface()->present(frames[size_t(i) % frames.size()]);
+    }));
+    int seen = 0;
+    worker->start();
+    while (!worker->isFinished() || seen == 0) {
+        QCoreApplication::processEvents();
+        const QImage f = item.currentFrame();
+        if (f.isNull())
+            continue;
+        ++seen;
+        const QRgb first = f.pixel(0, 0);
+        for (int y = 0; y < size.height(); y += 7)
+            for (int x = 0; x < size.width(); x += 5)
+                if (f.pixel(x, y) != first)
+                    QFAIL("a frame was torn while being handed over");
+    }
+    QVERIFY(worker->wait(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(item.currentFrame().pixel(10, 10), qRgba(((total - 1) % 8) * 30, 255 - ((total - 1) % 8) * 30,
+                                                      ((total - 1) % 8) * 10, 255));
+}
+
+void TestTransparentVideo::propertiesAndDefaults()
+{
+    TransparentVideo item;
+    QCOMPARE(item.property("source").toString(), QString());
+    QCOMPARE(item.property("repeat").toBool(), false);
+    QCOMPARE(item.property("autoPlay").toBool(), false);
+    QCOMPARE(item.property("transparentColor").value<QColor>(), QColor(255, 0, 0, 255));
+    QCOMPARE(item.property("fillMode").toInt(), int(TransparentVideo::PreserveAspectFit));
+    QCOMPARE(item.mediaPlayer()->state(), QMediaPlayer::StoppedState);
+
+    QVERIFY(item.setProperty("repeat", true));
+    QVERIFY(item.setProperty("autoPlay", true));
+    QVERIFY(item.setProperty("fillMode", int(TransparentVideo::Stretch)));
+    QCOMPARE(item.property("repeat").toBool(), true);
+    QCOMPARE(item.property("autoPlay").toBool(), true);
+    QCOMPARE(item.fillMode(), TransparentVideo::Stretch);
+
+    // The colour is stored only; the picture does not change.
+    item.setSize(QSizeF(20, 10));
+    QVERIFY(feed(item, twoHalves(20, 10, QColor(0, 0, 255), QColor(255, 0, 0, 0))));
+    const QImage before = paintItem(item, QSize(20, 10));
+    QVERIFY(item.setProperty("transparentColor", QColor(Qt::blue)));
+    QCOMPARE(item.property("transparentColor").value<QColor>(), QColor(Qt::blue));
+    QCOMPARE(paintItem(item, QSize(20, 10)), before);
+}
+
+void TestTransparentVideo::paintFillModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSizeF>("itemSize");
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<QRect>("painted");
+    // Points that must be the frame's left (red) and right (blue) colour.
+    QTest::addColumn<QPoint>("redAt");
+    QTest::addColumn<QPoint>("blueAt");
+
+    const QSizeF square(400, 400);
+    QTest::newRow("none: own size") << 0 << square << QSize(40, 30) << QRect(0, 0, 40, 30) << QPoint(5, 5)
+                                    << QPoint(35, 25);
+    QTest::newRow("none: larger than item") << 0 << QSizeF(30, 20) << QSize(60, 40) << QRect(0, 0, 60, 40)
+                                            << QPoint(10, 10) << QPoint(50, 30);
+    QTest::newRow("stretch: truncated size") << 1 << QSizeF(100.9, 50.5) << QSize(40, 30) << QRect(0, 0, 100, 50)
+                                             << QPoint(10, 40) << QPoint(90, 10);
+    QTest::newRow("fit: wide frame at top edge") << 2 << square << QSize(1920, 1080) << QRect(0, 0, 400, 225)
+                                                 << QPoint(10, 200) << QPoint(390, 10);
+    QTest::newRow("fit: tall frame at left edge") << 2 << square << QSize(100, 400) << QRect(0, 0, 100, 400)
+                                                  << QPoint(10, 390) << QPoint(90, 10);
+    // Scaled to 711 by 400; only the left 400 columns are visible, so the
+    // middle of the frame (355) lies inside the item.
+    QTest::newRow("crop: left part visible") << 3 << square << QSize(1920, 1080) << QRect(0, 0, 400, 400)
+                                             << QPoint(350, 200) << QPoint(360, 200);
+    QTest::newRow("unknown mode paints nothing") << 7 << square << QSize(40, 30) << QRect() << QPoint(-1, -1)
+                                                 << QPoint(-1, -1);
+}
+
+void TestTransparentVideo::paintFillModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QSizeF, itemSize);
+    QFETCH(QSize, frameSize);
+    QFETCH(QRect, painted);
+    QFETCH(QPoint, redAt);
+    QFETCH(QPoint, blueAt);
+
+    TransparentVideo item;
+    item.setSize(itemSize);
+    QVERIFY(item.setProperty("fillMode", mode));
+    QVERIFY(feed(item, twoHalves(frameSize.width(), frameSize.height(), Qt::red, Qt::blue)));
+
+    // A canvas larger than the item shows anything drawn beyond it.
+    const QImage canvas = paintItem(item, QSize(800, 800));
+    QRect expected = painted;
+    if (mode == 3) // cropping draws past the item; the scene clips it there
+        expected = QRect(0, 0, 711, 400);
+    QCOMPARE(paintedRect(canvas), expected);
+    if (redAt.x() >= 0) {
+        QCOMPARE(QColor(canvas.pixel(redAt)), QColor(Qt::red));
+        QCOMPARE(QColor(canvas.pixel(blueAt)), QColor(Qt::blue));
+    }
+}
+
+void TestTransparentVideo::paintKeepsAlpha()
+{
+    TransparentVideo item;
+    item.setSize(QSizeF(40, 20));
+    QVERIFY(item.setProperty("fillMode", int(TransparentVideo::None)));
+    QImage frame = twoHalves(40, 20, QColor(0, 0, 0, 0), QColor(0, 192, 0));
+    frame.setPixel(30, 10, qRgba(255, 0, 0, 128)); // half-transparent red, not premultiplied
+    QVERIFY(feed(item, frame));
+    const QImage canvas = paintItem(item, QSize(40, 20), Qt::blue);
+    QCOMPARE(QColor(canvas.pixel(5, 5)), QColor(Qt::blue));
+    QCOMPARE(QColor(canvas.pixel(25, 5)), QColor(0, 192, 0));
+    const QColor mixed(canvas.pixel(30, 10));
+    QVERIFY2(qAbs(mixed.red() - 128) <= 2 && mixed.green() == 0 && qAbs(mixed.blue() - 127) <= 2,
+             qPrintable(mixed.name()));
+}
+
+void TestTransparentVideo::paintWithoutFrameOrPainter()
+{
+    TransparentVideo item;
+    item.setSize(QSizeF(20, 20));
+    QCOMPARE(paintedRect(paintItem(item, QSize(20, 20))), QRect());
+    item.paint(nullptr);
+    QVERIFY(feed(item, twoHalves(20, 20, Qt::red, Qt::blue)));
+    item.paint(nullptr);
+}
+
+void TestTransparentVideo::endOfMedia_data()
+{
+    QTest::addColumn<bool>("repeat");
+    QTest::newRow("once") << false;
+    QTest::newRow("repeat") << true;
+}
+
+void TestTransparentVideo::endOfMedia()
+{
+    QFETCH(bool, repeat);
+    const QString path = clip();
+    if (path.isEmpty())
+        QSKIP("no clip could be made with GStreamer's tools");
+    TransparentVideo item;
+    item.setSize(QSizeF(20, 20));
+    item.setRepeat(repeat);
+    item.setSource(QUrl::fromLocalFile(path).toString());
+    QVERIFY(feed(item, twoHalves(20, 20, Qt::red, Qt::blue)));
+    const QImage last = item.currentFrame();
+    const QImage surfaceCopy = item.videoSurface()->image();
+
+    QVERIFY(QMetaObject::invokeMethod(&item, "mediaStatusChanged", Qt::DirectConnection,
+                                      Q_ARG(QMediaPlayer::MediaStatus, QMediaPlayer::EndOfMedia)));
+    if (repeat) {
+        QCOMPARE(item.mediaPlayer()->state(), QMediaPlayer::PlayingState);
+        QCOMPARE(item.currentFrame(), last);
+    } else {
+        QCOMPARE(item.mediaPlayer()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(item.currentFrame().size(), last.size());
+        QCOMPARE(paintedRect(paintItem(item, QSize(20, 20))), QRect());
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                QCOMPARE(qAlpha(item.currentFrame().pixel(x, y)), 0);
+        // The surface's own copy is not touched by the clearing.
+        QCOMPARE(item.videoSurface()->image(), surfaceCopy);
+    }
+    item.stop();
+}
+
+void TestTransparentVideo::otherStatusesIgnored()
+{
+    TransparentVideo item;
+    item.setSize(QSizeF(20, 20));
+    QVERIFY(feed(item, twoHalves(20, 20, Qt::red, Qt::blue)));
+    const QImage last = item.currentFrame();
+    for (auto status : {QMediaPlayer::LoadingMedia, QMediaPlayer::LoadedMedia, QMediaPlayer::InvalidMedia,
+                        QMediaPlayer::NoMedia, QMediaPlayer::StalledMedia, QMediaPlayer::BufferedMedia}) {
+        QVERIFY(QMetaObject::invokeMethod(&item, "mediaStatusChanged", Qt::DirectConnection,
+                                          Q_ARG(QMediaPlayer::MediaStatus, status)));
+        QCOMPARE(item.currentFrame(), last);
+    }
+}
+
+void TestTransparentVideo::sourceResolvesWhenWritten()
+{
+    TransparentVideo item;
+    const QString local = QDir(tmp).filePath("some clip.mov");
+    item.setSource(QUrl::fromLocalFile(local).toString());
+    QCOMPARE(item.mediaPlayer()->media().request().url(), QUrl::fromLocalFile(local));
+    QCOMPARE(item.source(), QUrl::fromLocalFile(local).toString());
+
+    const QString before = vapi->getBaseFolder();
+    item.setSource("images/intro.mov");
+    QCOMPARE(item.source(), QString("images/intro.mov"));
+    QCOMPARE(item.mediaPlayer()->media().request().url(), QUrl::fromLocalFile(before + "/images/intro.mov"));
+
+    vapi->setBaseFolder("AnotherProject");
+    if (vapi->getBaseFolder() == before)
+        QSKIP("choosing a project does not change the base folder in this build");
+    // Choosing another project afterwards does not move the video.
+    QCOMPARE(item.mediaPlayer()->media().request().url(), QUrl::fromLocalFile(before + "/images/intro.mov"));
+    item.setSource("images/intro.mov");
+    QCOMPARE(item.mediaPlayer()->media().request().url(),
+             QUrl::fromLocalFile(vapi->getBaseFolder() + "/images/intro.mov"));
+
+    // An empty source clears the media instead of naming the project folder.
+    item.setSource(QString());
+    QVERIFY(item.mediaPlayer()->media().isNull());
+}
+
+void TestTransparentVideo::writingSourceStopsPlayback()
+{
+    const QString path = clip();
+    if (path.isEmpty())
+        QSKIP("no clip could be made with GStreamer's tools");
+    TransparentVideo item;
+    const QString url = QUrl::fromLocalFile(path).toString();
+    item.setSource(url);
+    QCOMPARE(item.mediaPlayer()->state(), QMediaPlayer::StoppedState);
+    item.play();
+    QTRY_COMPARE(item.mediaPlayer()->state(), QMediaPlayer::PlayingState);
+    item.setSource(url); // the same text again
+    QCOMPARE(item.mediaPlayer()->state(), QMediaPlayer::StoppedState);
+    item.play();
+    QTRY_COMPARE(item.mediaPlayer()->state(), QMediaPlayer::PlayingState);
+    item.pause();
+    QTRY_COMPARE(item.mediaPlayer()->state(), QMediaPlayer::PausedState);
+    item.stop();
+    QCOMPARE(item.mediaPlayer()->state(), QMediaPlayer::StoppedState);
+}
+
+void TestTransparentVideo::autoPlayStartsOnCompletion_data()
+{
+    QTest::addColumn<bool>("autoPlay");
+    QTest::newRow("autoPlay") << true;
+    QTest::newRow("no autoPlay") << false;
+}
+
+void TestTransparentVideo::autoPlayStartsOnCompletion()
+{
+    QFETCH(bool, autoPlay);
+    const QString path = clip();
+    if (path.isEmpty())
+        QSKIP("no clip could be made with GStreamer's tools");
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import Velmo.Native 1.0\n"
+                                     "TransparentVideo { source: \"%1\"; autoPlay: %2; "
+                                     "fillMode: TransparentVideo.None }")
+                          .arg(QUrl::fromLocalFile(path).toString(), autoPlay ? "true" : "false")
+                          .toUtf8(),
+                      QUrl());
+    QScopedPointer<QObject> obj(component.create());
+    QVERIFY2(obj, qPrintable(component.errorString()));
+    auto *item = qobject_cast<TransparentVideo *>(obj.data());
+    QVERIFY(item);
+    QCOMPARE(item->fillMode(), TransparentVideo::None);
+    QCOMPARE(item->mediaPlayer()->state(), autoPlay ? QMediaPlayer::PlayingState : QMediaPlayer::StoppedState);
+    if (autoPlay)
+        QTRY_VERIFY_WITH_TIMEOUT(!item->currentFrame().isNull(), 15000);
+    else {
+        QTest::qWait(300);
+        QVERIFY(item->currentFrame().isNull());
+    }
+}
+
+void TestTransparentVideo::destroyedWhilePlaying()
+{
+    const QString path = clip(200);
+    if (path.isEmpty())
+        QSKIP("no clip could be made with GStreamer's tools");
+    for (int round = 0; round < 3; ++round) {
+        auto *item = new TransparentVideo;
+        item->setSource(QUrl::fromLocalFile(path).toString());
+        item->play();
+        QTRY_VERIFY_WITH_TIMEOUT(!item->currentFrame().isNull(), 15000);
+        QCOMPARE(item->currentFrame().size(), QSize(160, 120));
+        QTest::qWait(50 * round);
+        delete item; // still playing
+    }
+    QTest::qWait(200);
+}
+
+QTEST_MAIN(TestTransparentVideo)
+#include "tst_transparentvideo.moc"
