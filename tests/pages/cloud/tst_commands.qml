@@ -115,16 +115,25 @@ Item {
             tryVerify(function () { return VAPI.iConnected === true }, 5000)
         }
 
-        function test_goodHeartbeatReopensADroppedStream() {
-            var stack = start(user)
-            compare(CloudSim.streamCount(), 1)
-            CloudSim.endStreams(true)
-            tryVerify(function () { return CloudSim.streamCount() === 0 }, 5000)
-            wait(300) // let the client see its stream fail
-            var before = CloudSim.requests("stream").length
-            stack.heartbeatTick()
+        function test_goodHeartbeatReopensAFailedStream() {
+            // The command stream fails as it opens; the next good heartbeat reopens it.
+            CloudSim.addFault({ route: "stream", kind: "status", status: 503, times: 1 })
+            VAPI.setSetting("userEmail", user)
+            VAPI.setSetting("playerUID", player)
+            VAPI.setSetting("lastProject", "")
+            VAPI.setSetting("shareFolder", false)
+            root.active = true
+            tryVerify(function () { return root.status === Loader.Ready }, 5000)
+            tryVerify(function () { return CloudSim.requests("stream").length === 1 }, 5000)
+            wait(200)
+            compare(CloudSim.streamCount(), 0)
+            root.item.heartbeatTick()
             tryVerify(function () { return CloudSim.streamCount() === 1 }, 5000, "reopened by checkUp")
-            compare(CloudSim.requests("stream").length, before + 1)
+            compare(CloudSim.requests("stream").length, 2)
+            // A healthy stream is left alone.
+            root.item.heartbeatTick()
+            wait(300)
+            compare(CloudSim.requests("stream").length, 2)
         }
     }
 }
