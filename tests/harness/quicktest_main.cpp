@@ -5,7 +5,9 @@
 #include "app/startup.h"
 
 #include <QJsonDocument>
+#include <QGuiApplication>
 #include <QQmlContext>
+#include <QQuickView>
 
 #ifdef VELMO_WITH_CLOUDSIM
 #include "tests/harness/cloudsim.h"
@@ -76,6 +78,24 @@ class TestSupport : public QObject
     Q_OBJECT
     Q_PROPERTY(int restartCount READ restartCount NOTIFY restarted)
 public:
+    VAPI *vapi = nullptr;
+    QQmlEngine *engine = nullptr;
+
+    // Gives VAPI the window of the test file that is running, as main gives
+    // it the program's view (player reset, component cache, screenshots).
+    Q_INVOKABLE bool attachView()
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            auto *v = qobject_cast<QQuickView *>(w);
+            if (v && v->engine() == engine && v->rootObject()) {
+                vapi->setQuickView(v);
+                return true;
+            }
+        }
+        return false;
+    }
+    Q_INVOKABLE void detachView() { vapi->setQuickView(nullptr); }
+
     int restartCount() const { return restarts; }
     Q_INVOKABLE void resetRestarts() { restarts = 0; }
     void recordRestart()
@@ -110,6 +130,8 @@ public slots:
         if (!vapi)
             vapi = new VAPI(nullptr, nullptr);
         Startup::publishAll(engine, vapi, false);
+        support.vapi = vapi;
+        support.engine = engine;
         engine->rootContext()->setContextProperty("TestSupport", &support);
 #ifdef VELMO_WITH_CLOUDSIM
         engine->rootContext()->setContextProperty("CloudSim", &cloud);

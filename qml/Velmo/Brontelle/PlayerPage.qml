@@ -71,7 +71,8 @@ Item {
     Loader {
         id: player
         objectName: "thePlayer"
-        anchors.fill: parent
+        // No size of its own: a sized loader would resize the scene to it,
+        // and the scene keeps its own size to be fitted.
         asynchronous: false
         focus: true
         property bool fullScreen: true
@@ -89,8 +90,8 @@ Item {
         id: status
         objectName: "statusText"
         z: 10
-        anchors.left: player.left
-        anchors.top: player.top
+        anchors.left: parent.left
+        anchors.top: parent.top
         font.italic: true
         font.pixelSize: 16 * dp
         style: Text.Raised
@@ -106,8 +107,8 @@ Item {
         width: 10
         height: 10
         radius: 5
-        anchors.top: player.top
-        anchors.right: player.right
+        anchors.top: parent.top
+        anchors.right: parent.right
         anchors.margins: 5
         color: VAPI.iConnected ? "white" : "red"
     }
@@ -133,6 +134,8 @@ Item {
             page.statusByUpdates = true
             status.shown = false
             status.text = "Error loading... "
+            // The same URL again must load again.
+            player.source = ""
             player.source = page.checkSource() || ""
             if (VAPI.getBSetting("shareFolder"))
                 page.follow(VAPI.getBaseProjectName())
