@@ -106,7 +106,9 @@ public:
     Q_INVOKABLE bool updateApp(int version);
 
     // Source text and editing history
-    Q_INVOKABLE void readSourceCode(QString filePath);
+    // False when the file exists but could not be read (the page text is then
+    // empty and must not be saved over it); a missing file is an empty page.
+    Q_INVOKABLE bool readSourceCode(QString filePath);
     Q_INVOKABLE void setSourceCode(QString sourceCode);
     Q_INVOKABLE QString generateEditor(QString sc = QString(), int initialElement = 0);
     Q_INVOKABLE void createEditorFile();
@@ -194,6 +196,7 @@ private:
     friend class TstArchives; // reaches installProjectArchive, projectList and projectsToUpdate
 
     // --- source model state (vapi_source.cpp) ---
+    void emitEditingStateFlags();
 
     // --- cloud state (vapi_cloud.cpp) ---
     // The share-up records revisions in projectsToUpdate.

@@ -1,19 +1,201 @@
 // The editor's page text, its instrumentation and its history.
 #include "api/vapi.h"
 
-void VAPI::readSourceCode(QString) {}
-void VAPI::setSourceCode(QString sc) { sourceText = sc; }
-QString VAPI::generateEditor(QString, int) { return QString(); }
-void VAPI::createEditorFile() {}
-QString VAPI::editedSourceCode() { return sourceText; }
-QString VAPI::sourceCode(int, int) { return QString(); }
-QVariantList VAPI::getMap() { return {}; }
-QVariantList VAPI::parseAndGetMap(QString) { return {}; }
-void VAPI::replaceSourceCode(int, int, QString) {}
-QString VAPI::editorVersion() { return QString(); }
-QString VAPI::getItemPrototype(QString) { return QString(); }
-int VAPI::posInSourceCode(QString, int) { return -1; }
-int VAPI::prevPosInSourceCode(QString, int) { return -1; }
-QString VAPI::getForwardSource() { return QString(); }
-QString VAPI::getBackwardSource() { return QString(); }
-void VAPI::saveEditingState() {}
+#include "api/logging.h"
+#include "api/safefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Counts saveEditingState calls of the whole process; every tenth call also
+// writes the autosave. Never reset, shared by every VAPI object.
+int editingStateSaves = 0;
+constexpr int AutosaveEvery = 10;
+constexpr int HistoryCapacity = 20;
+
+const char *const AutosaveFile = "main.savestatus";
+const char *const EditorFile = "editor05.qml";
+const char *const EditorResource = ":/Velmo/Brontelle/Editor.qml";
+
+bool writeText(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return SafeFile::writeAtomically(path, bytes);
+}
+
+} // namespace
+
+void VAPI::emitEditingStateFlags()
+{
+    emit newerEditingState(editingStates.atNewest());
+    emit olderEditingState(editingStates.atOldest());
+}
+
+bool VAPI::readSourceCode(QString filePath)
+{
+    const QString path = resolvePath(filePath);
+    QString text;
+    // A missing page is a new, empty page. A file that is there but cannot be
+    // read is reported, so that the editor pages do not offer its empty text
+    // for saving over it.
+    bool ok = SafeFile::readText(path, &text);
+    if (!ok) {
+        text.clear();
+        ok = !QFileInfo::exists(path);
+        if (!ok)
+            qCWarning(lcSource).noquote() << "can't read page" << path;
+    }
+    sourceText = text;
+    editingStates.reset(HistoryCapacity);
+    editingStates.push(sourceText);
+    emitEditingStateFlags();
+    return ok;
+}
+
+void VAPI::setSourceCode(QString sc)
+{
+    sourceText = sc;
+}
+
+QString VAPI::generateEditor(QString sc, int initialElement)
+{
+    if (sc.isEmpty())
+        parser.parse(sourceText, 0);
+    else
+        parser.parse(sc, initialElement);
+    return parser.code;
+}
+
+void VAPI::createEditorFile()
+{
+    QFile resource(QString::fromLatin1(EditorResource));
+    if (!resource.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = resource.readAll();
+    writeText(resolvePath(QString::fromLatin1(EditorFile)), bytes);
+}
+
+QString VAPI::editedSourceCode()
+{
+    return sourceText;
+}
+
+QString VAPI::sourceCode(int beg, int end)
+{
+    const qint64 length = sourceText.size();
+    qint64 first = beg;
+    qint64 count = qint64(end) - beg;
+    if (first > length)
+        return QString();
+    if (count < 0)
+        count = length;
+    if (first < 0) {
+        count += first;
+        first = 0;
+        if (count <= 0)
+            return QString();
+    }
+    count = qMin(count, length - first);
+    return sourceText.mid(int(first), int(count));
+}
+
+QVariantList VAPI::getMap()
+{
+    return parser.objectMap();
+}
+
+QVariantList VAPI::parseAndGetMap(QString sc)
+{
+    QMLSourceParser temporary;
+    temporary.parse(sc, 0);
+    return temporary.objectMap();
+}
+
+void VAPI::replaceSourceCode(int beg, int end, QString sc)
+{
+    const int length = sourceText.size();
+    if (beg < 0 || beg > length)
+        return;
+    if (end > length)
+        end = length;
+    // A reversed range names no text; ignoring it is safer than guessing.
+    if (end < beg)
+        return;
+    sourceText.replace(beg, end - beg, sc);
+}
+
+QString VAPI::editorVersion()
+{
+    return QString::fromLatin1(EditorFile);
+}
+
+QString VAPI::getItemPrototype(QString filePath)
+{
+    QString text;
+    SafeFile::readText(resolvePath(filePath), &text);
+    const int marker = text.indexOf(QLatin1String("cPrototype"));
+    if (marker < 0)
+        return QString();
+    const int q1 = text.indexOf(QLatin1Char('"'), marker);
+    if (q1 < 0)
+        return QString();
+    const int q2 = text.indexOf(QLatin1Char('"'), q1 + 1);
+    if (q2 < 0)
+        return QString();
+    return text.mid(q1 + 1, q2 - q1 - 1);
+}
+
+int VAPI::posInSourceCode(QString s, int from)
+{
+    if (from > sourceText.size())
+        return -1;
+    return sourceText.indexOf(s, qMax(0, from));
+}
+
+int VAPI::prevPosInSourceCode(QString s, int from)
+{
+    const qint64 length = sourceText.size();
+    qint64 start = from;
+    if (start < 0)
+        start += length;
+    if (start < 0)
+        return -1;
+    // An occurrence can start no later than length - s.size().
+    start = qMin(start, length - s.size());
+    if (start < 0)
+        return -1;
+    if (s.isEmpty())
+        return int(start);
+    return sourceText.lastIndexOf(s, int(start));
+}
+
+QString VAPI::getForwardSource()
+{
+    // An empty history has nothing to step to; the page text stays as it is.
+    if (!editingStates.isEmpty())
+        sourceText = editingStates.forward();
+    emitEditingStateFlags();
+    return sourceText;
+}
+
+QString VAPI::getBackwardSource()
+{
+    if (!editingStates.isEmpty())
+        sourceText = editingStates.backward();
+    emitEditingStateFlags();
+    return sourceText;
+}
+
+void VAPI::saveEditingState()
+{
+    if (editingStateSaves % AutosaveEvery == AutosaveEvery - 1) {
+        if (!writeText(resolvePath(QString::fromLatin1(AutosaveFile)), sourceText.toUtf8()))
+            qCDebug(lcSource) << "autosave not written";
+    }
+    ++editingStateSaves;
+    editingStates.push(sourceText);
+    emitEditingStateFlags();
+}

@@ -1,6 +1,259 @@
 #include "sourcemodel/qmlsourceparser.h"
 
-QMLSourceParser::QMLSourceParser() = default;
-QMLSourceParser::~QMLSourceParser() = default;
+#include "sourcemodel/sourcevisitors.h"
 
-void QMLSourceParser::parse(const QString &, int) { code.clear(); }
+#include <private/qqmljsengine_p.h>
+#include <private/qqmljslexer_p.h>
+#include <private/qqmljsparser_p.h>
+
+using namespace QQmlJS;
+
+namespace {
+
+int endOf(const SourceLocation &loc)
+{
+    return int(loc.offset + loc.length);
+}
+
+// Start and end of an initialiser or binding statement as written.
+void statementRange(AST::Statement *statement, int *first, int *end)
+{
+    *first = int(statement->firstSourceLocation().offset);
+    *end = endOf(statement->lastSourceLocation());
+    if (*end < *first)
+        *end = *first;
+}
+
+} // namespace
+
+// --- MainVisitor ---
+
+MainVisitor::MainVisitor(QList<AST::UiObjectDefinition *> *elements, int initialElement)
+    : nextElement(initialElement), elements(elements)
+{
+}
+
+bool MainVisitor::visit(AST::UiObjectDefinition *definition)
+{
+    return !QMLSourceParser::isExcluded(definition);
+}
+
+void MainVisitor::endVisit(AST::UiObjectDefinition *definition)
+{
+    if (QMLSourceParser::isExcluded(definition))
+        return;
+    const int n = nextElement++;
+    elements->append(definition);
+    insertions.append({int(definition->initializer->rbraceToken.offset), n});
+    shift += QMLSourceParser::insertionLength(n);
+}
+
+QString MainVisitor::instrument(const QString &text) const
+{
+    QString out;
+    out.reserve(text.size() + shift);
+    int done = 0;
+    for (const Insertion &ins : insertions) {
+        out.append(text.midRef(done, ins.offset - done));
+        QMLSourceParser::appendInsertion(&out, ins.element);
+        done = ins.offset;
+    }
+    out.append(text.midRef(done));
+    return out;
+}
+
+// --- GetPropertiesVisitor ---
+
+void GetPropertiesVisitor::record(const QString &key, int valueFirst, int valueEnd, int first, int last)
+{
+    // Keys in ascending order, each appended at the end of the map.
+    QVariantMap entry;
+    entry.insert(entry.constEnd(), QStringLiteral("pfirst"), first);
+    entry.insert(entry.constEnd(), QStringLiteral("plast"), last);
+    entry.insert(entry.constEnd(), QStringLiteral("value"), source.mid(valueFirst, valueEnd - valueFirst));
+    properties->insert(key, entry);
+}
+
+bool GetPropertiesVisitor::visit(AST::UiObjectDefinition *)
+{
+    ++depth;
+    return depth == 1;
+}
+
+bool GetPropertiesVisitor::visit(AST::UiScriptBinding *binding)
+{
+    if (!binding->qualifiedId || !binding->statement)
+        return false;
+    const int first = int(binding->qualifiedId->identifierToken.offset);
+    int colon = source.indexOf(QLatin1Char(':'), first);
+    if (colon < 0)
+        colon = int(binding->colonToken.offset);
+    QString key = source.mid(first, colon - first);
+    key.remove(QLatin1Char(' '));
+    int valueFirst = 0, valueEnd = 0;
+    statementRange(binding->statement, &valueFirst, &valueEnd);
+    record(key, valueFirst, valueEnd, first, valueEnd);
+    return false;
+}
+
+bool GetPropertiesVisitor::visit(AST::UiPublicMember *member)
+{
+    const QString key = member->name.toString();
+    const int first = int(member->firstSourceLocation().offset);
+    int valueFirst = 0, valueEnd = 0;
+    int last = 0;
+    if (member->type == AST::UiPublicMember::Property && member->statement) {
+        statementRange(member->statement, &valueFirst, &valueEnd);
+        last = valueEnd;
+    } else if (member->type == AST::UiPublicMember::Property && member->binding) {
+        // An object or a list as initialiser; the binding node itself starts
+        // at the property name, so take the value's own first token.
+        if (auto *object = AST::cast<AST::UiObjectBinding *>(member->binding)) {
+            valueFirst = int(object->qualifiedTypeNameId->identifierToken.offset);
+            valueEnd = endOf(object->initializer->rbraceToken);
+        } else if (auto *array = AST::cast<AST::UiArrayBinding *>(member->binding)) {
+            valueFirst = int(array->lbracketToken.offset);
+            valueEnd = endOf(array->rbracketToken);
+        } else {
+            valueFirst = int(member->binding->firstSourceLocation().offset);
+            valueEnd = endOf(member->binding->lastSourceLocation());
+        }
+        last = valueEnd;
+    } else {
+        // No initialiser (or a signal): the value is empty and the entry ends
+        // with the written semicolon, else with the declaration's last token
+        // (an inserted semicolon has length 0 just after that token).
+        last = qMax(endOf(member->semicolonToken), endOf(member->identifierToken));
+        if (last < first)
+            last = first;
+        valueFirst = valueEnd = first;
+    }
+    record(key, valueFirst, valueEnd, first, last);
+    return false;
+}
+
+// --- QMLSourceParser ---
+
+QMLSourceParser::QMLSourceParser()
+{
+    resetEngine();
+}
+
+QMLSourceParser::~QMLSourceParser()
+{
+    elements.clear();
+    lexer.reset();
+    parser.reset();
+    engine.reset();
+}
+
+void QMLSourceParser::resetEngine()
+{
+    elements.clear();
+    lexer.reset();
+    parser.reset();
+    engine.reset(new Engine);
+    lexer.reset(new Lexer(engine.get()));
+    parser.reset(new Parser(engine.get()));
+}
+
+namespace {
+const QLatin1String ElementDeclaration("\nproperty int element: ");
+const QLatin1String EvaluateBlock("    function evaluate(str) {      \n"
+                                  "    eval(str);                    \n"
+                                  "    }                             \n");
+} // namespace
+
+void QMLSourceParser::appendInsertion(QString *out, int n)
+{
+    out->append(ElementDeclaration);
+    out->append(QString::number(n));
+    out->append(QLatin1Char('\n'));
+    out->append(EvaluateBlock);
+    out->append(QLatin1Char('\n'));
+}
+
+int QMLSourceParser::insertionLength(int n)
+{
+    int digits = n < 0 ? 2 : 1;
+    for (qint64 v = qAbs(qint64(n)); v >= 10; v /= 10)
+        ++digits;
+    return ElementDeclaration.size() + digits + 1 + EvaluateBlock.size() + 1;
+}
+
+QString QMLSourceParser::insertionText(int n)
+{
+    QString text;
+    appendInsertion(&text, n);
+    return text;
+}
+
+bool QMLSourceParser::isExcluded(const AST::UiObjectDefinition *definition)
+{
+    const AST::UiQualifiedId *id = definition->qualifiedTypeNameId;
+    if (!id)
+        return true;
+    // Same result as comparing the Latin-1 form: the names are all Latin-1.
+    if (id->name == QLatin1String("Component") || id->name == QLatin1String("anchors"))
+        return true;
+    // The engine reads a definition whose last name does not begin with an
+    // upper-case letter as a grouped property (font { ... }); inserting
+    // declarations there breaks object creation.
+    const AST::UiQualifiedId *last = id;
+    while (last->next)
+        last = last->next;
+    return last->name.isEmpty() || !last->name.at(0).isUpper();
+}
+
+void QMLSourceParser::parse(const QString &text, int initialElement)
+{
+    code = text;
+    source = text;
+    properties.clear();
+    succeeded = false;
+    resetEngine();
+
+    lexer->setCode(source, 1, true);
+    if (!parser->parse() || !parser->ast())
+        return;
+
+    QList<AST::UiObjectDefinition *> numbered;
+    MainVisitor visitor(&numbered, initialElement);
+    parser->ast()->accept(&visitor);
+    if (visitor.tooDeep)
+        return;
+
+    elements = numbered;
+    code = visitor.instrument(source);
+    succeeded = true;
+}
+
+QVariantMap QMLSourceParser::getProperties(int index)
+{
+    properties.clear();
+    if (index < 0 || index >= elements.size())
+        return properties;
+    GetPropertiesVisitor visitor(&properties, source);
+    elements.at(index)->accept(&visitor);
+    return properties;
+}
+
+QVariantList QMLSourceParser::objectMap()
+{
+    QVariantList map;
+    map.reserve(elements.size());
+    for (int i = 0; i < elements.size(); ++i) {
+        const AST::UiObjectDefinition *definition = elements.at(i);
+        QVariantMap entry;
+        entry.insert(entry.constEnd(), QStringLiteral("pfirst"),
+                     int(definition->qualifiedTypeNameId->identifierToken.offset));
+        entry.insert(entry.constEnd(), QStringLiteral("pfirstL"),
+                     endOf(definition->initializer->lbraceToken));
+        entry.insert(entry.constEnd(), QStringLiteral("plast"), endOf(definition->initializer->rbraceToken));
+        entry.insert(entry.constEnd(), QStringLiteral("properties"), getProperties(i));
+        entry.insert(entry.constEnd(), QStringLiteral("typename"),
+                     definition->qualifiedTypeNameId->name.toString());
+        map.append(entry);
+    }
+    return map;
+}
