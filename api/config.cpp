@@ -29,6 +29,7 @@ void VelmoConfig::reload()
     path = p;
     ini = std::make_unique<QSettings>(path, QSettings::IniFormat);
     ini->setIniCodec("UTF-8");
+    overrides.clear();
     reportedServices.clear();
     if (!QFileInfo::exists(path))
         qCInfo(lcApi).noquote() << "no configuration file at" << path << "- cloud services are off";
@@ -37,6 +38,9 @@ void VelmoConfig::reload()
 QString VelmoConfig::value(const QString &key, const QString &fallback) const
 {
     QMutexLocker lock(&configMutex);
+    const auto o = overrides.constFind(key);
+    if (o != overrides.constEnd())
+        return *o;
     return ini->value(key, fallback).toString();
 }
 
@@ -61,7 +65,7 @@ bool VelmoConfig::serviceConfigured(const QString &service, const QStringList &k
 void VelmoConfig::setValueForTesting(const QString &key, const QString &value)
 {
     QMutexLocker lock(&configMutex);
-    ini->setValue(key, value);
+    overrides.insert(key, value);
 }
 
 QString maskSecrets(const QString &text)

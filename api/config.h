@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@ private:
     VelmoConfig();
     QString path;
     std::unique_ptr<QSettings> ini;
+    QHash<QString, QString> overrides;
     mutable QStringList reportedServices;
 };
 

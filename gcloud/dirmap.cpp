@@ -55,7 +55,10 @@ QByteArray dirmapText(const QStringList &names, const QList<int> &revisions)
 
 namespace Dirmap {
 
-static QString mapPath(const QString &projectDir) { return projectDir + '/' + fileName(); }
+static QString mapPath(const QString &projectDir)
+{
+    return projectDir + '/' + fileName();
+}
 
 bool updateFromList(const QString &projectDir, const QString &listf)
 {
@@ -115,7 +118,7 @@ QVariantMap readMap(const QString &projectDir)
     return map;
 }
 
-}
+} // namespace Dirmap
 
 namespace RevisionFile {
 
@@ -136,4 +139,4 @@ bool write(const QString &path, const QString &revision)
     return SafeFile::writeAtomically(path, revision.toUtf8() + '\n');
 }
 
-}
+} // namespace RevisionFile

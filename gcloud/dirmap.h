@@ -19,7 +19,10 @@ QByteArray dirmapText(const QStringList &names, const QList<int> &revisions);
 
 namespace Dirmap {
 // The file name inside a project folder.
-inline QString fileName() { return QStringLiteral("dirmap"); }
+inline QString fileName()
+{
+    return QStringLiteral("dirmap");
+}
 
 // Rewrites `projectDir`/dirmap from names separated by "\n": names already
 // listed get their revision raised by 1, new names get 0, and files no
@@ -30,7 +33,7 @@ bool updateFromList(const QString &projectDir, const QString &listf);
 bool updateFromMap(const QString &projectDir, const QVariantMap &map);
 // name -> revision of `projectDir`/dirmap; a name listed twice takes its last line.
 QVariantMap readMap(const QString &projectDir);
-}
+} // namespace Dirmap
 
 // The project's "revision" file: one line, the cloud revision last installed.
 namespace RevisionFile {
@@ -38,4 +41,4 @@ namespace RevisionFile {
 QString read(const QString &path);
 // Writes "<revision>\n" atomically; returns the real result.
 bool write(const QString &path, const QString &revision);
-}
+} // namespace RevisionFile

@@ -108,7 +108,8 @@ void FirebaseSubscriber::eventFinished()
         const QUrl target = r->url().resolved(location);
         const QString scheme = target.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-            qCWarning(lcCloud).noquote() << "event stream redirect refused:" << maskSecrets(target.toString());
+            qCWarning(lcCloud).noquote()
+                << "event stream redirect refused:" << maskSecrets(target.toString());
             failed = true;
             return;
         }

@@ -76,6 +76,17 @@ GCloud::GCloud(QByteArray bucketName, QObject *parent) : QObject(parent), bucket
 
 GCloud::~GCloud() = default;
 
+bool GCloud::ensureToken()
+{
+    if (token.ensureToken())
+        return true;
+    // Without any token every request of this call would go out without
+    // credentials; one more try, only while no token was ever received.
+    if (token.accessToken().isEmpty() && token.configured())
+        return token.getToken();
+    return false;
+}
+
 QByteArray GCloud::encodeName(const QString &text) { return QUrl::toPercentEncoding(text); }
 
 bool GCloud::storageOn() const
@@ -189,12 +200,18 @@ bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announ
     const bool ok = web.get(device);
     disconnect(progress);
     lastFetchError = ok ? 0 : web.lastError();
+    if (!ok)
+        lastFetchStatus = web.httpStatus();
     web.abortReply();
     return ok;
 }
 
 bool GCloud::downloadData(QString name, QByteArray *out)
 {
+    if (!storageOn()) {
+        lastFetchError = -1;
+        return false;
+    }
     ensureToken();
     if (!out)
         return false;
@@ -213,6 +230,10 @@ bool GCloud::downloadData(QString name, QByteArray *out)
 
 bool GCloud::downloadFile(QString remoteName, QString localPath)
 {
+    if (!storageOn()) {
+        lastFetchError = -1;
+        return false;
+    }
     ensureToken();
     // The body goes to a temporary file beside the target that replaces it
     // only when the whole object arrived: a failure leaves the old file.
@@ -380,7 +401,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             syncOutcome = SyncOutcome::NoChange;
             qCInfo(lcCloud).noquote() << "no dirmap in the cloud folder" << root;
         } else {
-            qCWarning(lcCloud).noquote() << "can't read the cloud dirmap of" << root;
+            qCWarning(lcCloud).noquote() << "can't read the cloud dirmap of" << root << "- error" << lastFetchError << "status" << lastFetchStatus;
         }
         return false;
     }
@@ -434,6 +455,8 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             continue;
         }
         const QString remote = root + '/' + name;
+        const QString temp = target + QLatin1String(tempSuffix);
+        removeStaleFile(temp); // left by a pass that did not finish
         if (!info.exists()) {
             if (downloadFile(remote, target)) {
                 ++fetched;
@@ -450,8 +473,6 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             keepOld(name);
             continue;
         }
-        const QString temp = target + QLatin1String(tempSuffix);
-        removeStaleFile(temp);
         if (downloadFile(remote, temp)) {
             ++fetched;
             changedList.append(name);

@@ -61,7 +61,7 @@ public:
 
     // Service-account token and signing.
     bool getToken() { return token.getToken(); }
-    bool ensureToken() { return token.ensureToken(); }
+    bool ensureToken();
     QByteArray signData(const QByteArray &data) { return token.signData(data); }
 
 private:
@@ -81,6 +81,7 @@ private:
     QStringList changedList;
     SyncOutcome syncOutcome = SyncOutcome::NoChange;
     int lastFetchError = 0; // error number of the last object fetch
+    int lastFetchStatus = 0;
     // Revisions to record for the "_temp" copies once they are moved in.
     QMap<QString, int> pendingRevisions;
 };

@@ -50,13 +50,13 @@ void ServiceToken::setUpCrypto()
 }
 
 ServiceToken::ServiceToken()
-    : ServiceToken(ServiceAccountCredentials::fromConfig(),
-                   VelmoConfig::global().value("oauth/tokenUrl"), VelmoConfig::global().value("oauth/scope"))
+    : ServiceToken(ServiceAccountCredentials::fromConfig(), VelmoConfig::global().value("oauth/tokenUrl"),
+                   VelmoConfig::global().value("oauth/scope"))
 {
     isConfigured = VelmoConfig::global().serviceConfigured(
-                       "service account", {"oauth/privateKeyFile", "oauth/serviceAccountEmail", "oauth/tokenUrl",
-                                           "oauth/scope"})
-                   && !creds.key.isEmpty();
+                       "service account", {"oauth/privateKeyFile", "oauth/serviceAccountEmail",
+                                           "oauth/tokenUrl", "oauth/scope"}) &&
+                   !creds.key.isEmpty();
 }
 
 ServiceToken::ServiceToken(ServiceAccountCredentials c, QString tokenUrl, QString scope)
@@ -68,26 +68,33 @@ ServiceToken::ServiceToken(ServiceAccountCredentials c, QString tokenUrl, QStrin
     isConfigured = !endpoint.isEmpty() && !creds.clientEmail.isEmpty();
 }
 
-void ServiceToken::setClockForTesting(std::function<qint64()> f) { clock = std::move(f); }
+void ServiceToken::setClockForTesting(std::function<qint64()> f)
+{
+    clock = std::move(f);
+}
 
-qint64 ServiceToken::now() const { return clock ? clock() : QDateTime::currentSecsSinceEpoch(); }
+qint64 ServiceToken::now() const
+{
+    return clock ? clock() : QDateTime::currentSecsSinceEpoch();
+}
 
 QByteArray ServiceToken::base64Url(const QByteArray &bytes)
 {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QByteArray ServiceToken::headerSegment() { return base64Url(QByteArrayLiteral("{\"alg\":\"RS256\",\"typ\":\"JWT\"}")); }
+QByteArray ServiceToken::headerSegment()
+{
+    return base64Url(QByteArrayLiteral("{\"alg\":\"RS256\",\"typ\":\"JWT\"}"));
+}
 
 QByteArray ServiceToken::signData(const QByteArray &data) const
 {
     setUpCrypto();
     rsa_key key;
     const int length = qMin(creds.keyLength, creds.key.size());
-    if (length <= 0
-        || rsa_import(reinterpret_cast<const unsigned char *>(creds.key.constData()),
-                      static_cast<unsigned long>(length), &key)
-               != CRYPT_OK) {
+    if (length <= 0 || rsa_import(reinterpret_cast<const unsigned char *>(creds.key.constData()),
+                                  static_cast<unsigned long>(length), &key) != CRYPT_OK) {
         qCDebug(lcCloud) << "Error in rsa_import";
         return QByteArray();
     }
@@ -106,8 +113,8 @@ QByteArray ServiceToken::signData(const QByteArray &data) const
 
     unsigned char out[512];
     unsigned long outLength = sizeof(out);
-    const int rc = rsa_sign_hash_ex(hash, sizeof(hash), out, &outLength, LTC_PKCS_1_V1_5, nullptr, 0, hashIndex,
-                                    0, &key);
+    const int rc = rsa_sign_hash_ex(hash, sizeof(hash), out, &outLength, LTC_PKCS_1_V1_5, nullptr, 0,
+                                    hashIndex, 0, &key);
     rsa_free(&key);
     zeromem(&md, sizeof(md));
     if (rc != CRYPT_OK) {
@@ -137,8 +144,8 @@ QByteArray ServiceToken::makeAssertion() const
 
 QByteArray ServiceToken::requestBody(const QByteArray &assertion)
 {
-    return "assertion=" + QUrl::toPercentEncoding(QString::fromLatin1(assertion))
-           + "&grant_type=" + QUrl::toPercentEncoding(QString::fromLatin1(kGrantType));
+    return "assertion=" + QUrl::toPercentEncoding(QString::fromLatin1(assertion)) +
+           "&grant_type=" + QUrl::toPercentEncoding(QString::fromLatin1(kGrantType));
 }
 
 bool ServiceToken::getToken()

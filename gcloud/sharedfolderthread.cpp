@@ -46,6 +46,13 @@ bool SharedFolderThread::writeRevision()
 
 void SharedFolderThread::startShareDown(QString f, QString rev)
 {
+    if (upInProgress) {
+        // The latest notice wins; it starts when the share-up has ended.
+        queuedDownFolder = f;
+        queuedDownRevision = rev;
+        downQueued = true;
+        return;
+    }
     folder = f;
     readRevision();
     cloudRevision = rev;
@@ -54,8 +61,23 @@ void SharedFolderThread::startShareDown(QString f, QString rev)
 
 void SharedFolderThread::shareUpFolder(QString f)
 {
+    if (upInProgress) {
+        if (!queuedUps.contains(f))
+            queuedUps.append(f);
+        return;
+    }
+    upInProgress = true;
     folder = f;
     shareUp();
+    while (!queuedUps.isEmpty()) {
+        folder = queuedUps.takeFirst();
+        shareUp();
+    }
+    upInProgress = false;
+    if (downQueued) {
+        downQueued = false;
+        startShareDown(queuedDownFolder, queuedDownRevision);
+    }
 }
 
 void SharedFolderThread::run()
@@ -107,7 +129,10 @@ bool SharedFolderThread::shareDown()
             return false;
         }
         if (!cloud.installChangedFiles(path)) {
+            // The player was emptied: bring it back. The map records only the
+            // files moved in, so the next pass fetches the rest.
             qCWarning(lcCloud).noquote() << "could not move the new files of" << folder << "in place";
+            emit VAPI::instance->reloadPlayer();
             return false;
         }
         break;

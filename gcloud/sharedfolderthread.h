@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -59,4 +60,13 @@ private:
     bool resetPending = false;
     bool resetDone = false;
     bool inGuiWork = false; // GUI thread only
+
+    // A share-up waits for its transfers in nested event loops, where script
+    // handlers may ask for more shares; those run after it, never beside it
+    // (they would share the storage client and the folder state). GUI only.
+    bool upInProgress = false;
+    QStringList queuedUps;
+    QString queuedDownFolder;
+    QString queuedDownRevision;
+    bool downQueued = false;
 };

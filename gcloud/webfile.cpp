@@ -21,7 +21,8 @@ std::atomic<int> testDeadlineMs{0};
 // How long an interrupted caller waits at most between reminders while the
 // worker winds down a cancelled request (it normally takes milliseconds).
 constexpr unsigned long kCancelReminderMs = 5000;
-}
+constexpr qint64 kReadBufferBytes = 1 << 20;
+} // namespace
 
 // One post()/get() call: the worker stores the result and signals the end;
 // the caller never returns before `done`.
@@ -78,6 +79,13 @@ Webfile::~Webfile()
     if (activeLoop)
         activeLoop->exit(1);
     if (workerThread->isRunning() && thread() == workerThread) {
+        // Destroyed during its own transfer (from a handler run by the nested
+        // loop): let the worker give the request up first.
+        if (workerBusy) {
+            QMetaObject::invokeMethod(this, "cancelOnWorker", Qt::QueuedConnection);
+            while (workerBusy)
+                QThread::msleep(1);
+        }
         QThread *owner = QThread::currentThread();
         // Release reply and manager on the worker, then hand the object back
         // so that its destruction happens in the destroying thread.
@@ -97,11 +105,20 @@ Webfile::~Webfile()
     workerThread = nullptr;
 }
 
-bool Webfile::onWorker() const { return QThread::currentThread() == thread(); }
+bool Webfile::onWorker() const
+{
+    return QThread::currentThread() == thread();
+}
 
-bool Webfile::post(QIODevice *data) { return dispatch("slotPost", data); }
+bool Webfile::post(QIODevice *data)
+{
+    return dispatch("slotPost", data);
+}
 
-bool Webfile::get(QIODevice *out) { return dispatch("slotGet", out); }
+bool Webfile::get(QIODevice *out)
+{
+    return dispatch("slotGet", out);
+}
 
 bool Webfile::dispatch(const char *slot, QIODevice *device)
 {
@@ -155,11 +172,13 @@ bool Webfile::dispatch(const char *slot, QIODevice *device)
 void Webfile::finishCall(void *pCall, void *pLoop, bool ok)
 {
     auto *call = static_cast<Call *>(pCall);
-    // The quit is posted before `done` is set, so the caller's loop is still
-    // alive; a quit that arrives after an early return dies with the loop.
+    // One critical section: a caller woken by the quit finds `done` set, and
+    // the caller's loop outlives the posting (it is destroyed only after the
+    // caller has seen `done`); a quit arriving after an early return dies
+    // with the loop.
+    QMutexLocker lock(&call->mutex);
     if (pLoop)
         QMetaObject::invokeMethod(static_cast<QEventLoop *>(pLoop), "quit", Qt::QueuedConnection);
-    QMutexLocker lock(&call->mutex);
     call->result = ok;
     call->done = true;
     call->cond.wakeAll();
@@ -167,13 +186,17 @@ void Webfile::finishCall(void *pCall, void *pLoop, bool ok)
 
 void Webfile::slotPost(void *pCall, void *pLoop, QIODevice *file)
 {
+    workerBusy = true;
     const bool ok = doRequest(true, file);
+    workerBusy = false;
     finishCall(pCall, pLoop, ok);
 }
 
 void Webfile::slotGet(void *pCall, void *pLoop, QIODevice *file)
 {
+    workerBusy = true;
     const bool ok = doRequest(false, file);
+    workerBusy = false;
     finishCall(pCall, pLoop, ok);
 }
 
@@ -205,6 +228,8 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         return false;
     }
     if (!isPost) {
+        // Bounds what the network layer holds ahead of the device.
+        r->setReadBufferSize(kReadBufferBytes);
         outDevice = device;
         connect(r, &QNetworkReply::readyRead, this, [this, r] {
             const QByteArray chunk = r->readAll();
@@ -334,9 +359,15 @@ void Webfile::timeoutCheck()
     emit signalTimeout();
 }
 
-void Webfile::tickTimeOut() { timeOutFlag = false; }
+void Webfile::tickTimeOut()
+{
+    timeOutFlag = false;
+}
 
-QNetworkReply *Webfile::reply() { return currentReply; }
+QNetworkReply *Webfile::reply()
+{
+    return currentReply;
+}
 
 void Webfile::abortReply()
 {
@@ -346,10 +377,17 @@ void Webfile::abortReply()
         QMetaObject::invokeMethod(this, "releaseReplyOnWorker", Qt::BlockingQueuedConnection);
 }
 
-void Webfile::releaseReplyOnWorker() { releaseReply(); }
+void Webfile::releaseReplyOnWorker()
+{
+    releaseReply();
+}
 
 void Webfile::cancelOnWorker()
 {
+    // Only a request still running is cancelled; one that already ended
+    // keeps its reply for the caller.
+    if (!workerBusy)
+        return;
     cancelRequested = true;
     releaseReply();
 }

@@ -93,5 +93,6 @@ private:
     QIODevice *outDevice = nullptr;
     bool deadlinePassed = false;
     std::atomic<bool> cancelRequested{false};
-    std::atomic<bool> busy{false};
+    std::atomic<bool> busy{false};       // a caller is inside post()/get()
+    std::atomic<bool> workerBusy{false}; // the worker runs a request
 };

@@ -155,7 +155,7 @@ int main(int argc, char **argv)
         out << "could not start the stand-in\n";
         return 1;
     }
-    // The stand-in's configuration, and the service account the token reads.
+    // The stand-in's configuration, with the test-only service account.
     const QString conf = tmp.path() + "/velmo.conf";
     {
         QFile f(conf);
@@ -165,16 +165,6 @@ int main(int argc, char **argv)
     }
     qputenv("VELMO_CONFIG", QFile::encodeName(conf));
     VelmoConfig::global().reload();
-    if (!VelmoConfig::global().has("serviceAccount/keyFile")) {
-        QFile f(conf);
-        f.open(QIODevice::Append);
-        f.write("\n[serviceAccount]\nkeyFile=" TEST_KEY_DER "\nclientEmail="
-                + VelmoConfig::global().value("oauth/serviceAccountEmail").toUtf8()
-                + "\ntokenUrl=" + VelmoConfig::global().value("oauth/tokenUrl").toUtf8()
-                + "\nscope=" + VelmoConfig::global().value("oauth/scope").toUtf8() + "\n");
-        f.close();
-        VelmoConfig::global().reload();
-    }
     const QString bucket = VelmoConfig::global().value("storage/bucket");
     ServiceToken token;
     if (!token.getToken()) {

@@ -76,18 +76,6 @@ public:
     {
         if (!sim.start())
             return false;
-        // The token reads its account from "serviceAccount/*"; give it the
-        // stand-in's account when the written file names it otherwise.
-        if (!VelmoConfig::global().has(QStringLiteral("serviceAccount/keyFile"))) {
-            QFile f(sim.configPath());
-            if (!f.open(QIODevice::Append))
-                return false;
-            f.write("\n[serviceAccount]\nkeyFile=" + sim.privateKeyPath().toUtf8() + "\nclientEmail="
-                    + sim.serviceAccountEmail().toUtf8() + "\ntokenUrl=" + sim.tokenUrl().toUtf8()
-                    + "\nscope=" + sim.baseUrl().toUtf8() + "/auth/devstorage.read_write\n");
-            f.close();
-            VelmoConfig::global().reload();
-        }
         pretendNetwork(true);
         return true;
     }

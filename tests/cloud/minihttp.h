@@ -40,16 +40,38 @@ struct MiniRequest
 class MiniHttp : public QThread
 {
 public:
-    MiniHttp() { start(); QMutexLocker l(&mutex); while (!port) ready.wait(&mutex); }
-    ~MiniHttp() override { quit(); wait(); }
+    MiniHttp()
+    {
+        start();
+        QMutexLocker l(&mutex);
+        while (!port)
+            ready.wait(&mutex);
+    }
+    ~MiniHttp() override
+    {
+        quit();
+        wait();
+    }
 
-    quint16 serverPort() const { QMutexLocker l(&mutex); return port; }
+    quint16 serverPort() const
+    {
+        QMutexLocker l(&mutex);
+        return port;
+    }
     QString url(const QString &path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
     }
-    QVector<MiniRequest> requests() const { QMutexLocker l(&mutex); return log; }
-    void clearLog() { QMutexLocker l(&mutex); log.clear(); }
+    QVector<MiniRequest> requests() const
+    {
+        QMutexLocker l(&mutex);
+        return log;
+    }
+    void clearLog()
+    {
+        QMutexLocker l(&mutex);
+        log.clear();
+    }
     void setTokenReply(int status, const QByteArray &body)
     {
         QMutexLocker l(&mutex);
@@ -59,10 +81,13 @@ public:
     // Drops every open connection (streams end with an error on the client).
     void dropConnections()
     {
-        QMetaObject::invokeMethod(server, [this] {
-            for (QTcpSocket *s : server->findChildren<QTcpSocket *>())
-                s->abort();
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            server,
+            [this] {
+                for (QTcpSocket *s : server->findChildren<QTcpSocket *>())
+                    s->abort();
+            },
+            Qt::BlockingQueuedConnection);
     }
 
 protected:
@@ -132,7 +157,8 @@ private:
 
     void serve(QTcpSocket *s, const MiniRequest &rq)
     {
-        const QByteArray routePath = rq.path.left(rq.path.indexOf('?') < 0 ? rq.path.size() : rq.path.indexOf('?'));
+        const QByteArray routePath =
+            rq.path.left(rq.path.indexOf('?') < 0 ? rq.path.size() : rq.path.indexOf('?'));
         const QList<QByteArray> parts = routePath.split('/');
         const QByteArray route = parts.value(1);
         if (route == "status") {
@@ -169,7 +195,8 @@ private:
         } else if (route == "echo") {
             s->write(head(200, rq.body.size()) + rq.body);
         } else if (route == "redirect") {
-            const QByteArray target = QByteArray::fromPercentEncoding(rq.path.mid(QByteArray("/redirect/").size()));
+            const QByteArray target =
+                QByteArray::fromPercentEncoding(rq.path.mid(QByteArray("/redirect/").size()));
             s->write(head(302, 0, "Location: " + target + "\r\n"));
         } else if (route == "stream" || route == "stream-end") {
             s->write(head(200, -1, "Content-Type: text/event-stream\r\n"));
@@ -179,7 +206,10 @@ private:
             const bool end = route == "stream-end";
             int delay = 15;
             for (const QByteArray &p : pieces) {
-                QTimer::singleShot(delay, s, [s, p] { s->write(p); s->flush(); });
+                QTimer::singleShot(delay, s, [s, p] {
+                    s->write(p);
+                    s->flush();
+                });
                 delay += 15;
             }
             if (end)

@@ -31,25 +31,32 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<int>>("revs");
-        QTest::newRow("name with blanks") << QByteArray("images/my photo.png 7\n")
-                                          << QStringList{"images/my photo.png"} << QList<int>{7};
-        QTest::newRow("not a number") << QByteArray("main.qml abc\n") << QStringList{"main.qml"} << QList<int>{0};
+        QTest::newRow("name with blanks")
+            << QByteArray("images/my photo.png 7\n") << QStringList{"images/my photo.png"} << QList<int>{7};
+        QTest::newRow("not a number")
+            << QByteArray("main.qml abc\n") << QStringList{"main.qml"} << QList<int>{0};
         QTest::newRow("negative") << QByteArray("main.qml -2\n") << QStringList{"main.qml"} << QList<int>{-2};
         QTest::newRow("one character skipped") << QByteArray("x\nb 1\n") << QStringList{"b"} << QList<int>{1};
         QTest::newRow("no blank") << QByteArray("x7\n") << QStringList{""} << QList<int>{0};
         QTest::newRow("digits without blank") << QByteArray("42\n") << QStringList{""} << QList<int>{42};
         QTest::newRow("crlf") << QByteArray("a.png 1\r\nb c.png 2\r\n") << QStringList{"a.png", "b c.png"}
                               << QList<int>{1, 2};
-        QTest::newRow("duplicates stay") << QByteArray("a.png 1\na.png 3\n") << QStringList{"a.png", "a.png"}
-                                         << QList<int>{1, 3};
-        QTest::newRow("no final line feed") << QByteArray("a 1\nb 2") << QStringList{"a", "b"} << QList<int>{1, 2};
-        QTest::newRow("utf-8") << QByteArray("bilder/gr\xc3\xbc\xc3\x9f" "e.png 4\n")
-                               << QStringList{QString::fromUtf8("bilder/gr\xc3\xbc\xc3\x9f" "e.png")} << QList<int>{4};
-        QTest::newRow("utf-8 byte-order mark") << QByteArray("\xef\xbb\xbfmain.qml 1\n") << QStringList{"main.qml"}
-                                               << QList<int>{1};
+        QTest::newRow("duplicates stay")
+            << QByteArray("a.png 1\na.png 3\n") << QStringList{"a.png", "a.png"} << QList<int>{1, 3};
+        QTest::newRow("no final line feed")
+            << QByteArray("a 1\nb 2") << QStringList{"a", "b"} << QList<int>{1, 2};
+        QTest::newRow("utf-8") << QByteArray("bilder/gr\xc3\xbc\xc3\x9f"
+                                             "e.png 4\n")
+                               << QStringList{QString::fromUtf8("bilder/gr\xc3\xbc\xc3\x9f"
+                                                                "e.png")}
+                               << QList<int>{4};
+        QTest::newRow("utf-8 byte-order mark")
+            << QByteArray("\xef\xbb\xbfmain.qml 1\n") << QStringList{"main.qml"} << QList<int>{1};
         QTest::newRow("empty name line") << QByteArray(" 0\n") << QStringList{""} << QList<int>{0};
-        QTest::newRow("empty lines skipped") << QByteArray("\n\r\na 1\n\n") << QStringList{"a"} << QList<int>{1};
-        QTest::newRow("too large for int") << QByteArray("a 99999999999\n") << QStringList{"a"} << QList<int>{0};
+        QTest::newRow("empty lines skipped")
+            << QByteArray("\n\r\na 1\n\n") << QStringList{"a"} << QList<int>{1};
+        QTest::newRow("too large for int")
+            << QByteArray("a 99999999999\n") << QStringList{"a"} << QList<int>{0};
     }
     void reader()
     {
@@ -101,22 +108,31 @@ private slots:
                                     << QStringList{"a.png", "images/b c.png"} << "" << QByteArray(" 0\n")
                                     << QStringList{} << QStringList{"a.png", "images/b c.png"};
         QTest::newRow("no old map") << QByteArray() << QStringList{"x.qml"} << "x.qml\ny.qml"
-                                    << QByteArray("x.qml 0\ny.qml 0\n") << QStringList{"x.qml"} << QStringList{};
-        QTest::newRow("later duplicate wins") << QByteArray("a.png 1\na.png 5\n") << QStringList{"a.png"} << "a.png"
-                                              << QByteArray("a.png 6\n") << QStringList{"a.png"} << QStringList{};
+                                    << QByteArray("x.qml 0\ny.qml 0\n") << QStringList{"x.qml"}
+                                    << QStringList{};
+        QTest::newRow("later duplicate wins")
+            << QByteArray("a.png 1\na.png 5\n") << QStringList{"a.png"} << "a.png" << QByteArray("a.png 6\n")
+            << QStringList{"a.png"} << QStringList{};
         QTest::newRow("trailing line feed keeps an empty name")
-            << QByteArray("a 2\n") << QStringList{"a"} << "a\n" << QByteArray("a 3\n 0\n") << QStringList{"a"}
-            << QStringList{};
-        QTest::newRow("case-sensitive names") << QByteArray("A.png 1\n") << QStringList{"A.png"} << "a.png"
-                                              << QByteArray("a.png 0\n") << QStringList{} << QStringList{"A.png"};
-        QTest::newRow("utf-8 names") << QByteArray("gr\xc3\xbc\xc3\x9f" "e.png 1\n")
-                                     << QStringList{QString::fromUtf8("gr\xc3\xbc\xc3\x9f" "e.png")}
-                                     << QString::fromUtf8("gr\xc3\xbc\xc3\x9f" "e.png")
-                                     << QByteArray("gr\xc3\xbc\xc3\x9f" "e.png 2\n")
-                                     << QStringList{QString::fromUtf8("gr\xc3\xbc\xc3\x9f" "e.png")} << QStringList{};
-        QTest::newRow("the map itself is never deleted") << QByteArray("dirmap 1\n") << QStringList{} << "x"
-                                                         << QByteArray("x 0\n") << QStringList{"dirmap"}
-                                                         << QStringList{};
+            << QByteArray("a 2\n") << QStringList{"a"} << "a\n"
+            << QByteArray("a 3\n 0\n") << QStringList{"a"} << QStringList{};
+        QTest::newRow("case-sensitive names")
+            << QByteArray("A.png 1\n") << QStringList{"A.png"} << "a.png" << QByteArray("a.png 0\n")
+            << QStringList{} << QStringList{"A.png"};
+        QTest::newRow("utf-8 names") << QByteArray("gr\xc3\xbc\xc3\x9f"
+                                                   "e.png 1\n")
+                                     << QStringList{QString::fromUtf8("gr\xc3\xbc\xc3\x9f"
+                                                                      "e.png")}
+                                     << QString::fromUtf8("gr\xc3\xbc\xc3\x9f"
+                                                          "e.png")
+                                     << QByteArray("gr\xc3\xbc\xc3\x9f"
+                                                   "e.png 2\n")
+                                     << QStringList{QString::fromUtf8("gr\xc3\xbc\xc3\x9f"
+                                                                      "e.png")}
+                                     << QStringList{};
+        QTest::newRow("the map itself is never deleted")
+            << QByteArray("dirmap 1\n") << QStringList{} << "x" << QByteArray("x 0\n")
+            << QStringList{"dirmap"} << QStringList{};
     }
     void listWriter()
     {
@@ -146,8 +162,8 @@ private slots:
         QDir().mkpath(project);
         writeBytes(root.filePath("sandbox/other/main.qml"), "outside");
         writeBytes(root.filePath("abs.qml"), "absolute");
-        writeBytes(project + "/dirmap",
-                   "../other/main.qml 1\n" + root.filePath("abs.qml").toUtf8() + " 1\nimages/../../other/main.qml 2\n");
+        writeBytes(project + "/dirmap", "../other/main.qml 1\n" + root.filePath("abs.qml").toUtf8() +
+                                            " 1\nimages/../../other/main.qml 2\n");
         QVERIFY(Dirmap::updateFromList(project, "main.qml"));
         QCOMPARE(readAll(root.filePath("sandbox/other/main.qml")), QByteArray("outside"));
         QCOMPARE(readAll(root.filePath("abs.qml")), QByteArray("absolute"));

@@ -2,6 +2,7 @@
 // folder synchronisation and its behaviour under transfer faults.
 #include "cloudenv.h"
 
+#include "api/config.h"
 #include "gcloud/gcloud.h"
 #include "gcloud/webfile.h"
 
@@ -137,6 +138,23 @@ private slots:
         QStringList names{"stale"};
         QVERIFY(!cloud.listFiles("VELMO/demos/", &names, "zip"));
         QVERIFY(names.isEmpty());
+    }
+
+    // Without a configured storage host the service is off: nothing is sent.
+    void unconfiguredStorageSendsNothing()
+    {
+        const QString host = VelmoConfig::global().value("storage/apiHost");
+        VelmoConfig::global().setValueForTesting("storage/apiHost", QString());
+        env.clearLog();
+        GCloud cloud;
+        QByteArray data("x"), out;
+        QStringList names;
+        const bool any = cloud.uploadData(&data, "VELMO/x") || cloud.downloadData("VELMO/x", &out)
+                         || cloud.listFiles("VELMO/", &names, QString()) || !cloud.getSignedUrl("VELMO/x").isEmpty()
+                         || cloud.downloadFolder(freshDir("off"), QString());
+        VelmoConfig::global().setValueForTesting("storage/apiHost", host);
+        QVERIFY(!any);
+        QCOMPARE(env.requests("download").size() + env.requests("upload").size() + env.requests("list").size(), 0);
     }
 
     void cloudShareFolderWithoutEmail()
@@ -299,6 +317,25 @@ private slots:
         QCOMPARE(readFile(dir + "/new.qml"), big);
         QCOMPARE(readFile(dir + "/c.qml"), QByteArray("new c"));
         QCOMPARE(readFile(dir + "/dirmap"), QByteArray("a.qml 2\nb.qml 2\nnew.qml 0\nc.qml 2\n"));
+    }
+
+    // A "_temp" copy that went missing before the swap leaves the old file
+    // and its old revision, so the next pass fetches it again.
+    void missingTempCopyKeepsOldFile()
+    {
+        const QString dir = freshDir("lost");
+        writeFiles(dir, {{"dirmap", "a.qml 1\nb.qml 1\n"}, {"a.qml", "old a"}, {"b.qml", "old b"}});
+        const QString root = "VELMO/users/guess/ShareFolder/lost";
+        env.putObject(root + "/dirmap", "a.qml 2\nb.qml 2\n");
+        env.putObject(root + "/a.qml", "new a");
+        env.putObject(root + "/b.qml", "new b");
+        GCloud cloud;
+        QVERIFY(cloud.downloadFolder(dir, QString()));
+        QVERIFY(QFile::remove(dir + "/a.qml_temp"));
+        QVERIFY(cloud.installChangedFiles(dir));
+        QCOMPARE(readFile(dir + "/a.qml"), QByteArray("old a"));
+        QCOMPARE(readFile(dir + "/b.qml"), QByteArray("new b"));
+        QCOMPARE(readFile(dir + "/dirmap"), QByteArray("a.qml 1\nb.qml 2\n"));
     }
 
     void failedCloudDirmapIsNotNoChange()

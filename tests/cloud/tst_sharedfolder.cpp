@@ -128,6 +128,46 @@ private slots:
         events << QString("reset main=%1").arg(readFile(watchedMain).contains("red") ? "red" : "new");
     }
 
+    // A swap that fails after the player was emptied: the player is told to
+    // reload, the revision stays, and the next pass completes the job.
+    void swapFailureReloadsAndRetries()
+    {
+        QQuickView view;
+        VAPI api(&view);
+        writeFiles(tmp, {{"page.qml", kPlayerPage}});
+        view.setSource(QUrl::fromLocalFile(tmp + "/page.qml"));
+        auto *loader = view.rootObject()->findChild<QQuickItem *>("thePlayer");
+        QVERIFY(loader);
+        seedProject(api, "lobby", "1");
+        const QString dir = api.getWorkDirectory() + "/lobby";
+        loader->setProperty("source", QUrl::fromLocalFile(dir + "/main.qml"));
+        record(api);
+        // While the player is reset, something takes main.qml's place that a
+        // file cannot replace.
+        QMetaObject::Connection blocker = connect(loader, SIGNAL(sourceChanged()), this, SLOT(blockMainQml()));
+        watchedMain = dir + "/main.qml";
+        api.doOneShareDown("lobby", "2");
+        QVERIFY(waitIdle(api));
+        disconnect(blocker);
+        QCOMPARE(events, QStringList({"startUpdating", "reloadPlayer"}));
+        QCOMPARE(readFile(dir + "/revision"), QByteArray("1\n"));
+        QVERIFY(readFile(dir + "/dirmap").startsWith("main.qml 1\n"));
+
+        QVERIFY(QDir(dir + "/main.qml").removeRecursively());
+        events.clear();
+        api.doOneShareDown("lobby", "2");
+        QVERIFY(waitIdle(api));
+        QCOMPARE(events, QStringList({"startUpdating", "projectUpdated 2", "reloadPlayer"}));
+        QVERIFY(readFile(dir + "/main.qml").contains("green"));
+        QCOMPARE(readFile(dir + "/revision"), QByteArray("2\n"));
+        QVERIFY(!QFileInfo::exists(dir + "/main.qml_temp"));
+    }
+    void blockMainQml()
+    {
+        QFile::remove(watchedMain);
+        QDir().mkpath(watchedMain + "/inside");
+    }
+
     void passOutcomes_data()
     {
         QTest::addColumn<QByteArray>("localRev");   // null: no revision file
@@ -265,6 +305,36 @@ private slots:
         QVERIFY(readFile(dir + "/main.qml").contains("red"));
         QTest::qWait(50);
         QVERIFY(!events.contains("projectUpdated 3"));
+    }
+
+    // Script handlers run during a share-up's transfers (nested event loop);
+    // shares they ask for wait until the share-up has ended, so the pass
+    // never works beside it on the same storage client.
+    void sharesAskedDuringAShareUpRunAfterIt()
+    {
+        VAPI api(nullptr);
+        seedProject(api, "lobby", "1");
+        const QString up = api.getWorkDirectory() + "/editor";
+        writeFiles(up, {{"dirmap", "main.qml 3\nlogo.png 0\n"}, {"main.qml", "edited"}, {"logo.png", "l"}});
+        const QString other = api.getWorkDirectory() + "/other";
+        writeFiles(other, {{"dirmap", "main.qml 0\n"}, {"main.qml", "other"}});
+        record(api);
+        bool passDuringUp = false;
+        int asked = 0;
+        connect(&api, &VAPI::uploadingFile, this, [&](QString) {
+            if (asked++ == 0) {
+                api.doOneShareDown("lobby", "2");
+                api.doOneShareUp("other");
+            }
+            passDuringUp = passDuringUp || api.sharedFolder()->isRunning();
+        });
+        api.doOneShareUp("editor");
+        QVERIFY(!passDuringUp);
+        QCOMPARE(env.object(cloudRoot("editor") + "/main.qml"), QByteArray("edited"));
+        QCOMPARE(env.object(cloudRoot("other") + "/main.qml"), QByteArray("other"));
+        QVERIFY(waitIdle(api));
+        QCOMPARE(events, QStringList({"startUpdating", "projectUpdated 2", "reloadPlayer"}));
+        QVERIFY(readFile(api.getWorkDirectory() + "/lobby/main.qml").contains("green"));
     }
 
     // The share-up compares with the revision of the folder it shares.

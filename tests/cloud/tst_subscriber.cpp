@@ -27,7 +27,7 @@ QString hexPath(const QList<QByteArray> &pieces)
         p += '/' + QString::fromLatin1(b.toHex());
     return p;
 }
-}
+} // namespace
 
 class TstSubscriber : public QObject
 {
@@ -67,13 +67,18 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<int>("newStreams");
         QTest::addColumn<bool>("eventsAfter");
-        const struct { const char *state, *call; int streams; bool events; } rows[] = {
-            {"idle", "checkUp", 0, false},      {"idle", "subscribe", 1, true},
-            {"idle", "unsubscribe", 0, false},  {"streaming", "checkUp", 0, true},
+        const struct
+        {
+            const char *state, *call;
+            int streams;
+            bool events;
+        } rows[] = {
+            {"idle", "checkUp", 0, false},       {"idle", "subscribe", 1, true},
+            {"idle", "unsubscribe", 0, false},   {"streaming", "checkUp", 0, true},
             {"streaming", "subscribe", 1, true}, {"streaming", "unsubscribe", 0, false},
-            {"failed", "checkUp", 1, true},     {"failed", "subscribe", 1, true},
+            {"failed", "checkUp", 1, true},      {"failed", "subscribe", 1, true},
             {"failed", "unsubscribe", 0, false}, {"ended", "checkUp", 0, false},
-            {"ended", "subscribe", 1, true},    {"ended", "unsubscribe", 0, false},
+            {"ended", "subscribe", 1, true},     {"ended", "unsubscribe", 0, false},
         };
         for (const auto &r : rows)
             QTest::newRow(qPrintable(QString("%1 x %2").arg(r.state, r.call)))
@@ -172,7 +177,8 @@ private slots:
 
     void redirectLoopIsBounded()
     {
-        sim->addFault(cloudsim::Fault::redirects("stream", "/players/p1.json?auth=" + sim->databaseSecret().toUtf8()));
+        sim->addFault(
+            cloudsim::Fault::redirects("stream", "/players/p1.json?auth=" + sim->databaseSecret().toUtf8()));
         FirebaseSubscriber s;
         Collector got(&s);
         s.subscribe(nodeUrl("players/p1"));
@@ -201,7 +207,8 @@ private slots:
         QFETCH(bool, followed);
         const QByteArray payload = "event: put\ndata: {\"path\":\"/\",\"data\":1}\n\n";
         const QString streamPath = "/stream" + hexPath({payload});
-        const QString target = QString(location).replace("%1", streamPath).replace("%2", QString::number(mini->serverPort()));
+        const QString target =
+            QString(location).replace("%1", streamPath).replace("%2", QString::number(mini->serverPort()));
         FirebaseSubscriber s;
         Collector got(&s);
         s.subscribe(mini->url("/redirect/" + QString::fromLatin1(QUrl::toPercentEncoding(target))));
@@ -224,17 +231,18 @@ private slots:
     // A character split between two network pieces arrives whole.
     void piecesSplitAtEveryByte()
     {
-        const QByteArray payload = QString::fromUtf8("event: put\ndata: {\"path\":\"/cmd\",\"data\":\"gr\xc3\xbc\xc3\x9f"
-                                                     "e \xe2\x82\xac \xf0\x9d\x84\x9e\"}\n\n")
-                                       .toUtf8();
+        const QByteArray payload =
+            QString::fromUtf8("event: put\ndata: {\"path\":\"/cmd\",\"data\":\"gr\xc3\xbc\xc3\x9f"
+                              "e \xe2\x82\xac \xf0\x9d\x84\x9e\"}\n\n")
+                .toUtf8();
         FirebaseSubscriber s;
         Collector got(&s);
         int split = 0; // cuts that really arrived as two pieces
         for (int cut = 1; cut < payload.size(); ++cut) {
             got.pieces.clear();
             s.subscribe(mini->url("/stream-end" + hexPath({payload.left(cut), payload.mid(cut)})));
-            QTRY_VERIFY2_WITH_TIMEOUT(got.text().size() >= QString::fromUtf8(payload).size() - 1
-                                          && got.text().endsWith("\n\n"),
+            QTRY_VERIFY2_WITH_TIMEOUT(got.text().size() >= QString::fromUtf8(payload).size() - 1 &&
+                                          got.text().endsWith("\n\n"),
                                       qPrintable(QString("cut at %1: %2").arg(cut).arg(got.text())), 3000);
             QCOMPARE(got.text(), QString::fromUtf8(payload));
             QVERIFY(!got.text().contains(QChar::ReplacementCharacter));
@@ -248,7 +256,8 @@ private slots:
         QTest::addColumn<QByteArray>("piece");
         QTest::addColumn<QString>("expected");
         QTest::newRow("keep-alive and put in one piece")
-            << QByteArray("event: keep-alive\ndata: null\n\nevent: put\ndata: {\"path\":\"/\",\"data\":2}\n\n")
+            << QByteArray(
+                   "event: keep-alive\ndata: null\n\nevent: put\ndata: {\"path\":\"/\",\"data\":2}\n\n")
             << QString("event: keep-alive\ndata: null\n\nevent: put\ndata: {\"path\":\"/\",\"data\":2}\n\n");
         QTest::newRow("ends at a NUL byte") << QByteArray("event: put\0tail", 15) << QString("event: put");
     }

@@ -115,8 +115,8 @@ private slots:
         QCOMPARE(log[0].headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
         QVERIFY(log[0].body.startsWith("assertion="));
         QVERIFY(log[0].body.endsWith("&grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer"));
-        const QByteArray assertion = QByteArray::fromPercentEncoding(
-            log[0].body.mid(10, log[0].body.indexOf('&') - 10));
+        const QByteArray assertion =
+            QByteArray::fromPercentEncoding(log[0].body.mid(10, log[0].body.indexOf('&') - 10));
         QCOMPARE(assertion.split('.').size(), 3);
     }
 
@@ -129,12 +129,13 @@ private slots:
         QTest::addColumn<qint64>("expiresIn"); // relative to the clock; -1: the previous expiry stays
         QTest::newRow("good") << 200 << QByteArray(R"({"access_token":"new","expires_in":1800})") << true
                               << QByteArray("new") << qint64(1800);
-        QTest::newRow("no expires_in") << 200 << QByteArray(R"({"access_token":"new"})") << false
-                                       << QByteArray("old") << qint64(-1);
-        QTest::newRow("no access_token") << 200 << QByteArray(R"({"expires_in":3600})") << false
-                                         << QByteArray("old") << qint64(-1);
-        QTest::newRow("expires_in as text") << 200 << QByteArray(R"({"access_token":"new","expires_in":"3600"})")
-                                            << true << QByteArray("new") << qint64(0);
+        QTest::newRow("no expires_in")
+            << 200 << QByteArray(R"({"access_token":"new"})") << false << QByteArray("old") << qint64(-1);
+        QTest::newRow("no access_token")
+            << 200 << QByteArray(R"({"expires_in":3600})") << false << QByteArray("old") << qint64(-1);
+        QTest::newRow("expires_in as text")
+            << 200 << QByteArray(R"({"access_token":"new","expires_in":"3600"})") << true << QByteArray("new")
+            << qint64(0);
         QTest::newRow("not json") << 200 << QByteArray("<html>") << false << QByteArray("old") << qint64(-1);
         QTest::newRow("refused") << 400 << QByteArray(R"({"error":"invalid_grant"})") << false
                                  << QByteArray("old") << qint64(-1);
@@ -193,7 +194,8 @@ private slots:
         QLoggingCategory::setFilterRules(QString());
         const auto log = server->requests();
         QCOMPARE(log.size(), 1);
-        const QByteArray assertion = QByteArray::fromPercentEncoding(log[0].body.mid(10, log[0].body.indexOf('&') - 10));
+        const QByteArray assertion =
+            QByteArray::fromPercentEncoding(log[0].body.mid(10, log[0].body.indexOf('&') - 10));
         QVERIFY(assertion.endsWith('.'));
         QVERIFY(t->accessToken().isNull());
     }
@@ -214,8 +216,8 @@ private slots:
                     dir.filePath("sa.der"));
         QFile conf(dir.filePath("velmo.conf"));
         QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("[oauth]\nprivateKeyFile=sa.der\nserviceAccountEmail=" + QByteArray(kEmail) + "\ntokenUrl="
-                   + server->url("/token").toUtf8() + "\nscope=" + kScope + "\n");
+        conf.write("[oauth]\nprivateKeyFile=sa.der\nserviceAccountEmail=" + QByteArray(kEmail) +
+                   "\ntokenUrl=" + server->url("/token").toUtf8() + "\nscope=" + kScope + "\n");
         conf.close();
         qputenv("VELMO_CONFIG", conf.fileName().toLocal8Bit());
         VelmoConfig::global().reload();
@@ -238,8 +240,14 @@ private slots:
         const QByteArray msg = dataFile("known-answer.msg");
         const QByteArray expected = dataFile("known-answer.sig.b64").trimmed();
         bool okA = true, okB = true;
-        std::unique_ptr<QThread> ta(QThread::create([&] { for (int i = 0; i < 20; ++i) okA &= a.signData(msg) == expected; }));
-        std::unique_ptr<QThread> tb(QThread::create([&] { for (int i = 0; i < 20; ++i) okB &= b.signData(msg) == expected; }));
+        std::unique_ptr<QThread> ta(QThread::create([&] {
+            for (int i = 0; i < 20; ++i)
+                okA &= a.signData(msg) == expected;
+        }));
+        std::unique_ptr<QThread> tb(QThread::create([&] {
+            for (int i = 0; i < 20; ++i)
+                okB &= b.signData(msg) == expected;
+        }));
         ta->start();
         tb->start();
         QVERIFY(ta->wait(30000) && tb->wait(30000));
@@ -271,8 +279,13 @@ private slots:
         }
         ServiceToken t(c, fromConfig.tokenUrl(), fromConfig.scope());
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        QCOMPARE(t.ensureToken(), ok);
+        const bool result = t.ensureToken();
         const auto log = sim.requests("token");
+        QVERIFY2(result == ok,
+                 qPrintable(log.isEmpty() ? QString("no request")
+                                          : QString("status %1 %2")
+                                                .arg(log[0].status)
+                                                .arg(QString::fromUtf8(log[0].body.left(300)))));
         QCOMPARE(log.size(), 1);
         if (ok) {
             QCOMPARE(log[0].status, 200);

@@ -270,6 +270,37 @@ private slots:
         QCOMPARE(got, names);
     }
 
+    void downloadProject_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("updated");
+        QTest::newRow("fetches and swaps") << true << "menu" << true;
+        QTest::newRow("no network changes nothing") << false << "menu" << false;
+        QTest::newRow("name leading out refused") << true << "../menu" << false;
+    }
+    void downloadProject()
+    {
+        QFETCH(bool, network);
+        QFETCH(QString, name);
+        QFETCH(bool, updated);
+        VAPI api(nullptr);
+        const QString dir = api.getWorkDirectory() + "/menu";
+        QDir(dir).removeRecursively();
+        writeFiles(dir, {{"dirmap", "main.qml 1\n"}, {"main.qml", "old"}});
+        const QString root = "VELMO/users/owner@x.org/ShareFolder/menu";
+        env.putObject(root + "/dirmap", "main.qml 2\nimages/a.png 0\n");
+        env.putObject(root + "/main.qml", "new");
+        env.putObject(root + "/images/a.png", "png");
+        pretendNetwork(network);
+        api.downloadProject(name);
+        const Files want = updated ? Files{{"dirmap", "main.qml 2\nimages/a.png 0\n"}, {"main.qml", "new"},
+                                           {"images/a.png", "png"}}
+                                   : Files{{"dirmap", "main.qml 1\n"}, {"main.qml", "old"}};
+        QCOMPARE(readTree(dir, {}), want);
+        QVERIFY(!QFileInfo::exists(api.getWorkDirectory() + "/../menu"));
+    }
+
     // Player A saves and shares a project; player B, told the new revision,
     // fetches only what changed, swaps it in and reloads.
     void endToEnd()

@@ -1,5 +1,6 @@
 #include "gcloud/webfile.h"
 #include "minihttp.h"
+#include "tests/harness/cloudsim.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -13,11 +14,158 @@ class TstWebfile : public QObject
 {
     Q_OBJECT
     std::unique_ptr<MiniHttp> server;
+    std::unique_ptr<CloudSimFixture> sim;
+    QByteArray bearer;
+
+    QString mediaUrl(const QString &name) const
+    {
+        return sim->baseUrl() + "/storage/v1/b/" + sim->bucket() + "/o/" + name + "?alt=media";
+    }
+    QString uploadUrl(const QString &name) const
+    {
+        return sim->baseUrl() + "/upload/storage/v1/b/" + sim->bucket() + "/o?uploadType=media&name=" + name;
+    }
 
 private slots:
-    void initTestCase() { server = std::make_unique<MiniHttp>(); }
-    void init() { Webfile::setTimingForTesting(0, 0); server->clearLog(); }
-    void cleanupTestCase() { Webfile::setTimingForTesting(0, 0); server.reset(); }
+    void initTestCase()
+    {
+        server = std::make_unique<MiniHttp>();
+        sim = std::make_unique<CloudSimFixture>();
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+    }
+    void init()
+    {
+        Webfile::setTimingForTesting(0, 0);
+        server->clearLog();
+        sim->reset();
+        bearer = "Bearer " + sim->issueToken(3600);
+        sim->putObject("folder/obj", QByteArray(200000, 'z'));
+    }
+    void cleanupTestCase()
+    {
+        Webfile::setTimingForTesting(0, 0);
+        server.reset();
+        sim.reset();
+    }
+
+    // The stand-in's storage routes with injected statuses and faults.
+    void standInOutcomes_data()
+    {
+        QTest::addColumn<bool>("isPost");
+        QTest::addColumn<int>("status"); // injected; 0: none, -1: connection reset
+        QTest::addColumn<bool>("auth");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("httpStatus");
+        for (bool isPost : {false, true}) {
+            const char *m = isPost ? "POST" : "GET";
+            QTest::newRow(qPrintable(QString("%1 plain").arg(m))) << isPost << 0 << true << true << 0 << 200;
+            QTest::newRow(qPrintable(QString("%1 no token").arg(m)))
+                << isPost << 0 << false << false << int(QNetworkReply::AuthenticationRequiredError) << 401;
+            const struct
+            {
+                int status;
+                bool ok;
+                int error;
+            } rows[] = {
+                {206, true, 0},
+                {201, false, 99},
+                {204, false, 99},
+                {401, false, QNetworkReply::AuthenticationRequiredError},
+                {403, false, QNetworkReply::ContentAccessDenied},
+                {404, false, QNetworkReply::ContentNotFoundError},
+                {500, false, QNetworkReply::InternalServerError},
+            };
+            for (const auto &r : rows)
+                QTest::newRow(qPrintable(QString("%1 %2").arg(m).arg(r.status)))
+                    << isPost << r.status << true << r.ok << r.error << r.status;
+            QTest::newRow(qPrintable(QString("%1 reset, no reply").arg(m)))
+                << isPost << -1 << true << false << int(QNetworkReply::RemoteHostClosedError) << 0;
+        }
+    }
+    void standInOutcomes()
+    {
+        QFETCH(bool, isPost);
+        QFETCH(int, status);
+        QFETCH(bool, auth);
+        QFETCH(bool, ok);
+        QFETCH(int, error);
+        QFETCH(int, httpStatus);
+        const QString route = isPost ? "upload" : "download";
+        if (status > 0)
+            sim->addFault(cloudsim::Fault::withStatus(route, status));
+        else if (status < 0)
+            sim->addFault(cloudsim::Fault::resets(route));
+        QHash<QByteArray, QByteArray> h{{"Content-Type", "application/octet-stream"}};
+        if (auth)
+            h.insert("Authorization", bearer);
+        Webfile w(isPost ? uploadUrl("up/obj") : mediaUrl("folder%2Fobj"), h);
+        QByteArray data(70000, 'u');
+        QBuffer dev(&data);
+        dev.open(isPost ? QIODevice::ReadOnly : QIODevice::WriteOnly);
+        QCOMPARE(isPost ? w.post(&dev) : w.get(&dev), ok);
+        QCOMPARE(w.lastError(), error);
+        QCOMPARE(w.httpStatus(), httpStatus);
+        if (ok && isPost && status == 0)
+            QCOMPARE(sim->object("up/obj"), QByteArray(70000, 'u'));
+        if (ok && !isPost && status == 0)
+            QCOMPARE(dev.data(), QByteArray(200000, 'z'));
+        // No retries of our own (the network layer itself resends once when
+        // the connection is reset before any reply).
+        QCOMPARE(sim->requests(route).size(), status < 0 ? 2 : 1);
+    }
+
+    void standInTimeouts_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("deadline");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("hang: two periods")
+            << "hang" << 150 << 0 << false << 270 << 2000; // two ticks, coarse timers may be 5% early
+        QTest::newRow("answer after one silent tick") << "delay" << 300 << 0 << true << 400 << 2000;
+        QTest::newRow("trickle faster than the period") << "trickle-fast" << 300 << 0 << true << 0 << 5000;
+        QTest::newRow("trickle beyond the deadline")
+            << "trickle-endless" << 300 << 700 << false << 650 << 3000;
+    }
+    void standInTimeouts()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, period);
+        QFETCH(int, deadline);
+        QFETCH(bool, ok);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        Webfile::setTimingForTesting(period, deadline);
+        if (fault == "hang") {
+            sim->addFault(cloudsim::Fault::hangs("download"));
+            QLoggingCategory::setFilterRules("velmo.cloud.debug=true");
+            QTest::ignoreMessage(QtDebugMsg, "Upload Time Out!!");
+            QTest::ignoreMessage(QtDebugMsg, "timeout");
+        } else if (fault == "delay") {
+            sim->putObject("folder/obj", QByteArray(2000, 'z'));
+            sim->addFault(cloudsim::Fault::withDelay("download", 400));
+        } else if (fault == "trickle-fast")
+            sim->putObject("folder/obj", QByteArray(2000, 'z')),
+                sim->addFault(cloudsim::Fault::trickles("download", 64, 40));
+        else
+            sim->addFault(cloudsim::Fault::trickles("download", 64, 20)); // 200000 bytes: a minute
+        Webfile w(mediaUrl("folder%2Fobj"), {{"Authorization", bearer}});
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(w.get(&out), ok);
+        QVERIFY2(clock.elapsed() >= minMs && clock.elapsed() < maxMs,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(w.lastError(), ok ? 0 : int(QNetworkReply::TimeoutError));
+        if (ok)
+            QCOMPARE(out.data(), QByteArray(2000, 'z'));
+        else if (fault != "hang")
+            QVERIFY(out.size() > 0); // what arrived stays in the device
+    }
 
     void statusToResult_data()
     {
@@ -26,7 +174,13 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("status");
-        const struct { const char *path; bool ok; int error; int status; } rows[] = {
+        const struct
+        {
+            const char *path;
+            bool ok;
+            int error;
+            int status;
+        } rows[] = {
             {"/status/200", true, 0, 200},
             {"/status/206", true, 0, 206},
             {"/status/201", false, 99, 201},
@@ -242,8 +396,31 @@ private slots:
             QVERIFY(w->get(&out));
             w.reset(); // reply still held: released by the destructor
         }
-        { Webfile idle(server->url("/hang")); } // never used
+        {
+            Webfile idle(server->url("/hang"));
+        } // never used
         QVERIFY(clock.elapsed() < 3000);
+    }
+
+    // A handler run by the nested loop destroys the object in the middle of
+    // its own transfer: the call returns false and nothing touches freed memory.
+    void destroyedDuringItsOwnTransfer()
+    {
+        auto *w = new Webfile(server->url("/trickle/1000/10"));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QTimer::singleShot(100, [&w] {
+            delete w;
+            w = nullptr;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!w->get(&out));
+        QVERIFY(!w);
+        QVERIFY(clock.elapsed() < 3000);
+        const qint64 size = out.size();
+        QTest::qWait(100);
+        QCOMPARE(out.size(), size);
     }
 
     // The nested loop ended from outside (an application quit during a
