@@ -222,6 +222,10 @@ Rectangle {
     }
 
     Component.onCompleted: {
+        if (!SS.JVAPI) {
+            SS.JVAPI = VAPI
+            SS.loadConfiguration()
+        }
         width = stackView.width
         height = stackView.height
         forceActiveFocus()

@@ -11,7 +11,19 @@ Item {
     property bool waitingForProject: false
     property var followed: []
 
+    // A cleared component cache (the share-down clears it) gives pages
+    // compiled afterwards a fresh script library: wire it up again.
+    function ensureScriptLibrary() {
+        if (!SS.JVAPI) {
+            SS.JVAPI = VAPI
+            SS.loadConfiguration()
+        }
+        if (SS.qmlFileName === "")
+            SS.qmlFileName = "main.qml"
+    }
+
     function checkSource() {
+        ensureScriptLibrary()
         VAPI.getFonts()
         var file = VAPI.baseFolder() + "/" + SS.qmlFileName
         if (!VAPI.fileExist(file)) {

@@ -23,8 +23,16 @@ Item {
                                     "file://" + work + "/" + name + "/main.qml"))
         }
 
-        function init() {
+        function initTestCase() {
             CloudSim.reset()
+        }
+
+        // The storage client keeps its access token between cases, so the
+        // server's state is cleared piecewise rather than reset.
+        function init() {
+            CloudSim.clearFaults()
+            CloudSim.clearLog()
+            CloudSim.setDbValue("Users", null)
             verify(TestSupport.attachView())
             SS.JVAPI = VAPI
             SS.loadConfiguration()
@@ -36,6 +44,8 @@ Item {
             writeProject("Other", "other")
             VAPI.setBaseFolder("Menu")
             SS.qmlFileName = "main.qml"
+            // Earlier cases compiled other texts under the same file names.
+            VAPI.clearComponentCache()
         }
 
         function cleanup() {
@@ -89,6 +99,49 @@ Item {
             wait(500)
             compare(VAPI.getSSetting("lastProject"), "Menu")
             compare(VAPI.getBaseProjectName(), "Menu")
+        }
+
+        function test_pushedRevisionDownloadsSwapsAndReloads() {
+            VAPI.writeToFile("main.qml 1\n", "file://" + work + "/Menu/dirmap")
+            VAPI.writeToFile("1\n", "file://" + work + "/Menu/revision")
+            var cloud = "VELMO/users/me@x.org/ShareFolder/Menu/"
+            CloudSim.putObject(cloud + "main.qml", "import QtQuick 2.15\nRectangle { objectName: \"menu2\"; width: 1920; height: 1080 }\n")
+            CloudSim.putObject(cloud + "dirmap", "main.qml 2\n")
+            var loader = openPage()
+            compare(loader.item.objectName, "menu")
+            tryVerify(function () { return streamsTo("/Projects/Menu/revision") === 1 }, 5000)
+
+            // A cloud save elsewhere raises the project's revision.
+            CloudSim.setDbValue("Users/me@xorg/Projects/Menu/revision", 2)
+            tryVerify(function () { return loader.item && loader.item.objectName === "menu2" }, 15000, "reloaded with the new file")
+            compare(VAPI.readTextFile("file://" + work + "/Menu/revision").trim(), "2")
+            compare(VAPI.readTextFile("file://" + work + "/Menu/dirmap"), "main.qml 2\n")
+            tryVerify(function () { return CloudSim.dbValue("Users/me@xorg/Players/p_1/revision") === "2" }, 5000, "revision written back")
+            verify(!findChild(page, "statusText").visible)
+        }
+
+        function test_failedDownloadRetriesOnTheNextRevision() {
+            VAPI.writeToFile("main.qml 1\n", "file://" + work + "/Menu/dirmap")
+            VAPI.writeToFile("1\n", "file://" + work + "/Menu/revision")
+            var cloud = "VELMO/users/me@x.org/ShareFolder/Menu/"
+            CloudSim.putObject(cloud + "main.qml", "import QtQuick 2.15\nRectangle { objectName: \"menu3\"; width: 1920; height: 1080 }\n")
+            CloudSim.putObject(cloud + "dirmap", "main.qml 3\n")
+            var loader = openPage()
+            tryVerify(function () { return streamsTo("/Projects/Menu/revision") === 1 }, 5000)
+            CloudSim.addFault({ route: "download", kind: "status", status: 500 })
+            CloudSim.setDbValue("Users/me@xorg/Projects/Menu/revision", 3)
+            tryVerify(function () {
+                var log = CloudSim.requests("download")
+                return log.length > 0 && log[log.length - 1].status === 500
+            }, 10000)
+            wait(500)
+            // The old project stays, whole, and no revision is claimed.
+            compare(VAPI.readTextFile("file://" + work + "/Menu/revision").trim(), "1")
+            compare(CloudSim.dbValue("Users/me@xorg/Players/p_1/revision"), null)
+            CloudSim.clearFaults()
+            CloudSim.setDbValue("Users/me@xorg/Projects/Menu/revision", 4)
+            tryVerify(function () { return loader.item && loader.item.objectName === "menu3" }, 15000)
+            compare(VAPI.readTextFile("file://" + work + "/Menu/revision").trim(), "4")
         }
 
         function test_cloudSyncOffOnlyPlays() {
