@@ -22,7 +22,7 @@ using InterfaceProvider = std::function<QList<InterfaceState>()>;
 using RestartHook = std::function<void(const QString &program, const QStringList &args)>;
 
 void setInterfaceProvider(InterfaceProvider provider); // empty: the system's interfaces
-void setRestartHook(RestartHook hook);                 // empty: a real detached process
+void setRestartHook(RestartHook hook); // set: called instead of quitting and starting a process
 QList<InterfaceState> systemInterfaces();
 bool anyUsableInterface(const QList<InterfaceState> &interfaces);
 void restart();

@@ -44,6 +44,8 @@ public:
     void setIConnected(bool value);
 
     QQuickView *quickView() const { return view; }
+    // The QML test runner hands over the view of the file under test.
+    void setQuickView(QQuickView *v) { view = v; }
     QString applicationFolder() const { return appFolder; }
     QString shareFolder() const { return shareFolderPath; }
     GCloud &cloudClient() { return cloud; }

@@ -58,11 +58,12 @@ void restart()
     // so that restarts don't pile up program paths in the argument list.
     const QString program = QCoreApplication::applicationFilePath();
     const QStringList args = QCoreApplication::arguments().mid(1);
-    QCoreApplication::quit();
     if (restartHook()) {
+        // Tests record the restart instead of quitting and spawning.
         restartHook()(program, args);
         return;
     }
+    QCoreApplication::quit();
     if (!QProcess::startDetached(program, args))
         qCWarning(lcShell).noquote() << "restart: could not start" << program;
 }

@@ -1,10 +1,114 @@
 // Qt Quick Test runner that gives every test the program's own context:
 // the real VAPI, the screen and theme properties and the import paths.
-#include "app/startup.h"
+#include "api/platform.h"
 #include "api/vapi.h"
+#include "app/startup.h"
+
+#include <QJsonDocument>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQuickView>
+
+#ifdef VELMO_WITH_CLOUDSIM
+#include "tests/harness/cloudsim.h"
+
+#include <QJSValue>
+#include <QJsonObject>
+
+// Seen by tests as "CloudSim": the cloud stand-in this runner started before
+// VAPI, with the program's configuration pointing at it.
+class CloudSimControl : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
+public:
+    CloudSimFixture fixture;
+
+    QString baseUrl() const { return fixture.baseUrl(); }
+    Q_INVOKABLE bool running() const { return fixture.running(); }
+    // Stopping leaves a closed port behind: requests are refused.
+    Q_INVOKABLE void stop() { fixture.stop(); }
+    Q_INVOKABLE bool start() { return fixture.start(); }
+    Q_INVOKABLE void reset() { fixture.reset(); }
+    Q_INVOKABLE QVariant dbValue(const QString &path) { return fixture.dbValue(path).toVariant(); }
+    Q_INVOKABLE bool setDbValue(const QString &path, const QVariant &value)
+    {
+        QVariant v = value;
+        if (v.userType() == qMetaTypeId<QJSValue>())
+            v = v.value<QJSValue>().toVariant();
+        return fixture.setDbValue(path, QJsonValue::fromVariant(v));
+    }
+    Q_INVOKABLE void addUser(const QString &email, const QString &password) { fixture.addUser(email, password); }
+    Q_INVOKABLE bool addFault(const QVariantMap &spec)
+    {
+        cloudsim::Fault f;
+        QString error;
+        if (!cloudsim::Fault::fromJson(QJsonObject::fromVariantMap(spec), &f, &error)) {
+            qWarning("bad fault: %s", qPrintable(error));
+            return false;
+        }
+        fixture.addFault(f);
+        return true;
+    }
+    Q_INVOKABLE void clearFaults() { fixture.clearFaults(); }
+    Q_INVOKABLE void clearLog() { fixture.clearLog(); }
+    Q_INVOKABLE QVariantList requests(const QString &route = QString())
+    {
+        QVariantList out;
+        for (const cloudsim::RequestRecord &r : fixture.requests(route))
+            out << r.toJson().toVariant();
+        return out;
+    }
+    Q_INVOKABLE int streamCount() { return fixture.streamCount(); }
+    Q_INVOKABLE void endStreams(bool reset) { fixture.endStreams(reset); }
+    Q_INVOKABLE void putObject(const QString &name, const QString &text) { fixture.putObject(name, text.toUtf8()); }
+    Q_INVOKABLE bool hasObject(const QString &name) { return fixture.hasObject(name); }
+    Q_INVOKABLE QString object(const QString &name) { return QString::fromUtf8(fixture.object(name)); }
+    Q_INVOKABLE QStringList objectNames() { return fixture.objectNames(); }
+};
+#endif
 
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+// Seen by tests as "TestSupport": what the program tried to do that a test
+// must not really let happen.
+class TestSupport : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int restartCount READ restartCount NOTIFY restarted)
+public:
+    VAPI *vapi = nullptr;
+    QQmlEngine *engine = nullptr;
+
+    // Gives VAPI the window of the test file that is running, as main gives
+    // it the program's view (player reset, component cache, screenshots).
+    Q_INVOKABLE bool attachView()
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            auto *v = qobject_cast<QQuickView *>(w);
+            if (v && v->engine() == engine && v->rootObject()) {
+                vapi->setQuickView(v);
+                return true;
+            }
+        }
+        return false;
+    }
+    Q_INVOKABLE void detachView() { vapi->setQuickView(nullptr); }
+
+    int restartCount() const { return restarts; }
+    Q_INVOKABLE void resetRestarts() { restarts = 0; }
+    void recordRestart()
+    {
+        ++restarts;
+        emit restarted();
+    }
+signals:
+    void restarted();
+
+private:
+    int restarts = 0;
+};
 
 class Setup : public QObject
 {
@@ -15,12 +119,23 @@ public slots:
         Startup::initResources();
         Startup::setIdentity();
         Startup::registerTypes();
+        Platform::setRestartHook([this](const QString &, const QStringList &) { support.recordRestart(); });
+#ifdef VELMO_WITH_CLOUDSIM
+        if (!cloud.fixture.start())
+            qFatal("could not start the cloud stand-in: %s", qPrintable(cloud.fixture.errorString()));
+#endif
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         if (!vapi)
             vapi = new VAPI(nullptr, nullptr);
         Startup::publishAll(engine, vapi, false);
+        support.vapi = vapi;
+        support.engine = engine;
+        engine->rootContext()->setContextProperty("TestSupport", &support);
+#ifdef VELMO_WITH_CLOUDSIM
+        engine->rootContext()->setContextProperty("CloudSim", &cloud);
+#endif
     }
     void cleanupTestCase()
     {
@@ -30,6 +145,10 @@ public slots:
 
 private:
     VAPI *vapi = nullptr;
+    TestSupport support;
+#ifdef VELMO_WITH_CLOUDSIM
+    CloudSimControl cloud;
+#endif
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(velmo, Setup)

@@ -1,35 +1,156 @@
+import QtQuick.Controls 1.4
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import QtMultimedia 5.15
+import QtWebSockets 1.15
+import "SharedVars.js" as SS
 
-// Root page: shows the program's name with its icon and the screen it found.
-Rectangle {
-    id: root
-    objectName: "rootPage"
-    color: "#202830"
+StackView {
+    id: stackView
+    objectName: "theStackView"
     width: asw
     height: ash
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 16 * dp
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            font.family: "FontAwesome"
-            font.pixelSize: 96 * dp
-            color: "#4fc3f7"
-            text: faIcons["fa-desktop"] !== undefined ? faIcons["fa-desktop"] : "\uf108"
+    initialItem: Qt.resolvedUrl("./MainPage.qml")
+    delegate: StackViewDelegate {}
+
+    FontLoader { id: arialMTRegular; source: "qrc:////Velmo/Components/fonts/Arial-MT-Regular.ttf" }
+    FontLoader { id: atkinsBold; source: "qrc:////Velmo/Components/fonts/Atkins-Bold.otf" }
+    FontLoader { id: atkinsRegular; source: "qrc:////Velmo/Components/fonts/Atkins-Regular.ttf" }
+    FontLoader { id: berkshire; source: "qrc:////Velmo/Components/fonts/BerkshireSwash-Regular.ttf" }
+    FontLoader { id: damion; source: "qrc:////Velmo/Components/fonts/Damion-Regular.ttf" }
+    FontLoader { id: hotpizza; source: "qrc:////Velmo/Components/fonts/hotpizza.ttf" }
+    FontLoader { id: impact; source: "qrc:////Velmo/Components/fonts/Impact.ttf" }
+    FontLoader { id: lobster; source: "qrc:////Velmo/Components/fonts/lobster.ttf" }
+    FontLoader { id: loraRegular; source: "qrc:////Velmo/Components/fonts/Lora-Regular.ttf" }
+    FontLoader { id: meriendaRegular; source: "qrc:////Velmo/Components/fonts/Merienda-Regular.ttf" }
+    FontLoader { id: opensans; source: "qrc:////Velmo/Components/fonts/opensans-regular-webfont.ttf" }
+    FontLoader { id: ostrich; source: "qrc:////Velmo/Components/fonts/OstrichSans-Heavy.otf" }
+    FontLoader { id: robotoThin; source: "qrc:////Velmo/Components/fonts/Roboto-Thin.ttf" }
+
+    // Pages that this build does not carry are not pushed.
+    function pushPage(file) {
+        var url = Qt.resolvedUrl(file)
+        var c = Qt.createComponent(url)
+        if (c.status !== Component.Ready) {
+            console.warn("page not available: " + file + " " + c.errorString())
+            return false
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            color: "white"
-            font.pixelSize: 48 * dp
-            text: "Velmo"
+        stackView.push(url)
+        return true
+    }
+
+    function playerRecord() {
+        return SS.playerPath(VAPI.getSSetting("userEmail"), VAPI.getSSetting("playerUID"))
+    }
+
+    // Remote commands: only the entries of this table ever run.
+    function evaluate(str) {
+        var text = String(str)
+        if (text.indexOf(SS.pairingPrefix) === 0) {
+            var email = text.substring(SS.pairingPrefix.length).trim()
+            // A paired player belongs to its account; only an unpaired one joins.
+            if (email === "" || VAPI.getSSetting("userEmail") !== "")
+                return
+            SS.joinAccount(email, function () { VAPI.reStartApp() })
+            return
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            color: "#b0bec5"
-            font.pixelSize: 18 * dp
-            text: "Screen " + asw + " \u00d7 " + ash + "  \u00b7  work folder " + VAPI.getWorkDirectory()
+        if (text.indexOf("reStartApp") >= 0)
+            VAPI.reStartApp()
+    }
+
+    function heartbeatCallback(success, r) {
+        if (success) {
+            VAPI.iConnected = true
+            if (SS.commandsSubscription)
+                SS.commandsSubscription.checkUp()
+            if (SS.playersSubscription)
+                SS.playersSubscription.checkUp()
+            for (var i = 0; i < SS.projectSubscriptions.length; i++)
+                if (SS.projectSubscriptions[i])
+                    SS.projectSubscriptions[i].checkUp()
+            if (stackView.currentItem && typeof stackView.currentItem.retryMissingProject === "function")
+                stackView.currentItem.retryMissingProject()
+        } else {
+            VAPI.iConnected = false
         }
+    }
+
+    Timer {
+        id: heartbeatTimer
+        interval: 1000
+        repeat: true
+        triggeredOnStart: false
+        property int tupload: 0
+        onTriggered: stackView.heartbeatTick()
+    }
+
+    // One heartbeat; returns whether it also sent a screenshot.
+    function heartbeatTick() {
+        heartbeatTimer.interval = 60000
+        if (timerTimeOut.request) {
+            timerTimeOut.stop()
+            timerTimeOut.request.abort()
+        }
+        SS.heartbeat(VAPI.getSSetting("userEmail"), VAPI.getSSetting("playerUID"),
+                     stackView.heartbeatCallback, timerTimeOut)
+        var screenshot = false
+        if (VAPI.getBSetting("shareFolder")) {
+            if (heartbeatTimer.tupload % 20 === 0) {
+                VAPI.uploadScreenshot(300)
+                screenshot = true
+            }
+            heartbeatTimer.tupload += 1
+        }
+        return screenshot
+    }
+
+    Timer {
+        id: timerTimeOut
+        interval: 10000
+        repeat: false
+        property var request: null
+        onTriggered: {
+            if (request)
+                request.abort()
+        }
+    }
+
+    Component.onCompleted: {
+        if (VAPI.getSSetting("playerUID") === "")
+            VAPI.setSetting("playerUID", VAPI.hostName() + "_" + String(Date.now()))
+        if (!SS.JVAPI)
+            SS.JVAPI = VAPI
+        SS.loadConfiguration()
+        SS.commandsSubscription = SS.subscribeToPlayerCommand(VAPI.getSSetting("userEmail"),
+                                                              VAPI.getSSetting("playerUID"), stackView)
+        heartbeatTimer.start()
+        if (VAPI.getSSetting("userEmail") === "") {
+            pushPage("./LoginPage.qml")
+            return
+        }
+        SS.firebaseSet(playerRecord(), { version: VAPI.getSSetting("version") })
+        var doOnStart = VAPI.getSSetting("doOnStart")
+        if (VAPI.getSSetting("lastProject") !== "") {
+            if (doOnStart === "play") {
+                SS.qmlFileName = "main.qml"
+                VAPI.trimComponentCache()
+                pushPage("./PlayerPage.qml")
+            } else if (doOnStart === "edit") {
+                SS.qmlFileName = VAPI.editorVersion()
+                VAPI.trimComponentCache()
+                VAPI.createEditorFile()
+                pushPage(VAPI.isDevice() ? "./EditorPage.qml" : "./RADEditorPage.qml")
+            }
+        }
+        if (doOnStart === "dashboard") {
+            VAPI.trimComponentCache()
+            pushPage("./ConnectedPlayers.qml")
+        }
+    }
+
+    Component.onDestruction: {
+        if (SS.commandsSubscription)
+            SS.commandsSubscription.unsubscribe()
     }
 }

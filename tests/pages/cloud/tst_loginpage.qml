@@ -1,0 +1,109 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/Velmo/Brontelle/SharedVars.js" as SS
+
+// The login page as a user drives it, against the stand-in.
+Item {
+    id: stackView
+    width: 1280
+    height: 800
+
+    FontLoader { id: lobster; source: "qrc:////Velmo/Components/fonts/lobster.ttf" }
+
+    TestCase {
+        name: "LoginPage"
+        when: windowShown
+        property var page: null
+
+        function init() {
+            CloudSim.reset()
+            CloudSim.addUser("user@example.org", "right-password")
+            TestSupport.resetRestarts()
+            SS.JVAPI = VAPI
+            SS.loadConfiguration()
+            VAPI.setSetting("userEmail", "")
+            VAPI.setSetting("playerUID", "host_1632753260000")
+            var c = Qt.createComponent("qrc:/Velmo/Brontelle/LoginPage.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            page = c.createObject(stackView, { width: stackView.width, height: stackView.height })
+            verify(page)
+        }
+
+        function cleanup() {
+            page.destroy()
+            page = null
+            CloudSim.clearFaults()
+        }
+
+        function item(name) {
+            var found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+
+        function signIn(email, password) {
+            item("email").text = email
+            item("password").text = password
+            item("password")._textInput.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+        }
+
+        function test_showsThePairingDigits() {
+            compare(item("playerId").text, "Player:    3260000")
+            VAPI.setSetting("playerUID", "abc")
+            page.destroy()
+            page = Qt.createComponent("qrc:/Velmo/Brontelle/LoginPage.qml").createObject(stackView)
+            compare(item("playerId").text, "Player:    abc")
+        }
+
+        function test_signIn_data() {
+            return [
+                { tag: "success restarts", email: "user@example.org", password: "right-password", message: "", restarts: 1 },
+                { tag: "wrong password", email: "user@example.org", password: "nope", message: "\"INVALID_PASSWORD\"", restarts: 0 },
+                { tag: "unknown e-mail", email: "x@example.org", password: "nope", message: "\"EMAIL_NOT_FOUND\"", restarts: 0 },
+            ]
+        }
+        function test_signIn(row) {
+            signIn(row.email, row.password)
+            if (row.restarts) {
+                tryVerify(function () { return TestSupport.restartCount === 1 }, 5000)
+                compare(VAPI.getSSetting("userEmail"), row.email)
+            } else {
+                tryVerify(function () { return item("busy").msg === row.message }, 5000, item("busy").msg)
+                compare(TestSupport.restartCount, 0)
+                // The forms keep what was typed.
+                compare(item("email").text, row.email)
+            }
+            // Return in the password field sends one request.
+            compare(CloudSim.requests("identity").length, 1)
+        }
+
+        function test_hangShowsErrorConnecting() {
+            CloudSim.addFault({ route: "identity", kind: "hang" })
+            signIn("user@example.org", "right-password")
+            tryVerify(function () { return item("busy").msg === "... error connecting" }, 12000)
+            compare(TestSupport.restartCount, 0)
+        }
+
+        function test_switchLinkShowsTheOtherForm() {
+            verify(item("email").visible)
+            verify(!item("signupEmail").visible)
+            var link = item("switchLink")
+            verify(link.text.indexOf(">sign up<") > 0)
+            link.linkActivated("#")
+            verify(!item("email").visible)
+            verify(item("signupEmail").visible)
+            verify(link.text.indexOf(">login<") > 0)
+        }
+
+        function test_signUp() {
+            item("switchLink").linkActivated("#")
+            item("signupEmail").text = "Fresh@Example.org"
+            item("signupPassword").text = "long-enough-1"
+            item("signupPassword")._textInput.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return TestSupport.restartCount === 1 }, 5000)
+            compare(VAPI.getSSetting("userEmail"), "fresh@example.org")
+        }
+    }
+}

@@ -1,0 +1,162 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/Velmo/Brontelle/SharedVars.js" as SS
+
+// The script client against the cloud stand-in.
+TestCase {
+    id: tc
+    name: "ScriptRequests"
+
+    Timer {
+        id: shortTimeOut
+        interval: 400
+        property var request: null
+        onTriggered: if (request) request.abort()
+    }
+
+    function init() {
+        CloudSim.reset()
+        SS.JVAPI = VAPI
+        SS.loadConfiguration()
+        VAPI.setSetting("userEmail", "")
+        VAPI.setSetting("playerUID", "host.lan_1632753260000")
+    }
+
+    // Runs `start(callback)` and waits for the callback; returns [ok, result].
+    function call(start) {
+        var out = null
+        start(function (ok, r) { out = [ok, r] })
+        tryVerify(function () { return out !== null }, 5000)
+        return out
+    }
+
+    function test_getOfAbsentNodeIsNull() {
+        var r = call(function (cb) { SS.getPlayers("nobody@x.org", cb) })
+        compare(r[0], true)
+        compare(r[1], null)
+    }
+
+    function test_updateRev_data() {
+        return [
+            { tag: "absent record", before: null, after: { revision: 0 } },
+            { tag: "from 4", before: { revision: 4, owner: "me" }, after: { revision: 5, owner: "me" } },
+        ]
+    }
+    function test_updateRev(row) {
+        if (row.before !== null)
+            CloudSim.setDbValue("Users/ab@xorg/Projects/Menu", row.before)
+        var r = call(function (cb) { SS.updateRev("a.b@x.org", "Menu", cb) })
+        compare(r[0], true)
+        var stored = CloudSim.dbValue("Users/ab@xorg/Projects/Menu")
+        compare(Object.keys(stored).sort(), Object.keys(row.after).sort())
+        for (var k in row.after)
+            compare(stored[k], row.after[k], k)
+    }
+
+    function test_setPlayerProjectDropsDots() {
+        var r = call(function (cb) { SS.setPlayerProject("a@x.org", "p.1", "spring.menu", cb) })
+        compare(r[0], true)
+        compare(r[1].project, "springmenu")
+        compare(CloudSim.dbValue("Users/a@xorg/Players/p1/project"), "springmenu")
+    }
+
+    function test_heartbeatOfUnpairedPlayer() {
+        var r = call(function (cb) { SS.heartbeat("", "host.lan_1632753260000", cb) })
+        compare(r[0], true)
+        var hb = CloudSim.dbValue("Users/Players/hostlan_1632753260000/heartbeat")
+        verify(typeof hb === "number" && hb > 1600000000000, "server time stored: " + hb)
+        var req = CloudSim.requests("db")
+        compare(req[req.length - 1].method, "POST")
+    }
+
+    function test_firebaseSetSendsStringsUnchanged() {
+        var r = call(function (cb) { SS.firebaseSet("Raw/node", '{"a":"b"}', cb) })
+        compare(r[0], true)
+        compare(CloudSim.dbValue("Raw/node/a"), "b")
+    }
+
+    function test_signIn_data() {
+        return [
+            { tag: "success", email: "User@Example.org", password: "right", ok: true, message: "" },
+            { tag: "wrong password", email: "user@example.org", password: "wrong", ok: false, message: "INVALID_PASSWORD" },
+            { tag: "unknown e-mail", email: "other@example.org", password: "right", ok: false, message: "EMAIL_NOT_FOUND" },
+        ]
+    }
+    function test_signIn(row) {
+        CloudSim.addUser("user@example.org", "right")
+        CloudSim.setDbValue("Users/Players/hostlan_1632753260000", { heartbeat: 1 })
+        var r = call(function (cb) { SS.login(row.email, row.password, cb) })
+        compare(r[0], row.ok)
+        if (row.ok) {
+            // The reply's e-mail is the account's key, whatever was typed.
+            compare(VAPI.getSSetting("userEmail"), "user@example.org")
+            compare(CloudSim.dbValue("Users/Players/hostlan_1632753260000"), null)
+        } else {
+            compare(r[1].error.message, row.message)
+            compare(VAPI.getSSetting("userEmail"), "")
+        }
+    }
+
+    function test_signUpStoresTheRepliesEmail() {
+        var r = call(function (cb) { SS.signupNewUser("New.User@Example.org", "pw123456", cb) })
+        compare(r[0], true)
+        compare(VAPI.getSSetting("userEmail"), "new.user@example.org")
+        VAPI.setSetting("userEmail", "")
+        r = call(function (cb) { SS.signupNewUser("new.user@example.org", "pw123456", cb) })
+        compare(r[0], false)
+        compare(r[1].error.message, "EMAIL_EXISTS")
+    }
+
+    function test_hangIsAbortedByTheTimer() {
+        CloudSim.addFault({ route: "identity", kind: "hang" })
+        var r = call(function (cb) { SS.login("a@b.org", "x", cb, shortTimeOut) })
+        compare(r[0], false)
+        compare(r[1].error, "not conection")
+        verify(!shortTimeOut.running)
+    }
+
+    function test_timerIsStoppedWhenTheRequestCompletes() {
+        var r = call(function (cb) { SS.getPlayers("a@b.org", cb, shortTimeOut) })
+        compare(r[0], true)
+        verify(!shortTimeOut.running)
+    }
+
+    function test_addPlayerToAccount_data() {
+        return [
+            { tag: "first of two matching keys", keys: ["aaa_1234567", "bbb_1234567"], digits: "1234567", ok: true, written: "aaa_1234567" },
+            { tag: "short digits never match", keys: ["x_0001234"], digits: "1234", ok: false, written: "" },
+            { tag: "no unpaired players", keys: [], digits: "1234567", ok: false, written: "" },
+        ]
+    }
+    function test_addPlayerToAccount(row) {
+        VAPI.setSetting("userEmail", "owner@x.org")
+        for (var i = 0; i < row.keys.length; i++)
+            CloudSim.setDbValue("Users/Players/" + row.keys[i], { heartbeat: i })
+        var r = call(function (cb) { SS.addPlayerToAccount(row.digits, cb) })
+        compare(r[0], row.ok, JSON.stringify(r[1]) + JSON.stringify(CloudSim.requests("db")))
+        for (var j = 0; j < row.keys.length; j++) {
+            var cmd = CloudSim.dbValue("Users/Players/" + row.keys[j] + "/command")
+            compare(cmd, row.keys[j] === row.written ? SS.pairingPrefix + "owner@x.org" : null)
+        }
+    }
+
+    function test_databaseSecretTravelsOnlyInTheQuery() {
+        call(function (cb) { SS.getPlayers("a@b.org", cb) })
+        var req = CloudSim.requests("db")
+        verify(req.length > 0)
+        verify(String(req[0].query).indexOf("auth=") >= 0)
+    }
+
+    // Last: it stops and restarts the server on a new port.
+    function test_zz_closedPort() {
+        CloudSim.stop()
+        var r = call(function (cb) { SS.login("a@b.org", "x", cb) })
+        compare(r[0], false)
+        compare(r[1].error, "not conection")
+        r = call(function (cb) { SS.getPlayers("a@b.org", cb) })
+        compare(r[0], false)
+        compare(r[1].error, "not conection")
+        verify(CloudSim.start())
+        SS.loadConfiguration()
+    }
+}
