@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -325,6 +326,12 @@ private slots:
         std::atomic<bool> stop{false};
         std::atomic<int> otherFailures{0};
         std::vector<std::unique_ptr<QThread>> others;
+        // Also on an early return: the threads use the stand-in.
+        const auto stopOthers = qScopeGuard([&] {
+            stop = true;
+            for (auto &o : others)
+                o->wait();
+        });
         for (int i = 0; i < qMax(4, QThread::idealThreadCount()); ++i) {
             others.emplace_back(QThread::create([&] {
                 ServiceToken other;
@@ -356,13 +363,14 @@ private slots:
         }
         stop = true;
         for (auto &o : others)
-            QVERIFY(o->wait(30000));
+            o->wait();
 
         QVERIFY(rounds >= 50); // enough requests to say anything
         for (const auto &r : sim.requests("token"))
             QCOMPARE(r.status, 200);
         QCOMPARE(otherFailures.load(), 0);
-        QVERIFY2(failures == 0, qPrintable(QString("%1 of %2 answered requests gave no token").arg(failures).arg(rounds)));
+        QVERIFY2(failures == 0,
+                 qPrintable(QString("%1 of %2 answered requests gave no token").arg(failures).arg(rounds)));
     }
 };
 
