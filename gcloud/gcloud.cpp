@@ -76,17 +76,6 @@ GCloud::GCloud(QByteArray bucketName, QObject *parent) : QObject(parent), bucket
 
 GCloud::~GCloud() = default;
 
-bool GCloud::ensureToken()
-{
-    if (token.ensureToken())
-        return true;
-    // Without any token every request of this call would go out without
-    // credentials; one more try, only while no token was ever received.
-    if (token.accessToken().isEmpty() && token.configured())
-        return token.getToken();
-    return false;
-}
-
 QByteArray GCloud::encodeName(const QString &text) { return QUrl::toPercentEncoding(text); }
 
 bool GCloud::storageOn() const

@@ -61,7 +61,7 @@ public:
 
     // Service-account token and signing.
     bool getToken() { return token.getToken(); }
-    bool ensureToken();
+    bool ensureToken() { return token.ensureToken(); }
     QByteArray signData(const QByteArray &data) { return token.signData(data); }
 
 private:

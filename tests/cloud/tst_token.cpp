@@ -3,16 +3,20 @@
 #include "minihttp.h"
 #include "tests/harness/cloudsim.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 static QByteArray dataFile(const char *name)
 {
@@ -297,6 +301,78 @@ private slots:
             QVERIFY(log[0].status >= 400);
             QVERIFY(t.accessToken().isNull());
         }
+    }
+
+    // Every token request the stand-in answers yields the token, also when
+    // the machine is busy and the caller's thread may wake before the worker
+    // has stored the result (a caller that looked too early cancelled the
+    // finished request and found no reply).
+    void everyAnsweredRequestGivesAToken_data()
+    {
+        QTest::addColumn<bool>("plainThread");
+        QTest::newRow("GUI thread") << false;
+        QTest::newRow("plain thread") << true;
+    }
+    void everyAnsweredRequestGivesAToken()
+    {
+        QFETCH(bool, plainThread);
+        CloudSimFixture sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        ServiceToken t;
+        QVERIFY(t.configured());
+
+        // Other clients ask for tokens at the same time on their own threads:
+        // a busy machine, where threads wake and get preempted at odd points.
+        std::atomic<bool> stop{false};
+        std::atomic<int> otherFailures{0};
+        std::vector<std::unique_ptr<QThread>> others;
+        // Also on an early return: the threads use the stand-in.
+        const auto stopOthers = qScopeGuard([&] {
+            stop = true;
+            for (auto &o : others)
+                o->wait();
+        });
+        for (int i = 0; i < qMax(4, QThread::idealThreadCount()); ++i) {
+            others.emplace_back(QThread::create([&] {
+                ServiceToken other;
+                while (!stop)
+                    if (!other.getToken())
+                        ++otherFailures;
+            }));
+            others.back()->start();
+        }
+
+        constexpr int kRounds = 1500;
+        constexpr int kBudgetMs = 10000;
+        int failures = 0;
+        int rounds = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const auto loop = [&] {
+            for (; rounds < kRounds && clock.elapsed() < kBudgetMs; ++rounds) {
+                if (!t.getToken() || t.accessToken().isEmpty())
+                    ++failures;
+            }
+        };
+        if (plainThread) {
+            std::unique_ptr<QThread> caller(QThread::create(loop));
+            caller->start();
+            QVERIFY(caller->wait(kBudgetMs + 30000));
+        } else {
+            loop();
+        }
+        stop = true;
+        for (auto &o : others)
+            o->wait();
+
+        // Enough requests to say anything (a sanitizer build on a loaded
+        // machine manages far fewer than the plain build).
+        QVERIFY2(rounds >= 10, qPrintable(QString("only %1 requests").arg(rounds)));
+        for (const auto &r : sim.requests("token"))
+            QCOMPARE(r.status, 200);
+        QCOMPARE(otherFailures.load(), 0);
+        QVERIFY2(failures == 0,
+                 qPrintable(QString("%1 of %2 answered requests gave no token").arg(failures).arg(rounds)));
     }
 };
 
