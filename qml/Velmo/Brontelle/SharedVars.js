@@ -135,15 +135,20 @@ function offline(callback, isWrite) {
         callback(false, isWrite ? undefined : { error: "not conection" })
 }
 
-function firebaseGet(child, callback, timerTimeOut, query) {
+// A read-like request (GET, DELETE): reports the body, or "not conection".
+function readRequest(method, child, callback, timerTimeOut, query) {
     if (!databaseConfigured())
         return offline(callback, false)
     var xhr = new XMLHttpRequest()
     watch(xhr, timerTimeOut, function (status, text) { reportRead(callback, status, text) })
-    xhr.open("GET", dbUrl(child, query))
+    xhr.open(method, dbUrl(child, query))
     startRequest(xhr, timerTimeOut)
     xhr.send()
     return xhr
+}
+
+function firebaseGet(child, callback, timerTimeOut, query) {
+    return readRequest("GET", child, callback, timerTimeOut, query)
 }
 
 function firebaseSet(child, json, callback, timerTimeOut) {
@@ -168,14 +173,7 @@ function firebaseSet(child, json, callback, timerTimeOut) {
 }
 
 function firebaseDelete(child, callback, timerTimeOut) {
-    if (!databaseConfigured())
-        return offline(callback, false)
-    var xhr = new XMLHttpRequest()
-    watch(xhr, timerTimeOut, function (status, text) { reportRead(callback, status, text) })
-    xhr.open("DELETE", dbUrl(child))
-    startRequest(xhr, timerTimeOut)
-    xhr.send()
-    return xhr
+    return readRequest("DELETE", child, callback, timerTimeOut)
 }
 
 function identityRequest(path, email, password, callback, timerTimeOut, onSuccess) {
