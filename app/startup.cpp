@@ -110,13 +110,11 @@ static QScreen *firstScreen()
     return screens.isEmpty() ? nullptr : screens.first();
 }
 
-void publishAll(QQmlEngine *engine, VAPI *vapi, bool connectQuit)
+void publishAll(QQmlEngine *engine, VAPI *vapi)
 {
     engine->rootContext()->setContextProperty("VAPI", vapi);
     publishPicturesPath(engine);
     addImportPaths(engine);
-    if (connectQuit)
-        QObject::connect(engine, &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit);
     publishDensity(engine, firstScreen());
     loadIconFont();
     Tables::registerFontSubstitutions();
@@ -136,6 +134,7 @@ int run(int argc, char **argv, const QString &page)
 
     VAPI vapi(&view, &app);
     publishAll(view.engine(), &vapi);
+    QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QCoreApplication::quit);
 
     QObject::connect(&view, &QQuickView::statusChanged, &view, [&view](QQuickView::Status s) {
         if (s != QQuickView::Error)

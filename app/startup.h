@@ -25,9 +25,9 @@ void publishTables(QQmlEngine *engine);
 void publishScreen(QQmlEngine *engine, QScreen *screen);
 
 // Everything main sets on the root context after VAPI exists, in order.
-// The QML test runner leaves `connectQuit` off: it ends each test file
-// through the engine's quit signal itself.
-void publishAll(QQmlEngine *engine, VAPI *vapi, bool connectQuit = true);
+// (The engine's quit is connected by `run`: the QML test runner ends each
+// test file through that signal itself.)
+void publishAll(QQmlEngine *engine, VAPI *vapi);
 
 // Runs the program; `page` is the root page (tests pass their own).
 int run(int argc, char **argv, const QString &page = QString());

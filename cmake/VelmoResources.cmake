@@ -37,3 +37,14 @@ function(velmo_add_resources target)
     VERBATIM)
   target_sources(${target} PRIVATE ${cpp})
 endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt
+# (one folder per area under tests/ and bench/).
+macro(velmo_add_area_folders)
+  file(GLOB _velmo_areas LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_velmo_dir IN LISTS _velmo_areas)
+    if(IS_DIRECTORY ${_velmo_dir} AND EXISTS ${_velmo_dir}/CMakeLists.txt)
+      add_subdirectory(${_velmo_dir})
+    endif()
+  endforeach()
+endmacro()

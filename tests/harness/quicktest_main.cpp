@@ -129,7 +129,7 @@ public slots:
     {
         if (!vapi)
             vapi = new VAPI(nullptr, nullptr);
-        Startup::publishAll(engine, vapi, false);
+        Startup::publishAll(engine, vapi);
         support.vapi = vapi;
         support.engine = engine;
         engine->rootContext()->setContextProperty("TestSupport", &support);

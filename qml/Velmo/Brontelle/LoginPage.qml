@@ -222,10 +222,7 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        if (!SS.JVAPI) {
-            SS.JVAPI = VAPI
-            SS.loadConfiguration()
-        }
+        SS.attach(VAPI)
         width = stackView.width
         height = stackView.height
         forceActiveFocus()

@@ -232,6 +232,5 @@ Rectangle {
         VAPI.setFullScreen(VAPI.isDevice())
         Ejs.JVAPI = VAPI
         SS.JVAPI = VAPI
-        SS.loadConfiguration()
     }
 }

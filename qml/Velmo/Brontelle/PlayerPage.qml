@@ -11,19 +11,11 @@ Item {
     property bool waitingForProject: false
     property var followed: []
 
-    // A cleared component cache (the share-down clears it) gives pages
-    // compiled afterwards a fresh script library: wire it up again.
-    function ensureScriptLibrary() {
-        if (!SS.JVAPI) {
-            SS.JVAPI = VAPI
-            SS.loadConfiguration()
-        }
+    function checkSource() {
+        // A fresh script library (see SS.attach) knows no file name yet.
+        SS.attach(VAPI)
         if (SS.qmlFileName === "")
             SS.qmlFileName = "main.qml"
-    }
-
-    function checkSource() {
-        ensureScriptLibrary()
         VAPI.getFonts()
         var file = VAPI.baseFolder() + "/" + SS.qmlFileName
         if (!VAPI.fileExist(file)) {
@@ -158,8 +150,7 @@ Item {
             status.shown = true
         }
         function onProjectUpdated(localRevision) {
-            SS.firebaseSet(SS.playerPath(VAPI.getSSetting("userEmail"), VAPI.getSSetting("playerUID")),
-                           { revision: localRevision })
+            SS.firebaseSet(SS.ownPlayerPath(), { revision: localRevision })
         }
     }
 

@@ -17,6 +17,18 @@ var identityUrl = ""
 // The text the dashboard writes into an unpaired player's command field.
 var pairingPrefix = "joinAccount:"
 
+// Pages call this on completion: a cleared component cache (the share-down
+// clears it) gives pages compiled afterwards a fresh library instance.
+function attach(vapi) {
+    if (!JVAPI)
+        JVAPI = vapi
+}
+
+// The player's own record, from its settings.
+function ownPlayerPath() {
+    return playerPath(JVAPI.getSSetting("userEmail"), JVAPI.getSSetting("playerUID"))
+}
+
 function loadConfiguration() {
     if (!JVAPI)
         return

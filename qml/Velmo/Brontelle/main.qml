@@ -36,12 +36,8 @@ StackView {
             console.warn("page not available: " + file + " " + c.errorString())
             return false
         }
-        stackView.push(url)
+        stackView.push(c)
         return true
-    }
-
-    function playerRecord() {
-        return SS.playerPath(VAPI.getSSetting("userEmail"), VAPI.getSSetting("playerUID"))
     }
 
     // Remote commands: only the entries of this table ever run.
@@ -119,9 +115,7 @@ StackView {
     Component.onCompleted: {
         if (VAPI.getSSetting("playerUID") === "")
             VAPI.setSetting("playerUID", VAPI.hostName() + "_" + String(Date.now()))
-        if (!SS.JVAPI)
-            SS.JVAPI = VAPI
-        SS.loadConfiguration()
+        SS.attach(VAPI)
         SS.commandsSubscription = SS.subscribeToPlayerCommand(VAPI.getSSetting("userEmail"),
                                                               VAPI.getSSetting("playerUID"), stackView)
         heartbeatTimer.start()
@@ -129,7 +123,7 @@ StackView {
             pushPage("./LoginPage.qml")
             return
         }
-        SS.firebaseSet(playerRecord(), { version: VAPI.getSSetting("version") })
+        SS.firebaseSet(SS.ownPlayerPath(), { version: VAPI.getSSetting("version") })
         var doOnStart = VAPI.getSSetting("doOnStart")
         if (VAPI.getSSetting("lastProject") !== "") {
             if (doOnStart === "play") {
