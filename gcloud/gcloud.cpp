@@ -50,14 +50,6 @@ QString hostFromConfig(const char *key, const char *fallbackKey = nullptr)
     return host;
 }
 
-QByteArray readLocalFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
 // Removes a stale "_temp" copy; a folder of that name is not ours to remove.
 void removeStaleFile(const QString &path)
 {
@@ -349,20 +341,6 @@ QString GCloud::getSignedUrl(QString cloudFile)
            + QString::fromLatin1(expires) + QStringLiteral("&Signature=") + QString::fromLatin1(signature);
 }
 
-QStringList GCloud::parseDirmap(const QByteArray &bytes, QList<int> *revisions)
-{
-    QList<int> revs;
-    const QStringList names = readDirmapData(bytes, revs);
-    if (revisions)
-        *revisions = revs;
-    return names;
-}
-
-QByteArray GCloud::formatDirmap(const QStringList &names, const QList<int> &revisions)
-{
-    return dirmapText(names, revisions);
-}
-
 QStringList GCloud::readCloudDirmap(QString cloudPath, QList<int> *revisions)
 {
     if (revisions)
@@ -370,7 +348,11 @@ QStringList GCloud::readCloudDirmap(QString cloudPath, QList<int> *revisions)
     QByteArray bytes;
     if (!downloadData(cloudPath, &bytes) || bytes.isEmpty())
         return QStringList();
-    return parseDirmap(bytes, revisions);
+    QList<int> revs;
+    const QStringList names = readDirmapData(bytes, revs);
+    if (revisions)
+        *revisions = revs;
+    return names;
 }
 
 bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
@@ -395,14 +377,14 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
         return false;
     }
     QList<int> cloudRevs;
-    const QStringList cloudNames = parseDirmap(cloudBytes, &cloudRevs);
+    const QStringList cloudNames = readDirmapData(cloudBytes, cloudRevs);
     if (cloudNames.isEmpty()) {
         syncOutcome = SyncOutcome::NoChange;
         return false;
     }
 
     QList<int> localRevs;
-    const QStringList localNames = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &localRevs);
+    const QStringList localNames = readDirmapFile(localDir + QStringLiteral("/dirmap"), localRevs);
     QHash<QString, int> local;
     for (int i = localNames.size() - 1; i >= 0; --i)
         local.insert(localNames.at(i), localRevs.at(i)); // the first line of a name wins
@@ -478,7 +460,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
         syncOutcome = SyncOutcome::NoChange;
         return false;
     }
-    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), formatDirmap(keptNames, keptRevs))) {
+    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), dirmapText(keptNames, keptRevs))) {
         qCWarning(lcCloud).noquote() << "can't write the dirmap of" << localDir;
         failed++;
     }
@@ -493,7 +475,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
 bool GCloud::installChangedFiles(QString localDir)
 {
     QList<int> revs;
-    QStringList names = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &revs);
+    QStringList names = readDirmapFile(localDir + QStringLiteral("/dirmap"), revs);
     bool allMoved = true;
     for (const QString &name : qAsConst(changedList)) {
         const QString target = PathGuard::resolveInside(localDir, name, "changed file");
@@ -518,7 +500,7 @@ bool GCloud::installChangedFiles(QString localDir)
         }
     }
     pendingRevisions.clear();
-    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), formatDirmap(names, revs)))
+    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), dirmapText(names, revs)))
         allMoved = false;
     return allMoved;
 }
@@ -533,7 +515,7 @@ bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
 {
     const QString root = cloudRootFor(localDir, cloudFolder);
     QList<int> localRevs;
-    const QStringList localNames = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &localRevs);
+    const QStringList localNames = readDirmapFile(localDir + QStringLiteral("/dirmap"), localRevs);
 
     QByteArray cloudBytes;
     if (!downloadData(root + QStringLiteral("/dirmap"), &cloudBytes) && lastFetchError != kNotFound) {
@@ -541,7 +523,7 @@ bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
         return false;
     }
     QList<int> cloudRevs;
-    const QStringList cloudNames = parseDirmap(cloudBytes, &cloudRevs);
+    const QStringList cloudNames = readDirmapData(cloudBytes, cloudRevs);
     QHash<QString, int> cloud;
     for (int i = cloudNames.size() - 1; i >= 0; --i)
         cloud.insert(cloudNames.at(i), cloudRevs.at(i));
@@ -576,7 +558,7 @@ bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
         qCWarning(lcCloud).noquote() << failed << "file(s) of" << localDir << "not uploaded; dirmap not sent";
         return false;
     }
-    if (uploaded > 0 && !uploadDirmapBytes(root, formatDirmap(sentNames, sentRevs))) {
+    if (uploaded > 0 && !uploadDirmapBytes(root, dirmapText(sentNames, sentRevs))) {
         qCWarning(lcCloud).noquote() << "dirmap upload failed for" << localDir;
         return false;
     }
