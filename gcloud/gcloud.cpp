@@ -50,6 +50,15 @@ QString hostFromConfig(const char *key, const char *fallbackKey = nullptr)
     return host;
 }
 
+// name -> revision of a parsed dirmap; the first line of a name wins.
+QHash<QString, int> revisionsByName(const QStringList &names, const QList<int> &revisions)
+{
+    QHash<QString, int> byName;
+    for (int i = names.size() - 1; i >= 0; --i)
+        byName.insert(names.at(i), revisions.at(i));
+    return byName;
+}
+
 // Removes a stale "_temp" copy; a folder of that name is not ours to remove.
 void removeStaleFile(const QString &path)
 {
@@ -385,9 +394,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
 
     QList<int> localRevs;
     const QStringList localNames = readDirmapFile(localDir + QStringLiteral("/dirmap"), localRevs);
-    QHash<QString, int> local;
-    for (int i = localNames.size() - 1; i >= 0; --i)
-        local.insert(localNames.at(i), localRevs.at(i)); // the first line of a name wins
+    const QHash<QString, int> local = revisionsByName(localNames, localRevs);
 
     changedList.clear();
     pendingRevisions.clear();
@@ -524,9 +531,7 @@ bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
     }
     QList<int> cloudRevs;
     const QStringList cloudNames = readDirmapData(cloudBytes, cloudRevs);
-    QHash<QString, int> cloud;
-    for (int i = cloudNames.size() - 1; i >= 0; --i)
-        cloud.insert(cloudNames.at(i), cloudRevs.at(i));
+    const QHash<QString, int> cloud = revisionsByName(cloudNames, cloudRevs);
 
     QStringList sentNames;
     QList<int> sentRevs;
