@@ -409,6 +409,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             keep(name, local.value(name));
     };
 
+    const QString localRoot = QDir::cleanPath(QFileInfo(localDir).absoluteFilePath());
     QSet<QString> seen;
     int fetched = 0;
     int failed = 0;
@@ -419,7 +420,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             continue;
         seen.insert(name);
         const QString target = PathGuard::resolveInside(localDir, name, "cloud dirmap entry");
-        if (target.isEmpty() || target == QDir::cleanPath(QFileInfo(localDir).absoluteFilePath()))
+        if (target.isEmpty() || target == localRoot)
             continue; // dropped from the installed map
         if (local.contains(name) && local.value(name) == rev) {
             keep(name, rev);
