@@ -23,8 +23,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <memory>
-
 const char *const GCloud::tempSuffix = "_temp";
 
 namespace {
