@@ -23,8 +23,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <memory>
-
 const char *const GCloud::tempSuffix = "_temp";
 
 namespace {
@@ -50,12 +48,13 @@ QString hostFromConfig(const char *key, const char *fallbackKey = nullptr)
     return host;
 }
 
-QByteArray readLocalFile(const QString &path)
+// name -> revision of a parsed dirmap; the first line of a name wins.
+QHash<QString, int> revisionsByName(const QStringList &names, const QList<int> &revisions)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
+    QHash<QString, int> byName;
+    for (int i = names.size() - 1; i >= 0; --i)
+        byName.insert(names.at(i), revisions.at(i));
+    return byName;
 }
 
 // Removes a stale "_temp" copy; a folder of that name is not ours to remove.
@@ -349,20 +348,6 @@ QString GCloud::getSignedUrl(QString cloudFile)
            + QString::fromLatin1(expires) + QStringLiteral("&Signature=") + QString::fromLatin1(signature);
 }
 
-QStringList GCloud::parseDirmap(const QByteArray &bytes, QList<int> *revisions)
-{
-    QList<int> revs;
-    const QStringList names = readDirmapData(bytes, revs);
-    if (revisions)
-        *revisions = revs;
-    return names;
-}
-
-QByteArray GCloud::formatDirmap(const QStringList &names, const QList<int> &revisions)
-{
-    return dirmapText(names, revisions);
-}
-
 QStringList GCloud::readCloudDirmap(QString cloudPath, QList<int> *revisions)
 {
     if (revisions)
@@ -370,7 +355,11 @@ QStringList GCloud::readCloudDirmap(QString cloudPath, QList<int> *revisions)
     QByteArray bytes;
     if (!downloadData(cloudPath, &bytes) || bytes.isEmpty())
         return QStringList();
-    return parseDirmap(bytes, revisions);
+    QList<int> revs;
+    const QStringList names = readDirmapData(bytes, revs);
+    if (revisions)
+        *revisions = revs;
+    return names;
 }
 
 bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
@@ -395,17 +384,15 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
         return false;
     }
     QList<int> cloudRevs;
-    const QStringList cloudNames = parseDirmap(cloudBytes, &cloudRevs);
+    const QStringList cloudNames = readDirmapData(cloudBytes, cloudRevs);
     if (cloudNames.isEmpty()) {
         syncOutcome = SyncOutcome::NoChange;
         return false;
     }
 
     QList<int> localRevs;
-    const QStringList localNames = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &localRevs);
-    QHash<QString, int> local;
-    for (int i = localNames.size() - 1; i >= 0; --i)
-        local.insert(localNames.at(i), localRevs.at(i)); // the first line of a name wins
+    const QStringList localNames = readDirmapFile(localDir + QStringLiteral("/dirmap"), localRevs);
+    const QHash<QString, int> local = revisionsByName(localNames, localRevs);
 
     changedList.clear();
     pendingRevisions.clear();
@@ -420,6 +407,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             keep(name, local.value(name));
     };
 
+    const QString localRoot = QDir::cleanPath(QFileInfo(localDir).absoluteFilePath());
     QSet<QString> seen;
     int fetched = 0;
     int failed = 0;
@@ -430,7 +418,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
             continue;
         seen.insert(name);
         const QString target = PathGuard::resolveInside(localDir, name, "cloud dirmap entry");
-        if (target.isEmpty() || target == QDir::cleanPath(QFileInfo(localDir).absoluteFilePath()))
+        if (target.isEmpty() || target == localRoot)
             continue; // dropped from the installed map
         if (local.contains(name) && local.value(name) == rev) {
             keep(name, rev);
@@ -478,7 +466,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
         syncOutcome = SyncOutcome::NoChange;
         return false;
     }
-    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), formatDirmap(keptNames, keptRevs))) {
+    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), dirmapText(keptNames, keptRevs))) {
         qCWarning(lcCloud).noquote() << "can't write the dirmap of" << localDir;
         failed++;
     }
@@ -493,7 +481,7 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
 bool GCloud::installChangedFiles(QString localDir)
 {
     QList<int> revs;
-    QStringList names = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &revs);
+    QStringList names = readDirmapFile(localDir + QStringLiteral("/dirmap"), revs);
     bool allMoved = true;
     for (const QString &name : qAsConst(changedList)) {
         const QString target = PathGuard::resolveInside(localDir, name, "changed file");
@@ -518,7 +506,7 @@ bool GCloud::installChangedFiles(QString localDir)
         }
     }
     pendingRevisions.clear();
-    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), formatDirmap(names, revs)))
+    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), dirmapText(names, revs)))
         allMoved = false;
     return allMoved;
 }
@@ -533,7 +521,7 @@ bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
 {
     const QString root = cloudRootFor(localDir, cloudFolder);
     QList<int> localRevs;
-    const QStringList localNames = parseDirmap(readLocalFile(localDir + QStringLiteral("/dirmap")), &localRevs);
+    const QStringList localNames = readDirmapFile(localDir + QStringLiteral("/dirmap"), localRevs);
 
     QByteArray cloudBytes;
     if (!downloadData(root + QStringLiteral("/dirmap"), &cloudBytes) && lastFetchError != kNotFound) {
@@ -541,10 +529,8 @@ bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
         return false;
     }
     QList<int> cloudRevs;
-    const QStringList cloudNames = parseDirmap(cloudBytes, &cloudRevs);
-    QHash<QString, int> cloud;
-    for (int i = cloudNames.size() - 1; i >= 0; --i)
-        cloud.insert(cloudNames.at(i), cloudRevs.at(i));
+    const QStringList cloudNames = readDirmapData(cloudBytes, cloudRevs);
+    const QHash<QString, int> cloud = revisionsByName(cloudNames, cloudRevs);
 
     QStringList sentNames;
     QList<int> sentRevs;
@@ -576,7 +562,7 @@ bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
         qCWarning(lcCloud).noquote() << failed << "file(s) of" << localDir << "not uploaded; dirmap not sent";
         return false;
     }
-    if (uploaded > 0 && !uploadDirmapBytes(root, formatDirmap(sentNames, sentRevs))) {
+    if (uploaded > 0 && !uploadDirmapBytes(root, dirmapText(sentNames, sentRevs))) {
         qCWarning(lcCloud).noquote() << "dirmap upload failed for" << localDir;
         return false;
     }

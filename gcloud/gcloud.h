@@ -53,9 +53,6 @@ public:
 
     // Percent-encoding of object names in API requests ("/" becomes %2F).
     static QByteArray encodeName(const QString &text);
-    // Bytes of a dirmap file parsed by the reader rule.
-    static QStringList parseDirmap(const QByteArray &bytes, QList<int> *revisions);
-    static QByteArray formatDirmap(const QStringList &names, const QList<int> &revisions);
 
     static const char *const tempSuffix; // "_temp"
 

@@ -2,11 +2,9 @@
 
 #include "api/logging.h"
 #include "api/pathguard.h"
-#include "api/safefile.h"
 #include "api/vapi.h"
 #include "gcloud/dirmap.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QQmlEngine>
