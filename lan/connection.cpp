@@ -2,7 +2,6 @@
 
 #include "api/logging.h"
 #include "api/pathguard.h"
-#include "api/safefile.h"
 #include "api/vapi.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
@@ -13,7 +12,6 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QtEndian>
-#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -286,9 +284,7 @@ void Connection::processBytesWritten(qint64)
 void Connection::writeFromBuffer()
 {
     if (outWritten < outBuffer.size()) {
-        const qint64 n = write(outBuffer.constData() + outWritten, outBuffer.size() - outWritten);
-        if (n > 0)
-            outWritten += n;
+        writeChunk();
         return;
     }
     if (outIsFileFrame) {
