@@ -111,7 +111,7 @@ void Connection::readIntoBuffer()
     const qint64 frameEnd = 13 + payloadLength;
     if (inBuffer.size() < frameEnd)
         return;
-    rest = inBuffer.mid(int(frameEnd));
+    QByteArray rest = inBuffer.mid(int(frameEnd));
     const QByteArray word = inBuffer.left(5);
     QDataStream in(inBuffer.mid(13, int(payloadLength)));
     in.setVersion(Lan::kStreamVersion);
@@ -158,7 +158,6 @@ void Connection::readIntoBuffer()
     }
 
     inBuffer = rest;
-    rest.clear();
     parseState = 0;
     if (!inBuffer.isEmpty())
         retryTimer.start(Lan::kRetryMs);
