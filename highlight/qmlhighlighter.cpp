@@ -42,16 +42,14 @@ template <size_t N> void fill(QSet<QString> &set, const char *const (&words)[N])
 
 QMLHighlighter::QMLHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
 {
-    colors.insert(Comment, QColor("#949392"));
-    colors.insert(Number, QColor("#b08000"));
-    colors.insert(String, QColor("#bf0303"));
-    colors.insert(Operator, QColor("#141312"));
-    colors.insert(Keyword, QColor("#0095ff"));
-    colors.insert(KnownId, QColor("#0055af"));
-    colors.insert(QmlType, QColor("#008000"));
-    colors.insert(QmlProperty, QColor("#0057ae"));
-    for (auto it = colors.cbegin(); it != colors.cend(); ++it)
-        formats[it.key()].setForeground(it.value());
+    formats[Comment].setForeground(QColor("#949392"));
+    formats[Number].setForeground(QColor("#b08000"));
+    formats[String].setForeground(QColor("#bf0303"));
+    formats[Operator].setForeground(QColor("#141312"));
+    formats[Keyword].setForeground(QColor("#0095ff"));
+    formats[KnownId].setForeground(QColor("#0055af"));
+    formats[QmlType].setForeground(QColor("#008000"));
+    formats[QmlProperty].setForeground(QColor("#0057ae"));
 
     static const char *const keywordsWords[] = {
         "break", "case", "catch", "continue", "default", "delete", "do", "double", "else",

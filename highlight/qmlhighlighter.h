@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QSyntaxHighlighter>
@@ -25,7 +24,7 @@ public:
     explicit QMLHighlighter(QTextDocument *document);
     ~QMLHighlighter() override;
 
-    QColor color(ColorRole role) const { return colors.value(role); }
+    QColor color(ColorRole role) const { return formats[role].foreground().color(); }
 
     static int packState(int depth, int state);
 
@@ -40,8 +39,7 @@ private:
     QSet<QString> knownIds;
     QSet<QString> qmlTypes;
     QSet<QString> qmlProperties;
-    QMap<ColorRole, QColor> colors;
-    // Built once from `colors`: setFormat with a colour would build a new
-    // format for every token.
+    // Built once: setFormat with a colour would build a new format for
+    // every token.
     QTextCharFormat formats[QmlProperty + 1];
 };

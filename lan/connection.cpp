@@ -2,7 +2,6 @@
 
 #include "api/logging.h"
 #include "api/pathguard.h"
-#include "api/safefile.h"
 #include "api/vapi.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
@@ -13,7 +12,6 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QtEndian>
-#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -113,7 +111,7 @@ void Connection::readIntoBuffer()
     const qint64 frameEnd = 13 + payloadLength;
     if (inBuffer.size() < frameEnd)
         return;
-    rest = inBuffer.mid(int(frameEnd));
+    QByteArray rest = inBuffer.mid(int(frameEnd));
     const QByteArray word = inBuffer.left(5);
     QDataStream in(inBuffer.mid(13, int(payloadLength)));
     in.setVersion(Lan::kStreamVersion);
@@ -160,7 +158,6 @@ void Connection::readIntoBuffer()
     }
 
     inBuffer = rest;
-    rest.clear();
     parseState = 0;
     if (!inBuffer.isEmpty())
         retryTimer.start(Lan::kRetryMs);
@@ -286,9 +283,7 @@ void Connection::processBytesWritten(qint64)
 void Connection::writeFromBuffer()
 {
     if (outWritten < outBuffer.size()) {
-        const qint64 n = write(outBuffer.constData() + outWritten, outBuffer.size() - outWritten);
-        if (n > 0)
-            outWritten += n;
+        writeChunk();
         return;
     }
     if (outIsFileFrame) {

@@ -78,7 +78,6 @@ private:
     bool messageActive = false;
     qint64 payloadLength = 0;
     QByteArray inBuffer;
-    QByteArray rest;
     QByteArray outBuffer;
     qint64 outWritten = 0;
     ThreadConnection *owner = nullptr;

@@ -6,7 +6,6 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
-#include <functional>
 
 #include "lan/lanlimits.h"
 
@@ -71,8 +70,6 @@ class PeerManager : public QObject
     Q_OBJECT
 
 public:
-    using AddressProvider = std::function<void(QList<QHostAddress> &broadcast, QList<QHostAddress> &own)>;
-
     PeerManager(LocalServer *server, const LanSetup &setup = LanSetup());
 
     void startBroadcastTimer();

@@ -2,9 +2,10 @@
 
 #include "api/logging.h"
 #include "api/pathguard.h"
+#include "api/safefile.h"
 #include "api/vapi.h"
+#include "gcloud/dirmap.h"
 #include "lan/connection.h"
-#include "lan/dirmapaccess.h"
 #include "lan/lantemp.h"
 #include "lan/localserver.h"
 #include "lan/threadconnection.h"
@@ -105,7 +106,7 @@ QStringList LocalServerFunctions::readRemoteDirmap(QString remotePath, QList<int
     const QString answer = peerThread->getFileAndWait(remotePath);
     if (answer.isEmpty())
         return QStringList();
-    const QStringList names = LanDirmap::read(answer, revisions);
+    const QStringList names = readDirmapFile(answer, revisions);
     QFile::remove(answer);
     return names;
 }
@@ -119,7 +120,7 @@ bool LocalServerFunctions::openShare(const QString &folder, ShareMaps &maps)
         return false;
     QDir().mkpath(maps.project);
     maps.remoteNames = readRemoteDirmap(folder + "/dirmap", maps.remoteRevisions);
-    maps.localNames = LanDirmap::read(maps.project + "/dirmap", maps.localRevisions);
+    maps.localNames = readDirmapFile(maps.project + "/dirmap", maps.localRevisions);
     return true;
 }
 
@@ -174,7 +175,7 @@ bool LocalServerFunctions::shareDown(QString folder)
             revisions.append(fetchedRevisions.at(i));
         }
     }
-    if (!LanDirmap::write(m.project + "/dirmap", names, revisions))
+    if (!SafeFile::writeAtomically(m.project + "/dirmap", dirmapText(names, revisions)))
         qCWarning(lcLan).noquote() << "could not write the file map of" << folder;
     return true;
 }

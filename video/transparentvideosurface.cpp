@@ -33,11 +33,6 @@ bool TransparentVideoSurface::start(const QVideoSurfaceFormat &format)
     return QAbstractVideoSurface::start(format);
 }
 
-void TransparentVideoSurface::stop()
-{
-    QAbstractVideoSurface::stop();
-}
-
 bool TransparentVideoSurface::present(const QVideoFrame &frame)
 {
     if (!frame.isValid())

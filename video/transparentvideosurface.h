@@ -17,7 +17,6 @@ public:
     QList<QVideoFrame::PixelFormat>
     supportedPixelFormats(QAbstractVideoBuffer::HandleType handleType = QAbstractVideoBuffer::NoHandle) const override;
     bool start(const QVideoSurfaceFormat &format) override;
-    void stop() override;
     bool present(const QVideoFrame &frame) override;
 
     QImage image() const;
