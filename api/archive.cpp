@@ -35,6 +35,22 @@ bool isAscii(const QString &s)
     return true;
 }
 
+enum class Copied { All, ReadFailed, WriteFailed };
+
+// Copies the rest of `in` to `out` through `buffer`.
+Copied copyData(QIODevice &in, QIODevice &out, QByteArray &buffer)
+{
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return Copied::ReadFailed;
+        if (n == 0)
+            return Copied::All;
+        if (out.write(buffer.constData(), n) != n)
+            return Copied::WriteFailed;
+    }
+}
+
 class Writer
 {
 public:
@@ -98,22 +114,14 @@ private:
             qCWarning(lcFiles).noquote() << "could not add" << name << "to the archive";
             return false;
         }
-        for (;;) {
-            const qint64 n = in.read(buffer.data(), buffer.size());
-            if (n < 0) {
-                qCWarning(lcFiles).noquote() << "could not read" << path << in.errorString();
-                entry.close();
-                return false;
-            }
-            if (n == 0)
-                break;
-            if (entry.write(buffer.constData(), n) != n) {
-                qCWarning(lcFiles).noquote() << "could not write" << name << "to the archive";
-                entry.close();
-                return false;
-            }
-        }
+        const Copied copied = copyData(in, entry, buffer);
+        if (copied == Copied::ReadFailed)
+            qCWarning(lcFiles).noquote() << "could not read" << path << in.errorString();
+        else if (copied == Copied::WriteFailed)
+            qCWarning(lcFiles).noquote() << "could not write" << name << "to the archive";
         entry.close();
+        if (copied != Copied::All)
+            return false;
         return entry.getZipError() == ZIP_OK;
     }
 
@@ -174,21 +182,10 @@ bool extractEntry(QuaZip &zip, const QString &target, QByteArray &buffer)
         in.close();
         return false;
     }
-    bool ok = true;
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer.constData(), n) != n) {
-            qCWarning(lcFiles).noquote() << "could not write" << target << out.errorString();
-            ok = false;
-            break;
-        }
-    }
+    const Copied copied = copyData(in, out, buffer);
+    if (copied == Copied::WriteFailed)
+        qCWarning(lcFiles).noquote() << "could not write" << target << out.errorString();
+    bool ok = copied == Copied::All;
     in.close();
     // A damaged entry shows up as a CRC error on closing.
     if (in.getZipError() != UNZ_OK) {

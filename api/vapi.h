@@ -189,8 +189,6 @@ private:
     // Installs a project archive in the calling thread; the project's name,
     // or an empty string when the archive was refused or failed.
     QString installProjectArchive(const QString &zipFile);
-    static bool removeFolder(const QString &path);
-    static bool compressFolder(const QString &archive, const QString &folder, bool recursive);
     void extractionStarted();
     void extractionEnded(const QString &name);
     friend class TstArchives; // reaches installProjectArchive, projectList and projectsToUpdate

@@ -85,17 +85,7 @@ bool VAPI::removeProject(QString pName)
     if (!plainProjectName(pName, "removeProject"))
         return false;
     projectList.removeOne(pName);
-    return removeFolder(workDirectory + '/' + pName);
-}
-
-bool VAPI::removeFolder(const QString &path)
-{
-    return Archive::removeFolder(path);
-}
-
-bool VAPI::compressFolder(const QString &archive, const QString &folder, bool recursive)
-{
-    return Archive::compressFolder(archive, folder, recursive);
+    return Archive::removeFolder(workDirectory + '/' + pName);
 }
 
 // Runs in the calling thread. A failed compression leaves no file at the
@@ -110,7 +100,7 @@ void VAPI::generateZipFile(QString zipFile, QString folder)
         generateZipFinished = false;
         emit onGenerateZipFinished(false);
     }
-    if (!compressFolder(archive, source, true))
+    if (!Archive::compressFolder(archive, source, true))
         qCWarning(lcFiles).noquote() << "could not write the archive of" << folder;
     generateZipFinished = true;
     emit onGenerateZipFinished(true);

@@ -139,13 +139,8 @@ QMLSourceParser::QMLSourceParser()
     resetEngine();
 }
 
-QMLSourceParser::~QMLSourceParser()
-{
-    elements.clear();
-    lexer.reset();
-    parser.reset();
-    engine.reset();
-}
+// Here, where the engine types are complete; members go parser, lexer, engine.
+QMLSourceParser::~QMLSourceParser() = default;
 
 void QMLSourceParser::resetEngine()
 {

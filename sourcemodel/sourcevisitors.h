@@ -58,14 +58,13 @@ public:
     bool visit(QQmlJS::AST::UiScriptBinding *binding) override;
     // Functions record nothing.
     bool visit(QQmlJS::AST::UiSourceElement *) override { return false; }
-    void throwRecursionDepthError() override { tooDeep = true; }
-
-    int depth = 0;
-    bool tooDeep = false;
+    // Never deeper than the numbering walk that already passed this tree.
+    void throwRecursionDepthError() override {}
 
 private:
     void record(const QString &key, int valueFirst, int valueEnd, int first, int last);
 
     QVariantMap *properties;
     const QString &source;
+    int depth = 0;
 };
