@@ -139,6 +139,8 @@ public:
     Q_INVOKABLE bool updateDirmapFile(QString listf);
     Q_INVOKABLE bool updateDirmapFile(QVariantMap dirmap);
     Q_INVOKABLE QObject *newFirebaseSubscriber();
+    // Reopens every failed event stream of the run (the heartbeat calls it).
+    Q_INVOKABLE void checkUpSubscribers();
     Q_INVOKABLE bool getFile(QString url, QString destDir, QString destName);
     Q_INVOKABLE void uploadScreenshot(int size);
     Q_INVOKABLE void uploadFile(QString localFileName, QString cloudFileName);

@@ -143,6 +143,11 @@ QObject *VAPI::newFirebaseSubscriber()
     return subscriber;
 }
 
+void VAPI::checkUpSubscribers()
+{
+    FirebaseSubscriber::checkUpAll();
+}
+
 bool VAPI::getFile(QString url, QString destDir, QString destName)
 {
     const QUrl source(url, QUrl::StrictMode);

@@ -4,6 +4,7 @@
 #include "api/logging.h"
 
 #include <QMetaEnum>
+#include <QSet>
 #include <QNetworkRequest>
 #include <QTextCodec>
 #include <QTextDecoder>
@@ -14,7 +15,22 @@ FirebaseSubscriber::Timing &defaultTiming()
     static FirebaseSubscriber::Timing timing;
     return timing;
 }
+
+// Every subscriber alive, GUI thread only.
+QSet<FirebaseSubscriber *> &liveSubscribers()
+{
+    static QSet<FirebaseSubscriber *> live;
+    return live;
+}
 } // namespace
+
+void FirebaseSubscriber::checkUpAll()
+{
+    const QSet<FirebaseSubscriber *> now = liveSubscribers();
+    for (FirebaseSubscriber *s : now)
+        if (liveSubscribers().contains(s))
+            s->checkUp();
+}
 
 void FirebaseSubscriber::setTimingForTesting(const Timing &t)
 {
@@ -23,6 +39,7 @@ void FirebaseSubscriber::setTimingForTesting(const Timing &t)
 
 FirebaseSubscriber::FirebaseSubscriber() : QObject(nullptr), timing(defaultTiming())
 {
+    liveSubscribers().insert(this);
     reopenDelayMs = timing.reopenFirstDelayMs;
     reopenTimer.setSingleShot(true);
     silenceTimer.setSingleShot(true);
@@ -38,6 +55,7 @@ FirebaseSubscriber::FirebaseSubscriber() : QObject(nullptr), timing(defaultTimin
 
 FirebaseSubscriber::~FirebaseSubscriber()
 {
+    liveSubscribers().remove(this);
     url.clear();
     if (reply)
         disconnect(reply, nullptr, this, nullptr);

@@ -55,6 +55,10 @@ public:
 
     State state() const;
 
+    // checkUp on every live subscriber, whichever copy of the script library
+    // made it (pages compiled after a cleared component cache have their own).
+    static void checkUpAll();
+
 signals:
     void dataReceived(QString data);
     // A new stream was opened: what the last one left unfinished is void.

@@ -3,6 +3,7 @@
 #include "api/platform.h"
 #include "api/vapi.h"
 #include "app/startup.h"
+#include "gcloud/firebasesubscriber.h"
 
 #include <QJsonDocument>
 #include <QGuiApplication>
@@ -95,6 +96,12 @@ public:
         return false;
     }
     Q_INVOKABLE void detachView() { vapi->setQuickView(nullptr); }
+
+    // Reopening delays and silence limit of event streams opened from now on.
+    Q_INVOKABLE void setStreamRecovery(int firstDelayMs, int maxDelayMs, int silenceLimitMs)
+    {
+        FirebaseSubscriber::setTimingForTesting({firstDelayMs, maxDelayMs, silenceLimitMs});
+    }
 
     int restartCount() const { return restarts; }
     Q_INVOKABLE void resetRestarts() { restarts = 0; }
