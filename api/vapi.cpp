@@ -1,7 +1,7 @@
 #include "api/vapi.h"
 
-#include "api/config.h"
-#include "api/logging.h"
+#include "base/config.h"
+#include "base/logging.h"
 #include "gcloud/sharedfolderthread.h"
 
 #include <QCoreApplication>

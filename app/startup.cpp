@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 #include "api/vapi.h"
 #include "highlight/syntaxhighlighter.h"
 #include "tables/tables.h"
@@ -142,7 +142,7 @@ int run(int argc, char **argv, const QString &page)
         QStringList lines;
         for (const QQmlError &e : view.errors())
             lines << e.toString();
-        qCCritical(lcShell).noquote() << "the root page failed to load:\n" + lines.join('\n');
+        qCCritical(lcApp).noquote() << "the root page failed to load:\n" + lines.join('\n');
     });
     view.setSource(QUrl(page.isEmpty() ? QString::fromLatin1(rootPage) : page));
 

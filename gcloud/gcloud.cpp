@@ -1,11 +1,11 @@
 #include "gcloud/gcloud.h"
 
-#include "api/config.h"
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/safefile.h"
+#include "base/config.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/safefile.h"
 #include "api/vapi.h"
-#include "gcloud/dirmap.h"
+#include "base/dirmap.h"
 #include "gcloud/webfile.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
 #include "gcloud/sharedfolderthread.h"
 
-#include "api/logging.h"
-#include "api/pathguard.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
 #include "api/vapi.h"
-#include "gcloud/dirmap.h"
+#include "base/dirmap.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>

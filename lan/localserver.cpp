@@ -1,6 +1,6 @@
 #include "lan/localserver.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 #include "api/vapi.h"
 #include "lan/threadconnection.h"
 

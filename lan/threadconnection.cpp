@@ -1,6 +1,6 @@
 #include "lan/threadconnection.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 #include "api/vapi.h"
 #include "lan/connection.h"
 #include "lan/lanlimits.h"

@@ -1,6 +1,6 @@
 #include "video/transparentvideo.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 #include "api/vapi.h"
 
 #include <QPainter>
