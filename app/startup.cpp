@@ -39,6 +39,9 @@ void setIdentity()
 void registerTypes()
 {
     qmlRegisterType<TransparentVideo>("Velmo.Native", 1, 0, "TransparentVideo");
+    TransparentVideo::setPathResolver([](const QString &source) {
+        return VAPI::instance ? VAPI::instance->resolvePath(source) : QString();
+    });
     qmlRegisterType<SyntaxHighlighter>("Velmo.Native", 1, 0, "QMLSyntaxHighlighter");
 }
 

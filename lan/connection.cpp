@@ -3,7 +3,7 @@
 #include "base/logging.h"
 #include "base/pathguard.h"
 #include "base/safefile.h"
-#include "api/vapi.h"
+#include "lan/lancontext.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/threadconnection.h"
@@ -146,8 +146,7 @@ void Connection::readIntoBuffer()
         in >> peerPlayerName;
         if (owner)
             owner->setPeerName(peerPlayerName);
-        if (VAPI::instance)
-            emit VAPI::instance->playerConnectionStarted(peerPlayerName);
+        emit LanContext::instance()->playerConnectionStarted(peerPlayerName);
     } else if (word == kGFile) {
         QString requested;
         in >> requested;
