@@ -1,8 +1,8 @@
-#include "gcloud/dirmap.h"
+#include "base/dirmap.h"
 
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/safefile.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/safefile.h"
 
 #include <QFile>
 #include <QSet>
@@ -100,7 +100,7 @@ bool updateFromList(const QString &projectDir, const QString &listf)
         if (target.isEmpty() || target == mapPath(projectDir))
             continue;
         if (QFile::exists(target) && !QFile::remove(target))
-            qCWarning(lcCloud).noquote() << "could not delete" << name << "from the project";
+            qCWarning(lcBase).noquote() << "could not delete" << name << "from the project";
     }
     return true;
 }
