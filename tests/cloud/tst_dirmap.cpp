@@ -1,4 +1,4 @@
-#include "gcloud/dirmap.h"
+#include "base/dirmap.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "gcloud/dirmap.h"
+#include "base/dirmap.h"
 
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/safefile.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/safefile.h"
 
 #include <QFile>
 #include <QSet>
@@ -24,7 +24,7 @@ static QStringList parseDirmapText(const QString &text, QList<int> &revisions)
         // would reach outside the project. An empty name (a blank line of a
         // written list) names nothing and stays.
         if (!name.isEmpty() && !PathGuard::isSafeRelative(name)) {
-            qCWarning(lcCloud) << "dirmap entry refused:" << name;
+            qCWarning(lcBase) << "dirmap entry refused:" << name;
             continue;
         }
         names << name;
@@ -100,7 +100,7 @@ bool updateFromList(const QString &projectDir, const QString &listf)
         if (target.isEmpty() || target == mapPath(projectDir))
             continue;
         if (QFile::exists(target) && !QFile::remove(target))
-            qCWarning(lcCloud).noquote() << "could not delete" << name << "from the project";
+            qCWarning(lcBase).noquote() << "could not delete" << name << "from the project";
     }
     return true;
 }
