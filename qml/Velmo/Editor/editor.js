@@ -31,51 +31,56 @@ function isLive(entry) {
     return entry !== undefined && entry !== null && typeof entry.pfirst === "number"
 }
 
-// Shifts every offset strictly after `at` by corr, as the pages expect.
-function updateMap(at, corr) {
+// The property entries of an entry as a list, kept on the entry out of
+// sight (not enumerable): enumerating keys costs far more than the shift
+// itself, and every edit shifts most entries. A new "properties" object
+// (a page that replaces it) gets a new list.
+function propertyList(e) {
+    var cache = e.propertyListCache
+    if (cache === undefined || cache.owner !== e.properties) {
+        var ps = e.properties
+        var list = []
+        var keys = Object.keys(ps)
+        for (var i = 0; i < keys.length; i++)
+            list.push(ps[keys[i]])
+        cache = { owner: ps, list: list }
+        Object.defineProperty(e, "propertyListCache", { value: cache, writable: true, configurable: true, enumerable: false })
+    }
+    return cache.list
+}
+
+// Moves offsets by corr: starts from `from` on, ends from `endsFrom` on.
+function shiftEntries(from, endsFrom, corr) {
     for (var i = 0; i < map.length; i++) {
         var e = map[i]
-        if (!isLive(e) || e.plast <= at)
+        if (e === undefined || e === null || typeof e.pfirst !== "number" || e.plast < endsFrom)
             continue
-        if (e.pfirst > at)
+        if (e.pfirst >= from)
             e.pfirst += corr
-        if (e.pfirstL > at)
+        if (e.pfirstL >= from)
             e.pfirstL += corr
         e.plast += corr
-        var ps = e.properties
-        for (var k in ps) {
-            var p = ps[k]
-            if (p.plast <= at)
+        var list = propertyList(e)
+        for (var k = 0; k < list.length; k++) {
+            var p = list[k]
+            if (p.plast < endsFrom)
                 continue
-            if (p.pfirst > at)
+            if (p.pfirst >= from)
                 p.pfirst += corr
             p.plast += corr
         }
     }
 }
 
+// Shifts every offset strictly after `at` by corr, as the pages expect.
+function updateMap(at, corr) {
+    shiftEntries(at + 1, at + 1, corr)
+}
+
 // The shift after an edit made at `at` by this library: what starts at `at`
 // lies behind the new text, what ends at `at` stays in front of it.
 function shiftAfterEdit(at, corr) {
-    for (var i = 0; i < map.length; i++) {
-        var e = map[i]
-        if (!isLive(e) || e.plast <= at)
-            continue
-        if (e.pfirst >= at)
-            e.pfirst += corr
-        if (e.pfirstL >= at)
-            e.pfirstL += corr
-        e.plast += corr
-        var ps = e.properties
-        for (var k in ps) {
-            var p = ps[k]
-            if (p.plast <= at)
-                continue
-            if (p.pfirst >= at)
-                p.pfirst += corr
-            p.plast += corr
-        }
-    }
+    shiftEntries(at, at + 1, corr)
 }
 
 var keyPattern = /^[A-Za-z_$][A-Za-z0-9_$]*(\.[A-Za-z_$][A-Za-z0-9_$]*)*$/
@@ -402,7 +407,10 @@ function addBinding(owner, name, expr) {
     var s = (JVAPI.sourceCode(myend - 1, myend) === "\n" ? "" : "\n") + indent + binding
     JVAPI.replaceSourceCode(myend, myend, s)
     shiftAfterEdit(myend, s.length)
-    owner.properties[name] = { value: expr, pfirst: myend + s.length - binding.length, plast: myend + s.length }
+    var entry = { value: expr, pfirst: myend + s.length - binding.length, plast: myend + s.length }
+    if (typeof owner.pfirst === "number")
+        propertyList(owner).push(entry)
+    owner.properties[name] = entry
 }
 
 // Sets property prop of the selected object to newValue in the page text:
