@@ -33,16 +33,16 @@ Item {
             selectRect(Ejs.itemsAt[Ejs.itemsAt.length - 1])
     }
 
-    // Layouts place their children as positioners do; they are told apart
-    // from positioners (which have populate) by their properties.
-    function inLayout(item) {
-        var p = item.parent
-        return !!p && p.layoutDirection !== undefined && p.populate === undefined
-                && (p.spacing !== undefined || p.rowSpacing !== undefined)
+    // Positioners and layouts move their children: positioners are known by
+    // their populate transition (also before their first layout pass, when
+    // Positioner.index is still -1), layouts by their spacing and direction.
+    function placesChildren(p) {
+        return !!p && (p.populate !== undefined
+                       || (p.layoutDirection !== undefined && (p.spacing !== undefined || p.rowSpacing !== undefined)))
     }
 
     function getParent(item) {
-        if (item.Positioner.index === -1 && !inLayout(item))
+        if (item.Positioner.index === -1 && !placesChildren(item.parent))
             return item.parent
         return getParent(item.parent)
     }

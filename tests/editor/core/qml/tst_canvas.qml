@@ -142,23 +142,74 @@ Item {
             compare(Ejs.itemsAt[Ejs.itemsAt.length - 1], box)
         }
 
-        function test_topLeftResizeKeepsTheOppositeCorner() {
+        // The box is x 20, y 30, 100 by 50; each handle is dragged by
+        // (-10, -6) in two moves.
+        function test_resizeHandles_data() {
+            return [
+                { tag: "top left keeps the bottom right corner", handle: "handleTopLeft",
+                  geometry: [10, 24, 110, 56], written: [["x: 20; y: 30", "x: 10; y: 24"], ["width: 100", "width: 110"], ["height: 50", "height: 56"]] },
+                { tag: "top right keeps the bottom left corner", handle: "handleTopRight",
+                  geometry: [20, 24, 90, 56], written: [["y: 30", "y: 24"], ["width: 100", "width: 90"], ["height: 50", "height: 56"]] },
+                { tag: "bottom left keeps the top right corner", handle: "handleBottomLeft",
+                  geometry: [10, 30, 110, 44], written: [["x: 20", "x: 10"], ["width: 100", "width: 110"], ["height: 50", "height: 44"]] },
+                { tag: "bottom right keeps the top left corner", handle: "handleBottomRight",
+                  geometry: [20, 30, 90, 44], written: [["width: 100", "width: 90"], ["height: 50", "height: 44"]] }
+            ]
+        }
+
+        function test_resizeHandles(data) {
             var box = pick("box")
-            var handle = findChild(canvas.selectedRect, "handleTopLeft")
+            var handle = findChild(canvas.selectedRect, data.handle)
             var p = handle.mapToItem(canvas, handle.width / 2, handle.height / 2)
+            p = Qt.point(Math.round(p.x), Math.round(p.y))
             mousePress(canvas, p.x, p.y)
             mouseMove(canvas, p.x - 4, p.y - 3)
             mouseMove(canvas, p.x - 10, p.y - 6)
             mouseRelease(canvas, p.x - 10, p.y - 6)
-            compare(box.x, 10)
-            compare(box.y, 24)
-            compare(box.x + box.width, 120)
-            compare(box.y + box.height, 80)
-            var text = page.replace("x: 20; y: 30", "x: 10; y: 24").replace("width: 100", "width: 110")
-                           .replace("height: 50", "height: 56")
+            compare([box.x, box.y, box.width, box.height], data.geometry)
+            var text = page
+            for (var i = 0; i < data.written.length; i++)
+                text = text.replace(data.written[i][0], data.written[i][1])
             compare(VAPI.editedSourceCode(), text)
             compare(selected.count, 1)
             compare(VAPI.getBackwardSource(), page)
+        }
+
+        function test_pressOnAHandleWritesNothing() {
+            pick("box")
+            var handle = findChild(canvas.selectedRect, "handleBottomRight")
+            var older = 0
+            var record = function () { older++ }
+            VAPI.olderEditingState.connect(record)
+            mouseClick(handle, handle.width / 2, handle.height / 2)
+            VAPI.olderEditingState.disconnect(record)
+            compare(VAPI.editedSourceCode(), page)
+            compare(older, 0)
+        }
+
+        // Containers that place their children: the selection goes to the
+        // first ancestor that does not.
+        function test_selectionHost_data() {
+            return [
+                { tag: "plain parent", scene: "Item { objectName: \"host\"; Item { objectName: \"it\" } }" },
+                { tag: "row", scene: "Item { objectName: \"host\"; Row { Item { objectName: \"it\" } } }" },
+                { tag: "grid", scene: "Item { objectName: \"host\"; Grid { Item { objectName: \"it\" } } }" },
+                { tag: "row inside a column", scene: "Item { objectName: \"host\"; Column { Row { Item { objectName: \"it\" } } } }" },
+                { tag: "column layout", scene: "Item { objectName: \"host\"; ColumnLayout { Item { objectName: \"it\" } } }" },
+                { tag: "list view content is a plain parent",
+                  scene: "Item { ListView { width: 10; height: 10; model: 1; delegate: Item { objectName: \"it\"; width: 5; height: 5 } } }",
+                  hostIsParent: true }
+            ]
+        }
+
+        function test_selectionHost(data) {
+            var root = Qt.createQmlObject("import QtQuick 2.15\nimport QtQuick.Layouts 1.15\n" + data.scene, holder, "host")
+            wait(0)
+            var it = findChild(root, "it")
+            verify(it)
+            var host = data.hostIsParent ? it.parent : findChild(root, "host") || root
+            compare(canvas.getParent(it), host)
+            root.destroy()
         }
 
         function test_selectionInsideAPositioner() {
