@@ -57,7 +57,8 @@ function shiftEntries(from, endsFrom, corr) {
             continue
         if (e.pfirst >= from)
             e.pfirst += corr
-        if (e.pfirstL >= from)
+        // Just after "{": it ends the opening brace.
+        if (e.pfirstL >= endsFrom)
             e.pfirstL += corr
         e.plast += corr
         var list = propertyList(e)
