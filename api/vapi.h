@@ -157,6 +157,8 @@ signals:
     void reloadPlayer();
     void startUpdating();
     void projectUpdated(QString localRevision);
+    // A share-down pass of `project` failed; it is tried again by itself.
+    void updateFailed(QString project);
     void uploadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void uploadingFile(QString fileString);
     void downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);

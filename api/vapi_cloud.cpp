@@ -60,15 +60,11 @@ void VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
 
 void VAPI::doOneShareUp(QString folder)
 {
-    if (!sharedFolderThread->waitForPass())
-        return;
     sharedFolderThread->shareUpFolder(folder);
 }
 
 void VAPI::doOneShareDown(QString folder, QString cloudrevision)
 {
-    if (!sharedFolderThread->waitForPass())
-        return;
     sharedFolderThread->startShareDown(folder, cloudrevision);
 }
 

@@ -4,6 +4,7 @@
 #include "api/vapi.h"
 #include "app/startup.h"
 #include "gcloud/firebasesubscriber.h"
+#include "gcloud/sharedfolderthread.h"
 
 #include <QJsonDocument>
 #include <QGuiApplication>
@@ -101,6 +102,11 @@ public:
     Q_INVOKABLE void setStreamRecovery(int firstDelayMs, int maxDelayMs, int silenceLimitMs)
     {
         FirebaseSubscriber::setTimingForTesting({firstDelayMs, maxDelayMs, silenceLimitMs});
+    }
+    // Delays before a failed share-down pass is tried again.
+    Q_INVOKABLE void setShareDownRetry(int firstDelayMs, int maxDelayMs)
+    {
+        SharedFolderThread::setRetryDelaysForTesting(firstDelayMs, maxDelayMs);
     }
 
     int restartCount() const { return restarts; }

@@ -419,6 +419,10 @@ function subscribeToPlayerProject(user, player) {
         var current = JVAPI.getSSetting("lastProject")
         if (name !== current && name !== withoutDots(current)) {
             JVAPI.setSetting("lastProject", name)
+            // A project not here yet is fetched first; the base folder moves
+            // only to a folder that exists or is being fetched.
+            if (!JVAPI.fileExist(JVAPI.getWorkDirectory() + "/" + name + "/main.qml"))
+                JVAPI.doOneShareDown(name, "0")
             JVAPI.setBaseFolder(name)
         }
         JVAPI.reloadPlayer()

@@ -142,6 +142,42 @@ Item {
             compare(VAPI.getBaseProjectName(), "Menu")
         }
 
+        // An assignment of a project that is only in the cloud fetches it,
+        // then plays it.
+        function test_assignmentOfACloudOnlyProjectFetchesIt() {
+            var cloud = "VELMO/users/me@x.org/ShareFolder/Fresh/"
+            CloudSim.putObject(cloud + "main.qml", "import QtQuick 2.15\nRectangle { objectName: \"fresh\"; width: 1920; height: 1080 }\n")
+            CloudSim.putObject(cloud + "dirmap", "main.qml 1\n")
+            var loader = openPage()
+            tryVerify(function () { return CloudSim.dbValue("Users/me@xorg/Players/p_1/project") === "Menu" }, 5000)
+            tryVerify(function () { return streamsTo("/Players/p_1/project") === 1 }, 5000)
+            wait(200)
+            CloudSim.setDbValue("Users/me@xorg/Players/p_1/project", "Fresh")
+            tryVerify(function () { return loader.item && loader.item.objectName === "fresh" }, 15000, "plays the fetched project")
+            compare(VAPI.getBaseProjectName(), "Fresh")
+        }
+
+        // A failed pass clears "Updating", shows a short failure status and
+        // is tried again by itself: the next try completes.
+        function test_failedPassIsTriedAgainByItself() {
+            TestSupport.setShareDownRetry(300, 1200)
+            VAPI.writeToFile("main.qml 1\n", "file://" + work + "/Menu/dirmap")
+            VAPI.writeToFile("1\n", "file://" + work + "/Menu/revision")
+            var cloud = "VELMO/users/me@x.org/ShareFolder/Menu/"
+            CloudSim.putObject(cloud + "main.qml", "import QtQuick 2.15\nRectangle { objectName: \"menu4\"; width: 1920; height: 1080 }\n")
+            CloudSim.putObject(cloud + "dirmap", "main.qml 4\n")
+            var loader = openPage()
+            tryVerify(function () { return streamsTo("/Projects/Menu/revision") === 1 }, 5000)
+            CloudSim.addFault({ route: "download", kind: "status", status: 503, times: 1 })
+            CloudSim.setDbValue("Users/me@xorg/Projects/Menu/revision", 4)
+            var status = findChild(page, "statusText")
+            tryVerify(function () { return status.visible && status.text === "Update failed" }, 10000, "failure shown")
+            compare(loader.item.objectName, "menu", "the old project keeps playing")
+            tryVerify(function () { return loader.item && loader.item.objectName === "menu4" }, 10000, "tried again")
+            compare(VAPI.readTextFile("file://" + work + "/Menu/revision").trim(), "4")
+            TestSupport.setShareDownRetry(5000, 300000)
+        }
+
         // A page compiled after the component cache was cleared has a script
         // copy of its own; the heartbeat's check still reaches its streams.
         function test_failedStreamOfAPageCompiledLaterIsReopened() {
