@@ -614,6 +614,96 @@ Item {
             }
         }
 
+        // Every picture the components name is in the module.
+        function test_icons_data() {
+            var names = [
+                "AddStamp.png",
+                "BottomRib.png",
+                "BottomRib2.png",
+                "NumberStamp.png",
+                "TopRib.png",
+                "ai01.png",
+                "ai02.png",
+                "analogClock.png",
+                "animPreview.png",
+                "baseclock.png",
+                "baseclockDark.png",
+                "basicButton.png",
+                "basicEdit.png",
+                "basicImage.png",
+                "basicRectangle.png",
+                "basicText.png",
+                "basicVideo.png",
+                "basicWebView.png",
+                "calendar.png",
+                "carousel.png",
+                "cartaMenu.png",
+                "chromaVideo.png",
+                "colOrganizer.png",
+                "digitalClock.png",
+                "fade-circle.png",
+                "fireworks.png",
+                "flickr.png",
+                "glowText.png",
+                "gridOrganizer.png",
+                "hourneedle.png",
+                "hourneedleDark.png",
+                "item1.png",
+                "item2.png",
+                "item3.png",
+                "item4.png",
+                "kImage.png",
+                "knobclock.png",
+                "knobclockDark.png",
+                "liveImage.png",
+                "liveText.png",
+                "menuSlideshow.png",
+                "minuteneedle.png",
+                "minuteneedleDark.png",
+                "noImage.png",
+                "rowOrganizer.png",
+                "rss.png",
+                "schedule.png",
+                "secondneedle.png",
+                "secondneedleDark.png",
+                "shadows.png",
+                "slide.png",
+                "slideshow.png",
+                "stamp.png",
+                "star.png",
+                "titleBg1.png",
+                "twitter.png",
+                "videoIcon.png",
+                "weather-clear-day.png",
+                "weather-clear-night.png",
+                "weather-cloudy.png",
+                "weather-fog.png",
+                "weather-partly-cloudy-day.png",
+                "weather-partly-cloudy-night.png",
+                "weather-rain.png",
+                "weather-sleet.png",
+                "weather-snow.png",
+                "weather-thunderstorm.png",
+                "weather-unknown.png",
+                "weather-windy.png",
+                "weather.png",
+                "weatherForecast.png"
+            ]
+            var rows = []
+            for (var i = 0; i < names.length; ++i)
+                rows.push({ tag: names[i] })
+            return rows
+        }
+        function test_icons(data) {
+            var img = Qt.createQmlObject("import QtQuick 2.15; Image { source: 'qrc:///Velmo/Components/icons/%1' }".arg(data.tag), holder)
+            tryCompare(img, "status", Image.Ready)
+            verify(img.sourceSize.width > 0 && img.sourceSize.height >= 16)
+        }
+
+        function test_iconLicence() {
+            verify(VAPI.readTextFile(":/Velmo/Components/icons/licences/adwaita-icon-theme").length > 100)
+        }
+
         function test_filters() {
             compare(EK.imageFilters, ["*.jpg", "*.png", "*.jpeg", "*.svg", "*.JPG", "*.PNG", "*.JPEG", "*.SVG"])
             compare(EK.videoFilters, ["*.mov", "*.mp4", "*.mpg", "*.avi", "*.MOV", "*.MP4", "*.MPG", "*.AVI"])
