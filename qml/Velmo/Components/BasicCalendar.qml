@@ -9,7 +9,8 @@ ColumnLayout {
     property var preview
     property string cPrototype: "BasicCalendar {\n    width: 700\n    height: 500\n    selectedDayColor: 'orange'\n    dayColor: 'black'\n    dayOfWeekColor: 'black'\n    dayOfWeekFont.pixelSize: 32\n    dayFont.pixelSize: 32\n}"
     property color selectedDayColor: "orange"
-    property font selectedDayFont: grid.font
+    // Today's number is as large as the others unless the project says.
+    property font selectedDayFont: dayFont
     property color dayColor: "black"
     property font dayFont: Qt.font({ family: grid.font.family, pixelSize: 32 })
     property color dayOfWeekColor: "black"
