@@ -28,5 +28,18 @@ BGUI.Button {
         onClicked: root.appliedClickHandler()
     }
 
-    Component.onCompleted: editor = Qt.createComponent("BasicButtonEditor.qml")
+    // The label shows what was typed, never markup.
+    function _plainLabels(item) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var c = item.children[i]
+            if (c.textFormat !== undefined)
+                c.textFormat = Text.PlainText
+            _plainLabels(c)
+        }
+    }
+
+    Component.onCompleted: {
+        _plainLabels(root)
+        editor = Qt.createComponent("BasicButtonEditor.qml")
+    }
 }

@@ -469,10 +469,19 @@ Item {
             return [
                 { tag: "BasicText", type: "BasicText" },
                 { tag: "DigitalClock", type: "DigitalClock" },
+                { tag: "BasicButton", type: "BasicButton" },
             ]
         }
         function test_typedTextIsPlain(data) {
             var item = make(data.type, {})
+            if (data.type === "BasicButton") {
+                var labels = []
+                collect(item, "textFormat", labels)
+                verify(labels.length > 0)
+                for (var i = 0; i < labels.length; ++i)
+                    compare(labels[i].textFormat, Text.PlainText)
+                return
+            }
             var t = data.type === "DigitalClock" ? item.itemText : item
             compare(t.textFormat, Text.PlainText)
             if (data.type === "BasicText") {
