@@ -15,12 +15,8 @@ Video {
 
     // A shown video plays and loops; a hidden one waits where it was.
     onVisibleChanged: visible ? play() : pause()
-    onStopped: {
-        if (status === MediaPlayer.EndOfMedia) {
-            seek(0)
-            play()
-        }
-    }
+    // At its end the media starts again from 0 for as long as it is shown.
+    loops: MediaPlayer.Infinite
 
     Rectangle {
         anchors.fill: parent

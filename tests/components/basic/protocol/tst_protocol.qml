@@ -138,6 +138,12 @@ Item {
             compare(typeof item.evaluate, data.evaluate ? "function" : "undefined")
             for (var i = 0; i < data.controls.length; ++i)
                 compare(typeof item[data.controls[i]], "function", data.controls[i])
+            // Resume-all leaves a paused video paused: it offers none of these.
+            if (type === "BasicVideo") {
+                compare(typeof item.resume, "undefined")
+                compare(typeof item.start, "undefined")
+                compare(typeof item.restart, "undefined")
+            }
 
             var map = VAPI.parseAndGetMap(item.cPrototype)
             compare(map.length, 1, "one numbered object")
