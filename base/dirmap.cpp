@@ -24,7 +24,7 @@ static QStringList parseDirmapText(const QString &text, QList<int> &revisions)
         // would reach outside the project. An empty name (a blank line of a
         // written list) names nothing and stays.
         if (!name.isEmpty() && !PathGuard::isSafeRelative(name)) {
-            qCWarning(lcCloud) << "dirmap entry refused:" << name;
+            qCWarning(lcBase) << "dirmap entry refused:" << name;
             continue;
         }
         names << name;

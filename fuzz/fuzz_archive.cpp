@@ -4,7 +4,7 @@
 
 #include "fuzzcommon.h"
 #include "api/archive.h"
-#include "api/pathguard.h"
+#include "base/pathguard.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -2,7 +2,7 @@
 // secrets in log text: a masked line never carries the secret it masked.
 
 #include "fuzzcommon.h"
-#include "api/config.h"
+#include "base/config.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 // passes the containment check, and what it yields reads back the same once written.
 
 #include "fuzzcommon.h"
-#include "gcloud/dirmap.h"
-#include "api/pathguard.h"
+#include "base/dirmap.h"
+#include "base/pathguard.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

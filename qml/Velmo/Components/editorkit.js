@@ -259,10 +259,12 @@ function bringFile(url) {
 // The value text of a key in the selected object's source, or undefined
 // when the object is written without a binding for it.
 function sourceValue(key) {
-    var entry = ejs().map[ejs().element]
-    if (!entry || !entry.properties || !entry.properties.hasOwnProperty(key))
+    try {
+        var v = ejs().getProperty(key)
+        return v === undefined || v === null ? undefined : String(v)
+    } catch (e) {
         return undefined
-    return ejs().getProperty(key)
+    }
 }
 
 function applyFile(rad, key, chosen, current) {
