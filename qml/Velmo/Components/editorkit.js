@@ -37,7 +37,12 @@
 
 // The editor library the pages work with.
 function ejs() {
-    return Seam.ejs !== null ? Seam.ejs : EdLib.Ejs
+    if (Seam.ejs !== null)
+        return Seam.ejs
+    // A library instance made after a cache clear learns VAPI here.
+    if (typeof EdLib.Ejs.attach === "function")
+        EdLib.Ejs.attach(VAPI)
+    return EdLib.Ejs
 }
 
 var imageFilters = ["*.jpg", "*.png", "*.jpeg", "*.svg", "*.JPG", "*.PNG", "*.JPEG", "*.SVG"]
