@@ -28,6 +28,10 @@
 //                          already in "images" keeps its name, another file of
 //                          the same name gets a new unique name, so nothing a
 //                          page names there is ever replaced
+//   rowFile(value)         the picture of a list row as it is to be stored:
+//                          names already in the project or the library stay
+//                          as they are (no copy on every Apply); a chosen
+//                          local file is brought in with bringFile
 //   applyFile(rad, key, chosen, current)  the file rule of a single-file
 //                          page: copies, writes the key, fixes the dirmap;
 //                          returns { chosen: a different file was picked,
@@ -259,6 +263,28 @@ function bringFile(url) {
     if (name === "")
         return ""
     return VAPI.copyFile(String(url), name) ? name : ""
+}
+
+function _projectPath() {
+    var base = VAPI.getBaseFolder()
+    return base.indexOf("file:") === 0 ? _localPath(base) : base
+}
+
+function rowFile(value) {
+    var v = value === undefined || value === null ? "" : String(value)
+    if (v === "")
+        return ""
+    if (v.indexOf("file:") !== 0 && v.indexOf("/") !== 0) {
+        // "images/a.png", "icons/noImage.png", "qrc:..." or a web address.
+        return v
+    }
+    var path = _localPath(v)
+    var images = _projectPath() + "/images/"
+    if (path.indexOf(images) === 0 && path.indexOf("/", images.length) < 0 && VAPI.fileExist(path))
+        return "images/" + path.substring(images.length)
+    if (path.indexOf(":/Velmo/Components/") === 0)
+        return path.substring(":/Velmo/Components/".length)
+    return bringFile(v.indexOf("file:") === 0 ? v : "file://" + v)
 }
 
 // The value text of a key in the selected object's source, or undefined

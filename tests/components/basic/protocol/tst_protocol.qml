@@ -719,6 +719,33 @@ Item {
             verify(VAPI.readTextFile(":/Velmo/Components/icons/licences/adwaita-icon-theme").length > 100)
         }
 
+        // List rows keep names that are already the project's or the
+        // library's; only a newly chosen file is copied, once.
+        function test_rowFile_data() {
+            return [
+                { tag: "project name", value: "images/a.png", out: "images/a.png", copies: 0 },
+                { tag: "library picture", value: "icons/noImage.png", out: "icons/noImage.png", copies: 0 },
+                { tag: "library file URL", value: "file::/Velmo/Components/icons/noImage.png", out: "icons/noImage.png", copies: 0 },
+                { tag: "web address", value: "https://example.org/x.png", out: "https://example.org/x.png", copies: 0 },
+                { tag: "file in images", value: "BASE/images/a.png", out: "images/a.png", copies: 0 },
+                { tag: "file elsewhere", value: "BASE/src/a.png", out: "images/a_1.png", copies: 1 },
+                { tag: "empty", value: "", out: "", copies: 0 },
+            ]
+        }
+        function test_rowFile(data) {
+            VAPI.createProject("rowFile")
+            VAPI.setBaseFolder("rowFile")
+            var base = VAPI.getBaseFolder()
+            verify(VAPI.writeToFile("in images", "images/a.png"))
+            verify(VAPI.writeToFile("elsewhere", "src/a.png"))
+            var value = data.value.replace("BASE", "file://" + base)
+            compare(EK.rowFile(value), data.out)
+            compare(VAPI.readTextFile("images/a.png"), "in images")
+            if (data.copies)
+                compare(VAPI.readTextFile(data.out), "elsewhere")
+            VAPI.removeFile("images/a_1.png")
+        }
+
         function test_filters() {
             compare(EK.imageFilters, ["*.jpg", "*.png", "*.jpeg", "*.svg", "*.JPG", "*.PNG", "*.JPEG", "*.SVG"])
             compare(EK.videoFilters, ["*.mov", "*.mp4", "*.mpg", "*.avi", "*.MOV", "*.MP4", "*.MPG", "*.AVI"])
