@@ -225,7 +225,11 @@ function _localPath(url) {
         s = s.substring(7)
     else if (s.indexOf("file:") === 0)
         s = s.substring(5)
-    return decodeURIComponent(s)
+    try {
+        return decodeURIComponent(s)
+    } catch (e) {
+        return s // a "%" that is not an escape
+    }
 }
 
 function _fileName(path) {
