@@ -12,6 +12,7 @@
 #ifdef VELMO_WITH_CLOUDSIM
 #include "tests/harness/cloudsim.h"
 
+#include <QFile>
 #include <QJSValue>
 #include <QJsonObject>
 
@@ -62,6 +63,16 @@ public:
     Q_INVOKABLE int streamCount() { return fixture.streamCount(); }
     Q_INVOKABLE void endStreams(bool reset) { fixture.endStreams(reset); }
     Q_INVOKABLE void putObject(const QString &name, const QString &text) { fixture.putObject(name, text.toUtf8()); }
+    // Uploads a local file as it is (archives, images).
+    Q_INVOKABLE bool putFile(const QString &name, const QString &localPath)
+    {
+        QFile f(localPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        fixture.putObject(name, f.readAll());
+        return true;
+    }
+    Q_INVOKABLE void removeObject(const QString &name) { fixture.removeObject(name); }
     Q_INVOKABLE bool hasObject(const QString &name) { return fixture.hasObject(name); }
     Q_INVOKABLE QString object(const QString &name) { return QString::fromUtf8(fixture.object(name)); }
     Q_INVOKABLE QStringList objectNames() { return fixture.objectNames(); }
