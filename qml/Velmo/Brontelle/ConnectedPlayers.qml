@@ -256,6 +256,9 @@ Rectangle {
         }
     }
 
+    property alias players: playersModel
+    property alias chooserProjects: chooserModel
+
     ListModel { id: playersModel }
     ListModel { id: chooserModel }
 

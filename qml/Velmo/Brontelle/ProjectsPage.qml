@@ -280,6 +280,12 @@ Rectangle {
         })
     }
 
+    // The lists, for whoever looks at what the page shows.
+    property alias categories: categoryModel
+    property alias storeList: storeModel
+    property alias localProjects: localModel
+    property alias cloudProjects: cloudModel
+
     ListModel { id: categoryModel; ListElement { text: "all" } }
     ListModel { id: storeModel }
     ListModel { id: localModel }
