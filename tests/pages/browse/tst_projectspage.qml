@@ -45,8 +45,9 @@ Item {
             verify(CloudSim.setDbValue("Store/Projects", c))
         }
 
+        // The storage client keeps its access token for the whole run, so
+        // the stand-in is cleared piecewise, never reset.
         function initTestCase() {
-            CloudSim.reset()
             SS.JVAPI = VAPI
             SS.loadConfiguration()
         }
