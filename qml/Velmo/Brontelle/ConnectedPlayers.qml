@@ -239,7 +239,7 @@ Rectangle {
             } else if (r && r.matches > 1) {
                 // The dialog stays for more of the identifier.
                 busy.quitWithMessage("Several players match: type more of the identifier", 4000)
-                pairInput.forceActiveFocus()
+                pairInput._textInput.forceActiveFocus()
             } else {
                 pairDialog.visible = false
                 busy.quitWithMessage("Error Sending Command")
@@ -291,7 +291,7 @@ Rectangle {
             KeyNavigation.down: grid
             onClicked: {
                 pairDialog.visible = true
-                pairInput.forceActiveFocus()
+                pairInput._textInput.forceActiveFocus()
             }
         }
         BGUI.ActionButton {
