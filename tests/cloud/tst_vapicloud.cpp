@@ -161,6 +161,13 @@ private slots:
         QSettings().setValue("userEmail", QString());
         api.uploadScreenshot(300);
         QVERIFY(env.hasObject("VELMO/users//screenshots/P1.jpg"));
+
+        // Named by the record key (no "."), which is what a dashboard card knows.
+        QSettings().setValue("userEmail", "owner@x.org");
+        QSettings().setValue("playerUID", "host.lan_1632753260000");
+        api.uploadScreenshot(300);
+        QVERIFY(env.hasObject("VELMO/users/owner@x.org/screenshots/hostlan_1632753260000.jpg"));
+        QSettings().setValue("playerUID", "P1");
     }
 
     void getFile_data()

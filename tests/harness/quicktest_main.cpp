@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQuickView>
 
@@ -106,6 +107,17 @@ public:
         return false;
     }
     Q_INVOKABLE void detachView() { vapi->setQuickView(nullptr); }
+
+    // A key press as a held key repeats it, to the window that has the focus.
+    Q_INVOKABLE bool autoRepeatKey(int key)
+    {
+        QWindow *w = QGuiApplication::focusWindow();
+        if (!w)
+            return false;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(w, &press);
+        return true;
+    }
 
     int restartCount() const { return restarts; }
     Q_INVOKABLE void resetRestarts() { restarts = 0; }

@@ -272,6 +272,60 @@ Item {
             compare(VAPI.readTextFile(work + "/Demo/main.qml"), "theirs")
         }
 
+        // A held Return repeats: the repeats answer nothing, not even on Replace.
+        function test_autoRepeatConfirmsNothing() {
+            writeProject("Demo", "mine")
+            serveArchive("Demo", "theirs", "VELMO/store/projects/Demo.zip")
+            catalogue({ "Food": { "Demo": { Folder: "VELMO/store/projects/" } } })
+            openPage()
+            waitForStore(1)
+            focusCard(0)
+            var dialog = findChild(page, "confirmDialog")
+            keyClick(Qt.Key_Return)
+            verify(dialog.visible)
+            keyClick(Qt.Key_Right)
+            compare(dialog.choice, 1)
+            for (var i = 0; i < 5; i++)
+                verify(TestSupport.autoRepeatKey(Qt.Key_Return))
+            verify(dialog.visible)
+            wait(100)
+            compare(VAPI.readTextFile(work + "/Demo/main.qml"), "mine")
+            compare(CloudSim.requests("download").length, 0)
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return VAPI.readTextFile(work + "/Demo/main.qml") === "theirs" }, 10000)
+        }
+
+        Timer {
+            id: during
+            property var action: null
+            interval: 150
+            onTriggered: action()
+        }
+
+        // While an install runs, a second install is ignored and Escape waits for it.
+        function test_busyInstallIgnoresActionsAndDefersBack() {
+            serveArchive("Demo", "theirs", "VELMO/store/projects/Demo.zip")
+            catalogue({ "Food": { "Demo": { Folder: "VELMO/store/projects/" } } })
+            CloudSim.addFault({ route: "download", kind: "delay", delayMs: 800 })
+            openPage()
+            waitForStore(1)
+            focusCard(0)
+            var popsDuring = -1
+            during.action = function () {
+                verify(page.working)
+                page.installStore(0)
+                keyClick(Qt.Key_Return)
+                keyClick(Qt.Key_Escape)
+                popsDuring = stackView.pops
+            }
+            during.start()
+            keyClick(Qt.Key_Return)
+            compare(popsDuring, 0, "the page stays while the install runs")
+            compare(CloudSim.requests("download").length, 1)
+            compare(VAPI.getSSetting("lastProject"), "Demo")
+            compare(stackView.pops, 1)
+        }
+
         function test_progressText_data() {
             return [
                 { tag: "half", r: 50, t: 100, text: "Downloading... a.zip 50%" },
