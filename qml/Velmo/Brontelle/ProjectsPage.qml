@@ -674,8 +674,6 @@ Rectangle {
         id: busy
         objectName: "busy"
         anchors.centerIn: parent
-        width: page.width * 0.3
-        height: width / 2
         z: 100
         visible: false
         running: false
