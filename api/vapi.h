@@ -202,8 +202,7 @@ private:
     void emitEditingStateFlags();
 
     // --- cloud state (vapi_cloud.cpp) ---
-    // The share-up records revisions in projectsToUpdate.
-    friend class SharedFolderThread;
+    void relayTransfers(GCloud &client);
     bool listingOk = false;
     QString downloadError;
     bool failDownload(const QString &why);
