@@ -396,6 +396,7 @@ Rectangle {
             size: page.controlSize
             model: categoryModel
             textRole: "text"
+            textFormat: Text.PlainText
             onCurrentTextChanged: {
                 if (currentText === "" || currentText === page.selectedCategory)
                     return

@@ -439,12 +439,16 @@ Item {
         }
 
         function test_namesArePlainText() {
-            catalogue({ "Food": { "<b>Bold": { Folder: "VELMO/store/projects/" } } })
+            catalogue({ "<b>Food": { "<b>Bold": { Folder: "VELMO/store/projects/" } } })
             openPage()
             waitForStore(1)
             var grid = focusCard(0)
             var texts = findChildrenByType(grid.currentItem)
             verify(texts > 0)
+            var box = findChild(page, "categoryBox")
+            box.currentIndex = 1
+            compare(box.contentItem.text, "<b>Food")
+            compare(box.contentItem.textFormat, Text.PlainText)
         }
 
         function findChildrenByType(item) {
