@@ -4,6 +4,7 @@
 #include "base/config.h"
 #include "base/logging.h"
 #include "base/pathguard.h"
+#include "base/safefile.h"
 #include "base/dirmap.h"
 #include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
@@ -177,7 +178,7 @@ bool VAPI::getFile(QString url, QString destDir, QString destName)
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return SafeFile::commit(out);
 }
 
 void VAPI::uploadScreenshot(int size)

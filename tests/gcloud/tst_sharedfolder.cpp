@@ -1,7 +1,7 @@
 // The share-down pass and the share-up, through VAPI, against the stand-in:
 // signal order around the player reset, failures that must not advance the
 // revision, and no deadlock between the pass and the share methods.
-#include "cloudenv.h"
+#include "tests/harness/cloudenv.h"
 
 #include "api/vapi.h"
 #include "gcloud/sharedfolderthread.h"
