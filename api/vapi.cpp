@@ -5,6 +5,7 @@
 #include "api/playerreset.h"
 #include "gcloud/sharedfolderthread.h"
 #include "lan/lancontext.h"
+#include "lan/localserverfunctions.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -91,6 +92,8 @@ VAPI::~VAPI()
         delete sharedFolderThread;
         sharedFolderThread = nullptr;
     }
+    // The local server's threads stop with VAPI, before the application goes.
+    LocalServerFunctions::shutdownServer();
 }
 
 void VAPI::setIConnected(bool value)

@@ -46,9 +46,6 @@ public:
     QQuickView *quickView() const { return view; }
     // The QML test runner hands over the view of the file under test.
     void setQuickView(QQuickView *v) { view = v; }
-    QString applicationFolder() const { return appFolder; }
-    QString shareFolder() const { return shareFolderPath; }
-    GCloud &cloudClient() { return cloud; }
     SharedFolderThread *sharedFolder() const { return sharedFolderThread; }
 
     // Deployment configuration (velmo.conf); QML reads keys through configValue.
@@ -198,11 +195,4 @@ private:
 
     // --- cloud state (vapi_cloud.cpp) ---
     void relayTransfers(GCloud &client);
-
-    // --- local network state (vapi_lan.cpp) ---
-    // Stops the local server's threads when VAPI goes, before the application does.
-    struct LanStop
-    {
-        ~LanStop();
-    } lanStop;
 };
