@@ -23,7 +23,6 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
     view = v;
     baseDir.setPath(QCoreApplication::applicationDirPath());
     iConnected = true;
-    extractFinished = true;
     generateZipFinished = true;
     instance = this;
 
@@ -65,6 +64,11 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
             Qt::DirectConnection);
     connect(sharedFolderThread, &SharedFolderThread::reloadPlayer, this, &VAPI::reloadPlayer,
             Qt::DirectConnection);
+    connect(&extractions, &ArchiveExtractions::projectInstalled, this, [this](const QString &name) {
+        if (!projectList.contains(name))
+            projectList.append(name);
+    });
+    connect(&extractions, &ArchiveExtractions::finishedChanged, this, &VAPI::onExtractFinishedChanged);
     relayTransfers(cloud);
     relayTransfers(sharedFolderThread->storageClient());
 

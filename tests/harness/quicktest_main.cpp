@@ -2,6 +2,7 @@
 // the real VAPI, the screen and theme properties and the import paths.
 #include "api/platform.h"
 #include "api/vapi.h"
+#include "tests/harness/vapiseam.h"
 #include "app/startup.h"
 
 #include <QJsonDocument>
@@ -88,13 +89,13 @@ public:
         for (QWindow *w : QGuiApplication::topLevelWindows()) {
             auto *v = qobject_cast<QQuickView *>(w);
             if (v && v->engine() == engine && v->rootObject()) {
-                vapi->setQuickView(v);
+                VAPI::TestSeam::setQuickView(*vapi, v);
                 return true;
             }
         }
         return false;
     }
-    Q_INVOKABLE void detachView() { vapi->setQuickView(nullptr); }
+    Q_INVOKABLE void detachView() { VAPI::TestSeam::setQuickView(*vapi, nullptr); }
 
     int restartCount() const { return restarts; }
     Q_INVOKABLE void resetRestarts() { restarts = 0; }
