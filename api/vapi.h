@@ -49,7 +49,6 @@ public:
     bool getIConnected() const { return iConnected; }
     void setIConnected(bool value);
 
-    SharedFolderThread *sharedFolder() const { return sharedFolderThread; }
 
     // Deployment configuration (velmo.conf); QML reads keys through configValue.
     Q_INVOKABLE QString configValue(const QString &key) const;

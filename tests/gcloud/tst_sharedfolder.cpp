@@ -4,6 +4,7 @@
 #include "tests/harness/cloudenv.h"
 
 #include "api/vapi.h"
+#include "tests/harness/vapiseam.h"
 #include "gcloud/sharedfolderthread.h"
 #include "gcloud/webfile.h"
 
@@ -66,10 +67,10 @@ class TstSharedFolder : public QObject
     {
         QElapsedTimer t;
         t.start();
-        while (api.sharedFolder()->isRunning() && t.elapsed() < ms)
+        while (VAPI::TestSeam::sharedFolder(api)->isRunning() && t.elapsed() < ms)
             QTest::qWait(20);
         QTest::qWait(50); // queued signals
-        return !api.sharedFolder()->isRunning();
+        return !VAPI::TestSeam::sharedFolder(api)->isRunning();
     }
 
 private slots:
@@ -294,11 +295,11 @@ private slots:
         seedProject(api, "lobby", "1");
         SharedFolderThread::setGuiResetTimeoutForTesting(300);
         record(api);
-        api.sharedFolder()->startShareDown("lobby", "3");
+        VAPI::TestSeam::sharedFolder(api)->startShareDown("lobby", "3");
         // Block the GUI thread without delivering events, as a busy page would.
         QElapsedTimer t;
         t.start();
-        QVERIFY(api.sharedFolder()->wait(15000));
+        QVERIFY(VAPI::TestSeam::sharedFolder(api)->wait(15000));
         QVERIFY(t.elapsed() < 15000);
         const QString dir = api.getWorkDirectory() + "/lobby";
         QCOMPARE(readFile(dir + "/revision"), QByteArray("1\n"));
@@ -326,7 +327,7 @@ private slots:
                 api.doOneShareDown("lobby", "2");
                 api.doOneShareUp("other");
             }
-            passDuringUp = passDuringUp || api.sharedFolder()->isRunning();
+            passDuringUp = passDuringUp || VAPI::TestSeam::sharedFolder(api)->isRunning();
         });
         api.doOneShareUp("editor");
         QVERIFY(!passDuringUp);

@@ -12,4 +12,5 @@ struct VAPI::TestSeam
     }
     static QStringList &projectList(VAPI &api) { return api.projectList; }
     static QMap<QString, QString> &projectsToUpdate(VAPI &api) { return api.projectsToUpdate; }
+    static SharedFolderThread *sharedFolder(VAPI &api) { return api.sharedFolderThread; }
 };
