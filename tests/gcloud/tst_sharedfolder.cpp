@@ -9,6 +9,8 @@
 #include "gcloud/webfile.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -89,6 +91,40 @@ private slots:
         s.setValue("lastProject", QString());
         s.sync();
         SharedFolderThread::setGuiResetTimeoutForTesting(SharedFolderThread::kGuiResetTimeoutMs);
+    }
+
+    // The pass's transfer reports reach scripts as VAPI's signals: the names
+    // of the fetched files on the pass's thread, before the update is
+    // announced; the progress on the GUI thread.
+    void transferReportsReachVapi()
+    {
+        VAPI api(nullptr);
+        seedProject(api, "lobby", "1");
+        QMutex mutex;
+        QStringList order;
+        QSet<QThread *> nameThreads;
+        int progress = 0;
+        bool progressOnGui = true;
+        connect(&api, &VAPI::downloadingFile, this, [&](QString name) {
+            QMutexLocker lock(&mutex);
+            order << "downloading " + name;
+            nameThreads << QThread::currentThread();
+        }, Qt::DirectConnection);
+        connect(&api, &VAPI::downloadProgress, this, [&](qlonglong, qlonglong) {
+            ++progress;
+            progressOnGui = progressOnGui && QThread::currentThread() == thread();
+        }, Qt::DirectConnection);
+        connect(&api, &VAPI::projectUpdated, this, [&](QString r) {
+            QMutexLocker lock(&mutex);
+            order << "projectUpdated " + r;
+        }, Qt::DirectConnection);
+        api.doOneShareDown("lobby", "3");
+        QVERIFY(waitIdle(api));
+        QCOMPARE(order, QStringList({"downloading main", "downloading new", "projectUpdated 3"}));
+        QCOMPARE(nameThreads.size(), 1);
+        QVERIFY(!nameThreads.contains(thread()));
+        QVERIFY(progress > 0);
+        QVERIFY(progressOnGui);
     }
 
     // With the player page open: startUpdating, the loader emptied while the
