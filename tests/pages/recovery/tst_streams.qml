@@ -171,8 +171,12 @@ Item {
             CloudSim.addFault({ route: "download", kind: "status", status: 503, times: 1 })
             CloudSim.setDbValue("Users/me@xorg/Projects/Menu/revision", 4)
             var status = findChild(page, "statusText")
-            tryVerify(function () { return status.visible && status.text === "Update failed" }, 10000, "failure shown")
-            compare(loader.item.objectName, "menu", "the old project keeps playing")
+            var shown = []
+            var note = function () { if (status.visible) shown.push(status.text + "/" + loader.item.objectName) }
+            status.textChanged.connect(note)
+            status.visibleChanged.connect(note)
+            tryVerify(function () { return shown.indexOf("Update failed/menu") >= 0 }, 10000,
+                      "failure shown while the old project keeps playing")
             tryVerify(function () { return loader.item && loader.item.objectName === "menu4" }, 10000, "tried again")
             compare(VAPI.readTextFile("file://" + work + "/Menu/revision").trim(), "4")
             TestSupport.setShareDownRetry(5000, 300000)
