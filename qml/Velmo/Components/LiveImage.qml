@@ -36,7 +36,14 @@ Item {
     implicitWidth: img.width
 
     function evaluate(str) { return eval(str) }
-    function start() { if (animation) animation.restart() }
+    function start() {
+        if (animation) {
+            animation.stop()
+            img.visible = false
+            blur.visible = false
+            animation.start()
+        }
+    }
     function stop() { if (animation) animation.stop() }
 
     Component.onCompleted: {

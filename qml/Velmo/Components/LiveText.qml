@@ -49,9 +49,22 @@ Item {
     x: 0
     y: 0
 
-    function start() { if (animation) animation.start() }
+    // Each run is a new entrance: the text waits hidden for enterTime.
+    function start() {
+        if (animation && !animation.running) {
+            txt.visible = false
+            animation.start()
+        }
+    }
     function stop() { if (animation) animation.stop() }
-    function restart() { if (animation) animation.restart() }
+    function restart() {
+        if (animation) {
+            animation.stop()
+            txt.visible = false
+            blur.visible = false
+            animation.start()
+        }
+    }
     function pause() { if (animation && animation.running) animation.pause() }
     function resume() { if (animation) animation.resume() }
 
