@@ -7,6 +7,8 @@ Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
+    // The editor library the page works through.
+    property var ejs: Ejs
     property real mHeight: 64 * dp
     property alias playBt: playBt
     property var target: null
@@ -19,14 +21,14 @@ Item {
         var comp = Qt.createComponent("Slide.qml")
         if (comp.status !== Component.Ready)
             return
-        var s = comp.createObject(show, { element: Ejs.map ? Ejs.map.length : -1 })
+        var s = comp.createObject(show, { element: ejs.map ? ejs.map.length : -1 })
         if (!s)
             return
         var text = "\n" + s.cPrototype + "\n"
         var map = VAPI.parseAndGetMap(text)
-        Ejs.addObject(text, map && map.length > 0 ? map[0] : undefined)
+        ejs.addObject(text, map && map.length > 0 ? map[0] : undefined)
         show.createDiapoObjects()
-        Ejs.selectItem(show)
+        ejs.selectItem(show)
     }
     property var selectSlide: function (index) {
         var show = page.target
@@ -44,7 +46,7 @@ Item {
         shown = target ? target.mainTimer.prev : -1
     }
     function init() {
-        target = Ejs.elementObj
+        target = ejs.elementObj
         refresh()
     }
 

@@ -1,0 +1,87 @@
+import QtQuick 2.15
+import Velmo.GUI 1.0 as BGUI
+import Velmo.Editor 1.0
+import "editorfiles.js" as Files
+
+Item {
+    id: page
+    property bool radEditor: false
+    property string size: radEditor ? "base" : "large"
+    // The editor library the page works through.
+    property var ejs: Ejs
+    property var target: null
+
+    function init() {
+        target = ejs.elementObj
+        if (target)
+            preview.source = target.source
+    }
+    function apply(desktop) {
+        var r = Files.bringFile(VAPI, ejs, preview.source, target.source, "source", desktop,
+                                function (url) { target.source = url })
+        if (r === "written") {
+            Files.finish(VAPI, ejs, desktop, typeof stackView !== "undefined" ? stackView : null)
+        } else if (desktop && r === "failed") {
+            ejs.selectItem(ejs.elementObj)
+            VAPI.saveEditingState()
+        } else if (!desktop && typeof stackView !== "undefined") {
+            stackView.pop()
+        }
+    }
+    function save() { apply(false) }
+    function saveRad() { apply(true) }
+
+    BGUI.Button {
+        id: openBt
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 8 * dp
+        text: "Open"
+        size: page.size
+        onClicked: browser.show()
+    }
+    Image {
+        id: preview
+        anchors.top: openBt.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: applyBt.top
+        anchors.margins: 8 * dp
+        fillMode: Image.PreserveAspectFit
+    }
+    BGUI.Button {
+        visible: page.radEditor
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 8 * dp
+        size: page.size
+        faIcon: page.target && page.target.animation.running ? "fa-pause" : "fa-play"
+        onClicked: {
+            if (!page.target)
+                return
+            if (page.target.animation.running)
+                page.target.stop()
+            else
+                page.target.start()
+        }
+    }
+    BGUI.Button {
+        id: applyBt
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8 * dp
+        text: "Apply"
+        option: "success"
+        size: page.size
+        onClicked: page.radEditor ? page.saveRad() : page.save()
+    }
+    BGUI.FileBrowser {
+        id: browser
+        anchors.fill: parent
+        z: 100
+        radEditor: page.radEditor
+        folder: Files.localUrl(VAPI.getBaseFolder())
+        filters: ["*.jpg", "*.png"]
+        onFileSelected: preview.source = file
+    }
+}
