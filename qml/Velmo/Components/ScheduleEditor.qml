@@ -131,7 +131,11 @@ Item {
                 return
             var text = "\n" + s.cPrototype + "\n"
             var map = VAPI.parseAndGetMap(text)
-            ejs.addObject(text, map && map.length > 0 ? map[0] : undefined)
+            if (!map || map.length === 0) {
+                s.destroy()
+                return
+            }
+            ejs.addObject(map[0], text)
             // The new slide is the selected element just long enough to take its colour.
             var owner = ejs.elementObj
             var ownerElement = ejs.element

@@ -26,7 +26,11 @@ Item {
             return
         var text = "\n" + s.cPrototype + "\n"
         var map = VAPI.parseAndGetMap(text)
-        ejs.addObject(text, map && map.length > 0 ? map[0] : undefined)
+        if (!map || map.length === 0) {
+            s.destroy()
+            return
+        }
+        ejs.addObject(map[0], text)
         show.createDiapoObjects()
         ejs.selectItem(show)
     }
