@@ -40,7 +40,7 @@ Item {
 
     Component.onCompleted: {
         editor = Qt.createComponent("ChromaVideoEditor.qml")
-        if (visible && video.source != "")
+        if (visible && autoPlay)
             video.play()
     }
     onVisibleChanged: visible ? video.play() : video.pause()

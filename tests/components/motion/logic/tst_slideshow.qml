@@ -28,6 +28,14 @@ Item {
         }
     }
     Component { id: slideComponent; Slide { duration: 300 } }
+    Component {
+        id: targetComponent
+        QtObject {
+            property var calls: []
+            function active(d) { calls.push("active " + d) }
+            function deactive(d) { calls.push("deactive " + d) }
+        }
+    }
 
     TestCase {
         name: "Slideshow"
@@ -154,6 +162,22 @@ Item {
             show.createDiapoObjects()
             tryCompare(show.mainTimer, "prev", 0, 1500)
             compare(visibleSlides(show), [0])
+        }
+
+        function test_target_items_follow_their_slides() {
+            var show = createTemporaryObject(showComponent, root)
+            var a = targetComponent.createObject(show)
+            var b = targetComponent.createObject(show)
+            show.slides[0].targetItem = a
+            show.slides[0].duration = 250
+            show.slides[1].targetItem = b
+            show.slides[1].duration = 350
+            tryCompare(show.mainTimer, "prev", 0, 500)
+            compare(a.calls, ["active 250"])
+            compare(b.calls, [])
+            tryCompare(show.mainTimer, "prev", 1, 1000)
+            compare(a.calls, ["active 250", "deactive 250"])
+            compare(b.calls, ["active 350"])
         }
 
         function test_random_choice_favours_the_middle() {
