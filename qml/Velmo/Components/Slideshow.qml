@@ -72,7 +72,6 @@ Rectangle {
                 s.height = s.childrenRect.height
             s.visible = false
         }
-        slides = list
         // Old indexes mean nothing in the new list: begin again at the first slide.
         mainTimer.i = 0
         mainTimer.prev = -1
@@ -81,6 +80,8 @@ Rectangle {
             mainTimer.prev = 0
             mainTimer.i = 1 % list.length
         }
+        // Last, so that whoever follows the list sees the new indexes.
+        slides = list
     }
 
     function _showOnly(s) {

@@ -21,6 +21,8 @@ Item {
         }
     }
 
+    Component { id: slideComponent; Slide { } }
+
     TestCase {
         name: "Schedule"
 
@@ -134,6 +136,20 @@ Item {
             compare(shownIndexes(sc), [1])
             verify(sc.boundaryTimer.running)
             verify(!sc.mainTimer.running)
+        }
+
+        function test_rebuilt_slides_follow_the_table() {
+            var sc = make(at(10, 10, 0), table(function (d, k) { return 2 }))
+            compare(shownIndexes(sc), [2])
+            sc.slides[0].parent = null
+            sc.createDiapoObjects()
+            // Slide 2 of the new list is gone; the one now at index 1 was slide 2.
+            compare(sc.slides.length, 2)
+            compare(shownIndexes(sc), [0])
+            slideComponent.createObject(sc)
+            sc.createDiapoObjects()
+            compare(shownIndexes(sc), [2])
+            compare(sc.mainTimer.prev, 2)
         }
 
         function test_without_slides_nothing_is_shown() {
