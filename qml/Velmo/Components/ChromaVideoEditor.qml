@@ -2,20 +2,17 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15 as QQC2
 import QtMultimedia 5.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
-import "editorfiles.js" as Files
+import "editorkit.js" as EK
 
 Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
-    // The editor library the page works through.
-    property var ejs: Ejs
     property var target: null
     readonly property bool _keyed: target ? target.shaderItem.visible : true
 
     function init() {
-        target = ejs.elementObj
+        target = EK.ejs().elementObj
         if (!target)
             return
         if (String(preview.source) === "")
@@ -30,17 +27,13 @@ Item {
 
     function apply(desktop) {
         preview.pause()
-        var r = Files.bringFile(VAPI, ejs, preview.source, target.source, "source", desktop,
-                                function (url) { target.source = url })
+        EK.applyFile(desktop, "source", preview.source, target.source)
         var v = [["th", thSlider.value], ["a2", a2Slider.value], ["amt", amtSlider.value]]
-        for (var k = 0; k < v.length; ++k) {
-            if (desktop)
-                target[v[k][0]] = v[k][1]
-            ejs.updateProperty(v[k][0], String(v[k][1]))
-        }
+        for (var k = 0; k < v.length; ++k)
+            EK.write(desktop, v[k][0], v[k][1], String(v[k][1]))
         if (desktop)
             target.seek(preview.position)
-        Files.finish(VAPI, ejs, desktop, typeof stackView !== "undefined" ? stackView : null)
+        EK.finish(desktop)
     }
     function save() { apply(false) }
     function saveRad() { apply(true) }
@@ -149,7 +142,7 @@ Item {
         anchors.fill: parent
         z: 100
         radEditor: page.radEditor
-        folder: Files.localUrl(VAPI.getBaseFolder())
+        folder: EK.projectFolderUrl()
         filters: ["*.mov", "*.mp4", "*.mpg", "*.avi"]
         onFileSelected: preview.source = file
     }

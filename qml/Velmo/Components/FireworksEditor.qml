@@ -1,32 +1,20 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
-import "editorfiles.js" as Files
+import "editorkit.js" as EK
 
 Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
-    // The editor library the page works through.
-    property var ejs: Ejs
     property var target: null
 
     function init() {
-        target = ejs.elementObj
+        target = EK.ejs().elementObj
         if (target && String(preview.source) === "")
             preview.source = target.source
     }
     function apply(desktop) {
-        var r = Files.bringFile(VAPI, ejs, preview.source, target.source, "source", desktop,
-                                function (url) { target.source = url })
-        if (r === "written") {
-            Files.finish(VAPI, ejs, desktop, typeof stackView !== "undefined" ? stackView : null)
-        } else if (desktop && r === "failed") {
-            ejs.selectItem(ejs.elementObj)
-            VAPI.saveEditingState()
-        } else if (!desktop && typeof stackView !== "undefined") {
-            stackView.pop()
-        }
+        EK.applyFileOnly(desktop, "source", preview.source, target.source)
     }
     function save() { apply(false) }
     function saveRad() { apply(true) }
@@ -70,7 +58,7 @@ Item {
         anchors.fill: parent
         z: 100
         radEditor: page.radEditor
-        folder: Files.localUrl(VAPI.getBaseFolder())
+        folder: EK.projectFolderUrl()
         filters: ["*.jpg", "*.png"]
         onFileSelected: preview.source = file
     }

@@ -1,21 +1,18 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
-import "editorfiles.js" as Files
+import "editorkit.js" as EK
 
 Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
-    // The editor library the page works through.
-    property var ejs: Ejs
     property var target: null
     property var names: []
     property int _choices: 0
     property string _initialName: ""
 
     function init() {
-        target = ejs.elementObj
+        target = EK.ejs().elementObj
         if (!target)
             return
         preview.source = target.source
@@ -50,19 +47,18 @@ Item {
     // Besides the file, a changed animation is written too, so that the
     // choice survives the next load of the project.
     function apply(desktop) {
-        var r = Files.bringFile(VAPI, ejs, preview.source, target.source, "source", desktop,
-                                function (url) { target.source = url })
+        var r = EK.applyFile(desktop, "source", preview.source, target.source)
         var name = combo.currentText
         var animationChanged = name !== "" && name !== _initialName
         if (animationChanged)
-            ejs.updateProperty("animation", "imgAnimations." + name)
-        if (r === "written" || animationChanged) {
-            Files.finish(VAPI, ejs, desktop, typeof stackView !== "undefined" ? stackView : null)
-        } else if (desktop && r === "failed") {
-            ejs.selectItem(ejs.elementObj)
-            VAPI.saveEditingState()
-        } else if (!desktop && typeof stackView !== "undefined") {
-            stackView.pop()
+            EK.ejs().updateProperty("animation", "imgAnimations." + name)
+        if (r.written || animationChanged) {
+            EK.finish(desktop)
+        } else if (desktop) {
+            if (r.chosen)
+                EK.refreshDesktop()
+        } else {
+            EK.leaveTouch()
         }
     }
     function save() { apply(false) }
@@ -129,7 +125,7 @@ Item {
         anchors.fill: parent
         z: 100
         radEditor: page.radEditor
-        folder: Files.localUrl(VAPI.getBaseFolder())
+        folder: EK.projectFolderUrl()
         filters: ["*.jpg", "*.png"]
         onFileSelected: preview.source = file
     }

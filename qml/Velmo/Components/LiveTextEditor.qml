@@ -1,20 +1,17 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
-import "editorfiles.js" as Files
+import "editorkit.js" as EK
 
 Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
-    // The editor library the page works through.
-    property var ejs: Ejs
     property var target: null
     property var names: []
     property int _choices: 0
 
     function init() {
-        target = ejs.elementObj
+        target = EK.ejs().elementObj
         if (!target)
             return
         textArea.text = target.text
@@ -47,36 +44,24 @@ Item {
         target.start()
     }
 
+    // Key, value for the live item, value text; in the page's order.
     function values() {
         return [
-            ["text", textArea.text, Files.quoted(textArea.text)],
-            ["color", toolBar.textColor, Files.quoted(String(toolBar.textColor))],
-            ["font.family", toolBar.fontFamily, Files.quoted(toolBar.fontFamily)],
+            ["text", textArea.text, EK.stringText(textArea.text)],
+            ["color", toolBar.textColor, EK.colorText(toolBar.textColor)],
+            ["font.family", toolBar.fontFamily, EK.stringText(toolBar.fontFamily)],
             ["font.pixelSize", Number(toolBar.fontPixelSize), String(toolBar.fontPixelSize)],
-            ["animation", null, "textAnimations." + combo.currentText],
         ]
     }
-    function save() {
+    function apply(rad) {
         var v = values()
         for (var k = 0; k < v.length; ++k)
-            ejs.updateProperty(v[k][0], v[k][2])
-        Files.finish(VAPI, ejs, false, typeof stackView !== "undefined" ? stackView : null)
+            EK.write(rad, v[k][0], v[k][1], v[k][2])
+        EK.ejs().updateProperty("animation", "textAnimations." + combo.currentText)
+        EK.finish(rad)
     }
-    function saveRad() {
-        var v = values()
-        for (var k = 0; k < v.length; ++k) {
-            if (v[k][1] !== null) {
-                if (v[k][0] === "font.family")
-                    target.font.family = v[k][1]
-                else if (v[k][0] === "font.pixelSize")
-                    target.font.pixelSize = v[k][1]
-                else
-                    target[v[k][0]] = v[k][1]
-            }
-            ejs.updateProperty(v[k][0], v[k][2])
-        }
-        Files.finish(VAPI, ejs, true, null)
-    }
+    function save() { apply(false) }
+    function saveRad() { apply(true) }
 
     Column {
         anchors.fill: parent

@@ -1,15 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as QQC2
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
-import "editorfiles.js" as Files
+import "editorkit.js" as EK
 
 Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
-    // The editor library the page works through.
-    property var ejs: Ejs
     property var target: null
     // Slider rows in their order: name, from, to.
     readonly property var rows: [
@@ -20,7 +17,7 @@ Item {
     ]
 
     function init() {
-        target = ejs.elementObj
+        target = EK.ejs().elementObj
         if (!target)
             return
         if (String(preview.source) === "")
@@ -38,14 +35,13 @@ Item {
     // from the text when the page is left, and values only on the live item
     // would be lost there.
     function apply(desktop) {
-        Files.bringFile(VAPI, ejs, preview.source, target.source, "source", desktop,
-                        function (url) { target.source = url })
+        EK.applyFile(desktop, "source", preview.source, target.source)
         for (var k = 0; k < rows.length; ++k) {
             var v = sliderValue(k)
             target[rows[k][0]] = v
-            ejs.updateProperty(rows[k][0], String(v))
+            EK.ejs().updateProperty(rows[k][0], rows[k][0] === "lifeSpan" ? EK.integerText(v) : String(v))
         }
-        Files.finish(VAPI, ejs, desktop, typeof stackView !== "undefined" ? stackView : null)
+        EK.finish(desktop)
     }
     function save() { apply(false) }
     function saveRad() { apply(true) }
@@ -140,7 +136,7 @@ Item {
         anchors.fill: parent
         z: 100
         radEditor: page.radEditor
-        folder: Files.localUrl(VAPI.getBaseFolder())
+        folder: EK.projectFolderUrl()
         filters: ["*.jpg", "*.png"]
         onFileSelected: preview.source = file
     }

@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
-import "editorfiles.js" as Files
+import "editorkit.js" as EK
 
 // Paints a schedule's weekly table: pick a slide, click a half hour, click
 // another, and every half hour between them takes the slide.
@@ -9,8 +8,6 @@ Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
-    // The editor library the page works through.
-    property var ejs: Ejs
     property var target: null
     property var table: []
     property int painting: -1
@@ -88,7 +85,7 @@ Item {
     }
 
     function init() {
-        target = ejs.elementObj
+        target = EK.ejs().elementObj
         if (!target)
             return
         table = target.schedules
@@ -99,13 +96,13 @@ Item {
     }
 
     function save() {
-        ejs.updateProperty("schedules", JSON.stringify(table))
-        Files.finish(VAPI, ejs, false, typeof stackView !== "undefined" ? stackView : null)
+        EK.ejs().updateProperty("schedules", EK.jsonText(table))
+        EK.finish(false)
     }
     function saveRad() {
         target.schedules = table
-        ejs.updateProperty("schedules", JSON.stringify(table))
-        Files.finish(VAPI, ejs, true, null)
+        EK.ejs().updateProperty("schedules", EK.jsonText(table))
+        EK.finish(true)
     }
 
     SlideshowEditor {
@@ -115,7 +112,6 @@ Item {
         anchors.top: parent.top
         height: page.height / 3
         radEditor: page.radEditor
-        ejs: page.ejs
         mHeight: page.cell
         Component.onCompleted: playBt.visible = false
         addSlide: function () {
@@ -126,7 +122,7 @@ Item {
             if (comp.status !== Component.Ready)
                 return
             var colour = page.slideColor(sc.slides.length)
-            var s = comp.createObject(sc, { element: ejs.map ? ejs.map.length : -1, tagColor: colour })
+            var s = comp.createObject(sc, { element: EK.ejs().map ? EK.ejs().map.length : -1, tagColor: colour })
             if (!s)
                 return
             var text = "\n" + s.cPrototype + "\n"
@@ -135,17 +131,18 @@ Item {
                 s.destroy()
                 return
             }
-            ejs.addObject(map[0], text)
+            EK.ejs().addObject(map[0], text)
             // The new slide is the selected element just long enough to take its colour.
-            var owner = ejs.elementObj
-            var ownerElement = ejs.element
-            ejs.elementObj = s
-            ejs.element = s.element
-            ejs.updateProperty("tagColor", Files.quoted(colour))
-            ejs.elementObj = owner
-            ejs.element = ownerElement
+            var owner = EK.ejs().elementObj
+            var ownerElement = EK.ejs().element
+            EK.ejs().elementObj = s
+            EK.ejs().element = s.element
+            EK.ejs().updateProperty("tagColor", EK.stringText(colour))
+            EK.ejs().elementObj = owner
+            EK.ejs().element = ownerElement
             sc.createDiapoObjects()
-            ejs.selectItem(sc)
+            if (typeof EK.ejs().selectItem === "function")
+                EK.ejs().selectItem(sc)
         }
         selectSlide: function (index) { page.pick(index) }
     }

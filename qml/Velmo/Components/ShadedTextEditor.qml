@@ -1,19 +1,16 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
-import "editorfiles.js" as Files
+import "editorkit.js" as EK
 
 Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
-    // The editor library the page works through.
-    property var ejs: Ejs
     property var target: null
 
     function init() {
-        target = ejs.elementObj
+        target = EK.ejs().elementObj
         if (!target)
             return
         textArea.text = target.textItem.text
@@ -25,32 +22,15 @@ Item {
         preview.shadowItem.horizontalOffset = target.shadowItem.horizontalOffset
         preview.shadowItem.verticalOffset = target.shadowItem.verticalOffset
     }
-    function values() {
-        return [
-            ["textItem.text", Files.quoted(textArea.text)],
-            ["textItem.color", Files.quoted(String(toolBar.textColor))],
-            ["textItem.font.family", Files.quoted(toolBar.fontFamily)],
-            ["textItem.font.pixelSize", String(toolBar.fontPixelSize)],
-        ]
+    function apply(rad) {
+        EK.write(rad, "textItem.text", textArea.text, EK.stringText(textArea.text))
+        EK.write(rad, "textItem.color", toolBar.textColor, EK.colorText(toolBar.textColor))
+        EK.write(rad, "textItem.font.family", toolBar.fontFamily, EK.stringText(toolBar.fontFamily))
+        EK.write(rad, "textItem.font.pixelSize", Number(toolBar.fontPixelSize), String(toolBar.fontPixelSize))
+        EK.finish(rad)
     }
-    function save() {
-        var v = values()
-        for (var k = 0; k < v.length; ++k)
-            ejs.updateProperty(v[k][0], v[k][1])
-        Files.finish(VAPI, ejs, false, typeof stackView !== "undefined" ? stackView : null)
-    }
-    function saveRad() {
-        var v = values()
-        target.textItem.text = textArea.text
-        ejs.updateProperty(v[0][0], v[0][1])
-        target.textItem.color = toolBar.textColor
-        ejs.updateProperty(v[1][0], v[1][1])
-        target.textItem.font.family = toolBar.fontFamily
-        ejs.updateProperty(v[2][0], v[2][1])
-        target.textItem.font.pixelSize = Number(toolBar.fontPixelSize)
-        ejs.updateProperty(v[3][0], v[3][1])
-        Files.finish(VAPI, ejs, true, null)
-    }
+    function save() { apply(false) }
+    function saveRad() { apply(true) }
 
     ColumnLayout {
         anchors.fill: parent

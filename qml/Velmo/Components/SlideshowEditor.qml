@@ -1,14 +1,12 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
+import "editorkit.js" as EK
 
 // The slide strip of a slideshow: add slides, pick the one shown.
 Item {
     id: page
     property bool radEditor: false
     property string size: radEditor ? "base" : "large"
-    // The editor library the page works through.
-    property var ejs: Ejs
     property real mHeight: 64 * dp
     property alias playBt: playBt
     property var target: null
@@ -21,7 +19,7 @@ Item {
         var comp = Qt.createComponent("Slide.qml")
         if (comp.status !== Component.Ready)
             return
-        var s = comp.createObject(show, { element: ejs.map ? ejs.map.length : -1 })
+        var s = comp.createObject(show, { element: EK.ejs().map ? EK.ejs().map.length : -1 })
         if (!s)
             return
         var text = "\n" + s.cPrototype + "\n"
@@ -30,9 +28,10 @@ Item {
             s.destroy()
             return
         }
-        ejs.addObject(map[0], text)
+        EK.ejs().addObject(map[0], text)
         show.createDiapoObjects()
-        ejs.selectItem(show)
+        if (typeof EK.ejs().selectItem === "function")
+            EK.ejs().selectItem(show)
     }
     property var selectSlide: function (index) {
         var show = page.target
@@ -50,7 +49,7 @@ Item {
         shown = target ? target.mainTimer.prev : -1
     }
     function init() {
-        target = ejs.elementObj
+        target = EK.ejs().elementObj
         refresh()
     }
 

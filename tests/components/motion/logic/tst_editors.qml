@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import Velmo.Components 1.0
+import "qrc:///Velmo/Components/editorseam.js" as Seam
 
 Item {
     id: root
@@ -9,6 +10,12 @@ Item {
 
     // What the pages wrote through the editor library, in order.
     property var writes: []
+
+    QtObject {
+        id: stackView
+        property int pops: 0
+        function pop() { pops++ }
+    }
 
     Component { id: scheduleComponent; Schedule { width: 200; height: 100; clock: function () { return new Date(2026, 11, 14, 10, 0, 0) } } }
     Component { id: slideComponent; Slide { } }
@@ -19,8 +26,11 @@ Item {
         // Stands in for the editor library and records what a page writes.
         property var ejs: ({})
 
+        function cleanup() { Seam.ejs = null }
+
         function init() {
             root.writes = []
+            stackView.pops = 0
             ejs = {
                 map: [],
                 elementObj: null,
@@ -34,13 +44,14 @@ Item {
                 addFileToDirmap: function () {},
                 removeFileFromDirmap: function () {}
             }
+            Seam.ejs = ejs
         }
 
         function openPage(file, item) {
             ejs.elementObj = item
             var c = Qt.createComponent("qrc:/Velmo/Components/" + file)
             compare(c.status, Component.Ready, c.errorString())
-            var page = createTemporaryObject(c, root, { width: 600, height: 500, ejs: ejs })
+            var page = createTemporaryObject(c, root, { width: 600, height: 500 })
             verify(page)
             page.init()
             return page
@@ -67,13 +78,6 @@ Item {
             verify(item.editor)
             compare(String(item.editor.url), "qrc:/Velmo/Components/" + data.page)
             openPage(data.page, item)
-        }
-
-        function test_pages_default_to_the_editor_library() {
-            var c = Qt.createComponent("qrc:/Velmo/Components/SlideshowEditor.qml")
-            var page = createTemporaryObject(c, root)
-            verify(page.ejs !== undefined && page.ejs !== null)
-            verify("JVAPI" in page.ejs)
         }
 
         function test_glow_text_has_no_page() {
@@ -142,6 +146,7 @@ Item {
             compare(page.cellColor(9), "lightgray")
             compare(page.cellColor(""), "lightgreen")
             page.save()
+            compare(stackView.pops, 1)
             compare(root.writes.length, 1)
             compare(root.writes[0][0], "schedules")
             compare(JSON.parse(root.writes[0][1]), sc.schedules)

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 import Velmo.Components 1.0
 import Velmo.Editor 1.0
+import "qrc:///Velmo/Components/editorseam.js" as Seam
 
 // The schedule and slideshow pages over the real editor library and VAPI:
 // what they write must still load and read back.
@@ -22,6 +23,7 @@ Item {
             return t
         }
         function load(body) {
+            Seam.ejs = null
             Ejs.JVAPI = VAPI
             Ejs.selectItem = function () {}
             Ejs.dirmap = {}
