@@ -11,7 +11,6 @@ import "touchpagefiles.js" as Files
 Rectangle {
     id: page
     objectName: "touchEditorPage"
-    anchors.fill: parent
     color: "#F1F1F1"
     clip: true
     focus: true
@@ -26,6 +25,7 @@ Rectangle {
     // The text as last read or written: anything else is unsaved.
     property string savedText: ""
     property var itemsList: []
+    property var firstScene: null
     property string lastMessage: ""
 
     function unsaved() {
@@ -83,6 +83,7 @@ Rectangle {
             return
         }
         Ejs.editorObj = scene
+        firstScene = scene
         playerEditPage.setSource(editorFile, { myfill: scene })
         Ejs.map = VAPI.getMap()
         Ejs.dirmap = VAPI.dirmap()
@@ -315,7 +316,9 @@ Rectangle {
             anchors.fill: parent
             onLoaded: {
                 item.itemsToEdit.connect(page.getItemToEdit)
-                var scene = Ejs.editorObj
+                var scene = page.firstScene
+                if (!scene)
+                    return
                 scene.parent = item
                 page.scaleToFitScreen(scene)
                 scene.state = "editing"

@@ -9,7 +9,6 @@ import "touchpagefiles.js" as Files
 Rectangle {
     id: page
     objectName: "propertyCodeEditorPage"
-    anchors.fill: parent
     color: "#F1F1F1"
     focus: true
 

@@ -10,7 +10,6 @@ import "touchpagefiles.js" as Files
 Rectangle {
     id: page
     objectName: "propertyEditorPage"
-    anchors.fill: parent
     color: "#F1F1F1"
     focus: true
 
