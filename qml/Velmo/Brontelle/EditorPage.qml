@@ -309,6 +309,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: footer.top
+        // The page gets its size from the stack after it is built; a
+        // turned screen fits the scene again.
+        onWidthChanged: page.scaleToFitScreen(Ejs.editorObj)
+        onHeightChanged: page.scaleToFitScreen(Ejs.editorObj)
 
         Loader {
             id: playerEditPage

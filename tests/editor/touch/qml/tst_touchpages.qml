@@ -134,6 +134,17 @@ Item {
             }
         }
 
+        // The page is sized by the stack after it is built.
+        function test_sceneFitsAndCentres() {
+            openPage()
+            var area = findChild(page, "playerEditPage")
+            var s = Math.min(area.width / 800, area.height / 600)
+            verify(area.width > 0 && area.height > 0)
+            fuzzyCompare(scene().scale, s, 1e-9)
+            fuzzyCompare(scene().x, (area.width - 800 * s) / 2, 1e-6)
+            fuzzyCompare(scene().y, (area.height - 600 * s) / 2, 1e-6)
+        }
+
         function test_tapListsInnermostFirst_data() {
             return [
                 { tag: "label in box in root", at: "label", dx: 10, dy: 10,
