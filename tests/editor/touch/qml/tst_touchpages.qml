@@ -211,6 +211,40 @@ Item {
             compare(sceneItem(data.item).element, element)
         }
 
+        // After free text the map is read again, so a later editor write
+        // replaces what the text holds now.
+        function test_freeTextApplyReparsesMap_data() {
+            return [
+                { tag: "value changed", via: "property", code: "text: \"Hi\"", key: "text", value: "\"Again\"",
+                  has: "text: \"Again\"", hasNot: "Hi" },
+                { tag: "binding added in the object", via: "object", from: "text: \"Hello\"", to: "text: \"Hello\"\n            opacity: 0.5",
+                  key: "opacity", value: "0.7", has: "opacity: 0.7", hasNot: "0.5" }
+            ]
+        }
+
+        function test_freeTextApplyReparsesMap(data) {
+            openPage()
+            if (data.via === "property") {
+                var code = openPropertyCode("text")
+                findChild(code, "codeArea").text = data.code
+                tapButton(code, "applyButton")
+                tryCompare(stackView, "depth", 3)
+            } else {
+                var editor = pickRow("label", 10, 10, 0)
+                tapButton(editor, "codeButton")
+                var ca = findChild(editor, "codeArea")
+                ca.text = ca.text.replace(data.from, data.to)
+                wait(Qt.styleHints.mouseDoubleClickInterval + 50)
+                tapButton(editor, "codeButton")
+                tryCompare(stackView, "depth", 2)
+            }
+            verify(Ejs.updateProperty(data.key, data.value))
+            var t = VAPI.editedSourceCode()
+            verify(t.indexOf(data.has) >= 0, t)
+            verify(t.indexOf(data.hasNot) < 0, t)
+            compare(VAPI.parseAndGetMap(t).length, 3)
+        }
+
         function test_noEditKeepsScene_data() {
             return [
                 { tag: "editor page only", code: false },
