@@ -58,11 +58,11 @@ void VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
     QFile::remove(local);
 }
 
-void VAPI::doOneShareUp(QString folder)
+bool VAPI::doOneShareUp(QString folder)
 {
     if (!sharedFolderThread->waitForPass())
-        return;
-    sharedFolderThread->shareUpFolder(folder);
+        return false;
+    return sharedFolderThread->shareUpFolder(folder);
 }
 
 void VAPI::doOneShareDown(QString folder, QString cloudrevision)

@@ -60,16 +60,16 @@ void SharedFolderThread::startShareDown(QString f, QString rev)
     start(QThread::InheritPriority);
 }
 
-void SharedFolderThread::shareUpFolder(QString f)
+bool SharedFolderThread::shareUpFolder(QString f)
 {
     if (upInProgress) {
         if (!queuedUps.contains(f))
             queuedUps.append(f);
-        return;
+        return false;
     }
     upInProgress = true;
     folder = f;
-    shareUp();
+    const bool ok = shareUp();
     while (!queuedUps.isEmpty()) {
         folder = queuedUps.takeFirst();
         shareUp();
@@ -79,6 +79,7 @@ void SharedFolderThread::shareUpFolder(QString f)
         downQueued = false;
         startShareDown(queuedDownFolder, queuedDownRevision);
     }
+    return ok;
 }
 
 void SharedFolderThread::run()
@@ -142,21 +143,21 @@ bool SharedFolderThread::shareDown()
     return true;
 }
 
-void SharedFolderThread::shareUp()
+bool SharedFolderThread::shareUp()
 {
     if (!connected())
-        return;
+        return false;
     if (!PathGuard::isPlainName(folder)) {
         qCWarning(lcCloud).noquote() << "refused share-up of" << folder << "- not a project name";
-        return;
+        return false;
     }
     // Compare against the revision of the folder being shared, not the one
     // read last for another project.
     readRevision();
     if (!cloud.uploadFolder(projectPath(), QString()))
-        return;
+        return false;
     if (!services.projectRevisions)
-        return;
+        return true;
     QMap<QString, QString> &toUpdate = *services.projectRevisions;
     if (!toUpdate.contains(folder))
         toUpdate.insert(folder, QString());
@@ -165,6 +166,7 @@ void SharedFolderThread::shareUp()
         localRevision = rev;
         writeRevision();
     }
+    return true;
 }
 
 bool SharedFolderThread::resetPlayerOnGuiThread()

@@ -37,7 +37,9 @@ public:
 
     void setFolders(QString shareFolder, QString workFolder);
     void startShareDown(QString folder, QString cloudRevision);
-    void shareUpFolder(QString folder);
+    // True when this folder's files went up (false also when queued behind
+    // a share-up already running).
+    bool shareUpFolder(QString folder);
 
     // GUI thread: waits until a running pass has ended, meanwhile running the
     // player reset the pass hands over. False when called from inside that
@@ -67,7 +69,7 @@ private:
     bool writeRevision();
     bool shareDown();
     bool shareDownIfConnected();
-    void shareUp();
+    bool shareUp();
     bool resetPlayerOnGuiThread();
     void runPendingGuiWork();
     bool connected() const;
