@@ -17,7 +17,8 @@ Rectangle {
     property alias propColumnWidth: propertyArea.propColumnWidth
     property bool codeShown: true
     property real dividerRatio: 0.55
-    readonly property var rows: propertyModel
+    // Rows of the property table: name, value and the element they belong to.
+    property var rows: []
 
     function clearEditor() {
         editorLoader.sourceComponent = undefined
@@ -40,15 +41,17 @@ Rectangle {
     }
 
     function getPropertyToEdit() {
-        propertyModel.clear()
         var e = Ejs.map[Ejs.element]
         if (!page || !page.hasEntry(Ejs.elementObj)) {
+            rows = []
             itemId = "Item"
             parentId = ""
             return
         }
+        var list = []
         for (var k in e.properties)
-            propertyModel.append({ name: k, value: String(e.properties[k].value), owner: Ejs.element })
+            list.push({ name: k, value: String(e.properties[k].value), owner: Ejs.element })
+        rows = list
         itemId = e.typename ? e.typename : "Item"
         var p = Ejs.elementObj.parent
         var pe = p && p.element !== undefined ? Ejs.map[p.element] : undefined
@@ -374,24 +377,22 @@ Rectangle {
                 }
             }
 
-            ListModel { id: propertyModel }
-
             ListView {
                 id: rowsView
                 objectName: "propertyRows"
                 anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
                 clip: true
                 spacing: 0
-                model: propertyModel
+                model: panel.rows
                 delegate: Item {
                     id: row
-                    objectName: "row_" + model.name
+                    objectName: "row_" + modelData.name
                     width: rowsView.width
                     height: 24 * dp
-                    property int owner: model.owner
-                    property string rowName: model.name
+                    property int owner: modelData.owner
+                    property string rowName: modelData.name
                     // The value this row last showed or wrote.
-                    property string shown: model.value
+                    property string shown: modelData.value
                     function commit() {
                         var v = valueField.text
                         if (v === row.shown)
@@ -406,7 +407,7 @@ Rectangle {
                         width: propertyArea.propColumnWidth - 4 * dp
                         readOnly: true
                         clip: true
-                        text: model.name
+                        text: modelData.name
                         anchors.verticalCenter: parent.verticalCenter
                         Component.onCompleted: rowHighlighter.setHighlighter(this)
                     }
@@ -417,8 +418,8 @@ Rectangle {
                         width: row.width - x - 4 * dp
                         clip: true
                         selectByMouse: true
-                        text: model.value
-                        readOnly: model.name === "id"
+                        text: modelData.value
+                        readOnly: modelData.name === "id"
                         anchors.verticalCenter: parent.verticalCenter
                         onEditingFinished: row.commit()
                         Keys.onReturnPressed: { row.commit(); event.accepted = true }

@@ -370,8 +370,15 @@ Item {
             var panel = findChild(page, "editPanel")
             panel.codeShown = false
             wait(0)
-            var r = findChild(findChild(page, "propertyRows"), "row_" + name)
-            verify(r, "row " + name)
+            // Rows of an earlier selection may linger until deleted.
+            var r = null
+            tryVerify(function () {
+                var kids = findChild(page, "propertyRows").contentItem.children
+                for (var i = 0; i < kids.length; i++)
+                    if (kids[i].objectName === "row_" + name && kids[i].owner === Ejs.element)
+                        r = kids[i]
+                return r !== null
+            }, 2000, "row " + name)
             return findChild(r, "value")
         }
 
