@@ -780,6 +780,10 @@ Item {
     function play() {
         if (!editable)
             return
+        if (!PageFiles.pinnedStill(VAPI, pinned)) {
+            message("The project changed while editing: not played", 5000)
+            return
+        }
         VAPI.removeFile("main2.qml")
         VAPI.writeToFile(VAPI.editedSourceCode(), "main2.qml")
         SS.qmlFileName = "main2.qml"

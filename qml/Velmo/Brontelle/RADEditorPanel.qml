@@ -85,6 +85,7 @@ Rectangle {
         var t = codePane.text
         var coid = t.substring(0, t.lastIndexOf("}") + 1)
         var esc = VAPI.editedSourceCode()
+        var whole = Ejs.beg === 0 && Ejs.end >= esc.length
         VAPI.replaceSourceCode(Ejs.beg, Ejs.end, t)
         if (!page.reload(VAPI.generateEditor())) {
             // The old scene and map stay; so does the text they belong to.
@@ -101,6 +102,9 @@ Rectangle {
             }
         }
         var item = found >= 0 ? Ejs.childrenByElement(Ejs.editorObj, found) : undefined
+        // A whole page (imports and all) matches no object: its root stands for it.
+        if (!item && whole && page.hasEntry(Ejs.editorObj))
+            item = Ejs.editorObj
         if (item)
             page.selectItem(item)
         else

@@ -287,12 +287,14 @@ Item {
             compare(Ejs.beg, 0)
             compare(Ejs.end, pane.text.length)
             verify(!page.saveLocal())
-            pane.text = "import QtQuick 2.15\nRectangle {\n    objectName: \"mended\"\n    width: 100\n}\n"
+            var mended = "import QtQuick 2.15\nRectangle {\n    objectName: \"mended\"\n    width: 100\n}\n"
+            pane.text = mended
             verify(findChild(page, "editPanel").apply())
             verify(!page.broken)
             verify(Ejs.editorObj.objectName === "mended")
+            compare(Ejs.elementObj, Ejs.editorObj, "the mended page's root is selected")
             verify(page.saveLocal())
-            compare(VAPI.readTextFile("main.qml"), pane.text)
+            compare(VAPI.readTextFile("main.qml"), mended)
         }
 
         function test_unreadablePageIsNotEdited() {
@@ -622,6 +624,9 @@ Item {
             // Meanwhile the base folder moves to another project.
             writeProject("Other", "import QtQuick 2.15\nItem {}\n")
             VAPI.setBaseFolder("Other")
+            page.play()
+            compare(pushed.length, 1, "no preview of another project")
+            verify(!VAPI.fileExist("file://" + work + "/Other/main2.qml"))
             verify(!page.saveLocal())
             compare(VAPI.readTextFile("file://" + work + "/Other/main.qml"), "import QtQuick 2.15\nItem {}\n")
             verify(!VAPI.fileExist("file://" + work + "/Other/dirmap"))
