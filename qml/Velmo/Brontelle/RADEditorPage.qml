@@ -99,13 +99,15 @@ Item {
         for (var i = 0; i < types.length; i++)
             byName[types[i].name] = types[i].file
         var placed = {}
+        for (var a = 0; a < categories.length; a++)
+            for (var b = 0; b < categories[a].items.length; b++)
+                placed[categories[a].items[b].split(":")[0]] = true
         var rows = []
         for (var c = 0; c < categories.length; c++) {
             var entries = []
             for (var k = 0; k < categories[c].items.length; k++) {
                 var parts = categories[c].items[k].split(":")
                 var name = parts[0]
-                placed[name] = true
                 if (byName[name] === undefined || !componentFileExists(byName[name]))
                     continue
                 var icon = parts.length > 1 ? parts[1] : name.charAt(0).toLowerCase() + name.substring(1) + ".png"

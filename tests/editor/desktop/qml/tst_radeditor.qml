@@ -172,6 +172,44 @@ Item {
             checkOracle("after undo")
         }
 
+        // The library's own components, in a project made with "New".
+        function test_libraryComponentsDropIntoANewProject_data() {
+            return [
+                { tag: "text", name: "BasicText" },
+                { tag: "image", name: "BasicImage" },
+                { tag: "clock", name: "DigitalClock" },
+                { tag: "row", name: "BasicRow" }
+            ]
+        }
+        function test_libraryComponentsDropIntoANewProject(row) {
+            if (!VAPI.fileExist(":/Velmo/Components/" + row.name + ".qml"))
+                return
+            open()
+            VAPI.removeProject("Fresh")
+            var lib = page.componentBase
+            page.componentBase = "qrc:///Velmo/Components/"
+            verify(page.checkNewProject("Fresh"))
+            verify(!page.broken, "the template builds with the library")
+            var n = Ejs.map.length
+            var icon = findChild(page, "palette_" + row.name)
+            verify(icon !== null, "offered by the palette")
+            // Under its own category's label, with its own picture.
+            var img = null
+            for (var i = 0; i < icon.children.length; i++)
+                if (icon.children[i].source !== undefined)
+                    img = icon.children[i]
+            tryCompare(img, "status", Image.Ready)
+            var p = sceneAreaPointOf(Ejs.editorObj)
+            dragFromPalette(row.name, p.x, p.y)
+            compare(Ejs.elementObj.element, n)
+            compare(Ejs.elementObj.parent, Ejs.editorObj)
+            checkOracle("after dropping " + row.name)
+            verify(page.saveLocal())
+            compare(VAPI.readTextFile("main.qml"), VAPI.editedSourceCode())
+            page.componentBase = lib
+            VAPI.removeProject("Fresh")
+        }
+
         function test_componentWithoutPrototypeCreatesNothing() {
             open()
             select("first")
