@@ -33,6 +33,8 @@ Item {
     property bool paused: false
     property string uploadingName: ""
     property var pendingDiscard: null
+    // The file map as read or last saved, to tell the editors' changes apart.
+    property var dirmapBase: ({})
 
     readonly property string template: "\n" +
         "                            import QtQuick 2.15\n" +
@@ -197,6 +199,7 @@ Item {
         scene.state = "editing"
         Ejs.map = broken ? [] : VAPI.getMap()
         Ejs.dirmap = VAPI.dirmap()
+        dirmapBase = PageFiles.copyMap(Ejs.dirmap)
         Ejs.selectItem = selectItem
         paused = false
         if (broken)
@@ -748,9 +751,11 @@ Item {
         var text = VAPI.editedSourceCode()
         if (!checkBeforeWrite(text))
             return false
-        var r = PageFiles.saveLocal(VAPI, text, "main.qml")
-        if (r.dirmap)
+        var r = PageFiles.saveLocal(VAPI, text, "main.qml", Ejs.dirmap, dirmapBase)
+        if (r.dirmap) {
             Ejs.dirmap = r.dirmap
+            dirmapBase = PageFiles.copyMap(r.dirmap)
+        }
         if (r.ok)
             savedText = text
         message(r.message, r.ok ? 1000 : 5000)

@@ -7,9 +7,11 @@
 //    builds, else the engine's message; nothing is kept of the test build;
 //  - pin(vapi) / pinnedStill(vapi, pin): the project folder a page opened,
 //    and whether VAPI still points at it (a cloud assignment can move it);
-//  - saveLocal(vapi, text, file): writes the page, then raises its revision
-//    in the file map read again from disk (another writer may have changed
-//    it); returns { ok, message, dirmap };
+//  - saveLocal(vapi, text, file, current, base): writes the page, then
+//    raises its revision in the file map read again from disk (another
+//    writer may have changed it), keeping what the editors changed in memory
+//    since base (the map as read or last saved) into current (Ejs.dirmap);
+//    returns { ok, message, dirmap };
 //  - shareUp(vapi, ss, project, user, timer, done): uploads the project and
 //    raises the cloud revision only after a good upload; done(ok, message).
 // Pages pass VAPI and the cloud script in; nothing here keeps page state.
@@ -68,10 +70,31 @@ function pinnedStill(vapi, p) {
     return p && p.folder !== "" && vapi.getBaseFolder() === p.folder
 }
 
-function saveLocal(vapi, text, file) {
+function copyMap(m) {
+    var out = {}
+    for (var k in m)
+        out[k] = m[k]
+    return out
+}
+
+// The file map on disk with the editors' own changes since base.
+function mergedDirmap(disk, current, base) {
+    var dm = copyMap(disk)
+    if (current) {
+        for (var k in current)
+            if (!dm.hasOwnProperty(k) || revisionOf(current, k) > revisionOf(dm, k))
+                dm[k] = revisionOf(current, k)
+        for (var b in base)
+            if (!current.hasOwnProperty(b))
+                delete dm[b]
+    }
+    return dm
+}
+
+function saveLocal(vapi, text, file, current, base) {
     if (!vapi.writeToFile(text, file))
         return { ok: false, message: "Not saved: can't write " + file }
-    var dm = vapi.dirmap()
+    var dm = mergedDirmap(vapi.dirmap(), current, base || {})
     dm[file] = revisionOf(dm, file) + 1
     if (!vapi.updateDirmapFile(dm))
         return { ok: false, message: "Saved, but the file map could not be written", dirmap: dm }

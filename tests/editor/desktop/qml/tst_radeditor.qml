@@ -391,6 +391,14 @@ Item {
             verify(name.indexOf("images/") >= 0, name)
             compare(Ejs.dirmap[JSON.parse(name)], 0)
             verify(VAPI.fileExist(JSON.parse(name)))
+            // Saved with the page, beside what another writer added meanwhile.
+            var dm = VAPI.dirmap()
+            dm["images/other.png"] = 4
+            verify(VAPI.updateDirmapFile(dm))
+            verify(page.saveLocal())
+            compare(String(VAPI.dirmap()[JSON.parse(name)]), "0")
+            compare(String(VAPI.dirmap()["images/other.png"]), "4")
+            compare(String(VAPI.dirmap()["main.qml"]), "1")
         }
 
         function test_indent_data() {
