@@ -415,16 +415,18 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         Component.onCompleted: rowHighlighter.setHighlighter(this)
                     }
-                    TextInput {
+                    TextEdit {
                         id: valueField
                         objectName: "value"
                         x: propertyArea.propColumnWidth + 15
                         width: row.width - x - 4 * dp
                         clip: true
                         selectByMouse: true
+                        wrapMode: TextEdit.NoWrap
                         text: modelData.value
                         readOnly: modelData.name === "id"
                         anchors.verticalCenter: parent.verticalCenter
+                        Component.onCompleted: rowHighlighter.setHighlighter(this)
                         onEditingFinished: row.commit()
                         Keys.onReturnPressed: { row.commit(); event.accepted = true }
                         Keys.onEnterPressed: { row.commit(); event.accepted = true }
