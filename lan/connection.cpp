@@ -159,8 +159,25 @@ void Connection::readIntoBuffer()
 
     inBuffer = rest;
     parseState = 0;
-    if (!inBuffer.isEmpty())
-        retryTimer.start(Lan::kRetryMs);
+    scheduleNextFrame();
+}
+
+bool Connection::bufferHoldsFrame() const
+{
+    if (inBuffer.size() < 13)
+        return false;
+    const qint64 length = qFromLittleEndian<qint64>(inBuffer.constData() + 5);
+    // A length out of bounds is handled (the link ends) in the next turn.
+    return length < 0 || length > Lan::kMaxPayloadLength || inBuffer.size() >= 13 + length;
+}
+
+void Connection::scheduleNextFrame()
+{
+    if (inBuffer.isEmpty())
+        return;
+    // A whole frame waiting is parsed in the next turn of the event loop;
+    // only a frame whose bytes are still on their way waits for the retry.
+    retryTimer.start(bufferHoldsFrame() ? 0 : Lan::kRetryMs);
 }
 
 void Connection::readIncomingFile()
@@ -185,8 +202,7 @@ void Connection::readIncomingFile()
     finishIncoming();
     inBuffer.append(readAll());
     receiveMode = 0;
-    if (!inBuffer.isEmpty())
-        retryTimer.start(Lan::kRetryMs);
+    scheduleNextFrame();
 }
 
 void Connection::finishIncoming()
@@ -245,7 +261,8 @@ void Connection::startSend(const PendingSend &send)
         outgoing.close();
         outgoing.setFileName(filePath);
         qint64 size = 0;
-        if (!filePath.isEmpty() && outgoing.open(QIODevice::ReadOnly))
+        // Chunks go straight from the file into the socket's buffer.
+        if (!filePath.isEmpty() && outgoing.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             size = outgoing.size();
         if (size < 0 || size > Lan::kMaxFileSize) {
             qCWarning(lcLan).noquote() << "file too large to send" << filePath;
