@@ -64,7 +64,7 @@ void TransparentVideo::pause() { player.pause(); }
 
 void TransparentVideo::frameReady()
 {
-    frame = surface.image();
+    frame = surface.paintImage();
     update();
 }
 
