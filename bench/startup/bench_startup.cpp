@@ -3,7 +3,7 @@
 // against qmlscene showing the root page's main.qml with the same import
 // paths; offscreen (software scene graph) and under Xvfb (OpenGL). Each is
 // started several times, alternating, and the medians are compared.
-//   bench_startup [--runs N]   (default 7)
+//   bench_startup [--runs N] [--program PATH]   (default 7 runs, the built program)
 // The first frame is the first line of the scene graph's render-loop timing
 // category, which both processes print the same way.
 #include <QCoreApplication>
@@ -109,6 +109,8 @@ int main(int argc, char **argv)
     int runs = 7;
     if (args.indexOf("--runs") > 0)
         runs = std::max(1, args.value(args.indexOf("--runs") + 1).toInt());
+    const QString program = args.indexOf("--program") > 0 ? args.value(args.indexOf("--program") + 1)
+                                                           : QStringLiteral(VELMO_EXE);
     const QString qmlscene = QStandardPaths::findExecutable(QStringLiteral("qmlscene"));
     if (qmlscene.isEmpty()) {
         std::printf("qmlscene not found: no baseline\n");
@@ -165,7 +167,7 @@ int main(int argc, char **argv)
     for (const Mode &mode : modes) {
         QVector<double> ourMs, sceneMs, ourKb, sceneKb;
         for (int i = 0; i < runs; ++i) {
-            const Sample ours = firstFrame(VELMO_EXE, {}, mode.env);
+            const Sample ours = firstFrame(program, {}, mode.env);
             const Sample scene = firstFrame(qmlscene, sceneArgs, mode.env);
             if (ours.ms < 0 || scene.ms < 0) {
                 std::printf("%s: no first frame (program %s, qmlscene %s)\n", mode.name, ours.ms < 0 ? "none" : "ok",
