@@ -183,9 +183,13 @@ void Connection::scheduleNextFrame()
 void Connection::readIncomingFile()
 {
     if (bytesToReceive != 0) {
-        char buffer[64 * 1024];
+        // Large pieces: one file write per piece, as many as the socket holds.
+        constexpr qint64 kPiece = 512 * 1024;
+        if (receivePiece.size() < kPiece)
+            receivePiece.resize(int(kPiece));
+        char *buffer = receivePiece.data();
         while (bytesToReceive > 0) {
-            const qint64 n = read(buffer, qMin<qint64>(bytesToReceive, sizeof buffer));
+            const qint64 n = read(buffer, qMin<qint64>(bytesToReceive, kPiece));
             if (n <= 0)
                 break;
             // Counted by bytes read, so the stream stays in step even when the

@@ -80,6 +80,7 @@ private:
     bool messageActive = false;
     qint64 payloadLength = 0;
     QByteArray inBuffer;
+    QByteArray receivePiece; // reused for the bytes of an incoming file
     QByteArray outBuffer;
     qint64 outWritten = 0;
     ThreadConnection *owner = nullptr;
