@@ -75,7 +75,7 @@ void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, Q
         const qint64 offset = qint64(y) * sourceStride;
         const qint64 available = mappedBytes - offset;
         const int n = available <= 0 ? 0 : int(qMin<qint64>(pixels, available / 4));
-        const auto *src = reinterpret_cast<const QRgb *>(bits + offset);
+        const uchar *line = bits + offset;
         int x = 0;
 #ifdef __SSE2__
         // Four pixels at a time; runs of opaque or clear pixels, the bulk of
@@ -85,7 +85,7 @@ void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, Q
         const __m128i keepAlpha = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
         const __m128i half = _mm_set1_epi16(0x80);
         for (; x + 4 <= n; x += 4) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 4 * x));
             const __m128i a = _mm_and_si128(p, alphaBits);
             __m128i out;
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xffff) {
@@ -111,8 +111,11 @@ void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, Q
             _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), out);
         }
 #endif
-        for (; x < n; ++x)
-            dst[x] = qPremultiply(src[x]);
+        for (; x < n; ++x) {
+            QRgb p; // lines of an odd stride are not aligned
+            std::memcpy(&p, line + 4 * x, sizeof p);
+            dst[x] = qPremultiply(p);
+        }
         if (n < width)
             std::memset(dst + n, 0, size_t(width - n) * 4);
     }
