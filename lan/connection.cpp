@@ -346,18 +346,25 @@ void Connection::writeOutcomingFile()
         }
         if (bytesToWrite() >= Lan::kSendWatermark)
             return;
-        const qint64 want = qMin<qint64>(Lan::kChunkSize, bytesLeftToSend);
-        outBuffer = outgoing.read(want);
+        // Several chunks, each read whole, go to the socket in one write, so
+        // the socket hands the kernel large blocks.
+        const qint64 batch = qMin<qint64>(Lan::kChunksPerWrite * qint64(Lan::kChunkSize), bytesLeftToSend);
+        outBuffer.resize(int(batch));
         outWritten = 0;
-        if (outBuffer.size() != want) {
-            // The receiver counts by the announced size: a file that shrank
-            // cannot be finished in step, so the link ends.
-            qCWarning(lcLan).noquote()
-                << "file became shorter while sending" << filePath << "- ending the link";
-            endLink();
-            return;
+        for (qint64 filled = 0; filled < batch;) {
+            const qint64 want = qMin<qint64>(Lan::kChunkSize, batch - filled);
+            if (outgoing.read(outBuffer.data() + filled, want) != want) {
+                // The receiver counts by the announced size: a file that
+                // shrank cannot be finished in step, so the link ends.
+                qCWarning(lcLan).noquote()
+                    << "file became shorter while sending" << filePath << "- ending the link";
+                outBuffer.clear();
+                endLink();
+                return;
+            }
+            filled += want;
         }
-        bytesLeftToSend -= want;
+        bytesLeftToSend -= batch;
         writeChunk();
         if (owner)
             owner->noteProgress();

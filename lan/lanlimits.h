@@ -12,6 +12,7 @@ namespace Lan {
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 constexpr int kChunkSize = 10240; // bytes of a file read per chunk
+constexpr int kChunksPerWrite = 16; // chunks handed to the socket in one write
 constexpr int kRetryMs = 10;      // a frame still arriving is looked at again after this
 constexpr int kConnectTimeoutMs = 30000;
 
