@@ -83,12 +83,15 @@ QString SharedTexts::get(QStringView text)
 
 void GetPropertiesVisitor::record(const QString &key, int valueFirst, int valueEnd, int first, int last)
 {
-    // Keys in ascending order, each appended at the end of the map.
-    QVariantMap entry;
-    entry.insert(entry.constEnd(), QStringLiteral("pfirst"), first);
-    entry.insert(entry.constEnd(), QStringLiteral("plast"), last);
-    entry.insert(entry.constEnd(), QStringLiteral("value"),
-                 shared->get(QStringView(source).mid(valueFirst, valueEnd - valueFirst)));
+    // A copy of a ready-made entry takes its nodes without any key
+    // comparisons; the values are then set in key order.
+    static const QVariantMap prototype{
+        {QStringLiteral("pfirst"), 0}, {QStringLiteral("plast"), 0}, {QStringLiteral("value"), QString()}};
+    QVariantMap entry = prototype;
+    auto it = entry.begin();
+    it.value() = first;
+    (++it).value() = last;
+    (++it).value() = shared->get(QStringView(source).mid(valueFirst, valueEnd - valueFirst));
     properties->insert(key, entry);
 }
 
@@ -271,15 +274,18 @@ QVariantList QMLSourceParser::objectMap()
     SharedTexts shared;
     for (int i = 0; i < elements.size(); ++i) {
         const AST::UiObjectDefinition *definition = elements.at(i);
-        QVariantMap entry;
-        entry.insert(entry.constEnd(), QStringLiteral("pfirst"),
-                     int(definition->qualifiedTypeNameId->identifierToken.offset));
-        entry.insert(entry.constEnd(), QStringLiteral("pfirstL"),
-                     endOf(definition->initializer->lbraceToken));
-        entry.insert(entry.constEnd(), QStringLiteral("plast"), endOf(definition->initializer->rbraceToken));
-        entry.insert(entry.constEnd(), QStringLiteral("properties"), propertiesOf(i, &shared));
-        entry.insert(entry.constEnd(), QStringLiteral("typename"),
-                     shared.get(definition->qualifiedTypeNameId->name));
+        static const QVariantMap prototype{{QStringLiteral("pfirst"), 0},
+                                           {QStringLiteral("pfirstL"), 0},
+                                           {QStringLiteral("plast"), 0},
+                                           {QStringLiteral("properties"), QVariantMap()},
+                                           {QStringLiteral("typename"), QString()}};
+        QVariantMap entry = prototype; // see GetPropertiesVisitor::record
+        auto it = entry.begin();
+        it.value() = int(definition->qualifiedTypeNameId->identifierToken.offset);
+        (++it).value() = endOf(definition->initializer->lbraceToken);
+        (++it).value() = endOf(definition->initializer->rbraceToken);
+        (++it).value() = propertiesOf(i, &shared);
+        (++it).value() = shared.get(definition->qualifiedTypeNameId->name);
         map.append(entry);
     }
     return map;
