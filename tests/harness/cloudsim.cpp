@@ -42,6 +42,11 @@ QString CloudSimFixture::baseUrl() const
     return QString("http://127.0.0.1:%1").arg(serverPort);
 }
 
+QString CloudSimFixture::downloadUrl() const
+{
+    return QString("http://127.0.0.1:%1").arg(downloadServerPort);
+}
+
 void CloudSimFixture::run(const std::function<void()> &fn)
 {
     if (!server)
@@ -67,6 +72,7 @@ bool CloudSimFixture::start(const QString &configPath, bool writeConfig)
             server = new cloudsim::SimServer(opts);
             ok = server->listen(&error);
             serverPort = server->port();
+            downloadServerPort = server->downloadPort();
             if (!ok) {
                 delete server;
                 server = nullptr;

@@ -25,7 +25,8 @@
 //   [storage]  bucket        bucket name every storage request and signed URL addresses
 //              apiHost       base URL of the storage JSON API (list, media download)
 //              uploadHost    base URL of media uploads ("/upload/storage/v1/...")
-//              downloadHost  base URL of signed downloads ("/" + bucket + "/" + object)
+//              downloadHost  base URL of signed downloads ("/" + bucket + "/" + object), served
+//                            on a port of its own: the API port does not answer them
 //   [oauth]    tokenUrl      token endpoint, also the assertion's "aud"
 //              scope         scope URI of the token request
 //              serviceAccountEmail  issuer of the token request, GoogleAccessId of signed URLs
@@ -91,6 +92,8 @@ public:
     QString publicKeyPath() const;  // DER, SubjectPublicKeyInfo
     QString tokenUrl() const { return baseUrl() + "/oauth2/v4/token"; }
     QString databaseUrl() const { return baseUrl() + "/"; }
+    // Base of signed downloads: a port of its own, as the service's XML endpoint is a host of its own.
+    QString downloadUrl() const;
     // Plain URL of a stored object, served without credentials (route "file").
     QString fileUrl(const QString &objectName) const;
 
@@ -149,6 +152,7 @@ private:
     QObject *context = nullptr;
     cloudsim::SimServer *server = nullptr;
     quint16 serverPort = 0;
+    quint16 downloadServerPort = 0;
     QString confPath;
     QString error;
     QByteArray previousConfigEnv;

@@ -20,6 +20,14 @@ int main(int argc, char **argv)
     cli.setApplicationDescription("Local stand-in for the storage, token, database and identity services.");
     cli.addHelpOption();
     const QCommandLineOption port("port", "Port on 127.0.0.1 (0: any free port).", "n", "0");
+    const QCommandLineOption downloadPort("download-port",
+                                          "Port of signed downloads on 127.0.0.1 (0: any free port).", "n", "0");
+    const QCommandLineOption streamLifetime("stream-lifetime-ms", "Close every event stream cleanly after this long.",
+                                            "ms");
+    const QCommandLineOption scanLimit("list-scan-limit", "Names a listing page looks at, at most.", "n");
+    const QCommandLineOption strictPaths("strict-paths", "Refuse empty database path segments with 400.");
+    const QCommandLineOption noProtection("no-enumeration-protection",
+                                          "Sign-in failures say EMAIL_NOT_FOUND or INVALID_PASSWORD.");
     const QCommandLineOption portFile("port-file", "Write the port to this file once listening.", "file");
     const QCommandLineOption printConfig("print-config",
                                          "Print a configuration file that points the program here.");
@@ -37,11 +45,19 @@ int main(int argc, char **argv)
                                       "dir");
     const QCommandLineOption user("user", "Identity account, repeatable.", "email:password");
     cli.addOptions({port, portFile, printConfig, bucket, account, publicKey, privateKey, secret, apiKey,
-                    lifetime, keepAlive, user, stateDir});
+                    lifetime, keepAlive, user, stateDir, downloadPort, streamLifetime, scanLimit, strictPaths,
+                    noProtection});
     cli.process(app);
 
     cloudsim::Options o;
     o.port = quint16(cli.value(port).toUInt());
+    o.downloadPort = quint16(cli.value(downloadPort).toUInt());
+    if (cli.isSet(streamLifetime))
+        o.streamLifetimeMs = cli.value(streamLifetime).toInt();
+    if (cli.isSet(scanLimit))
+        o.listScanLimit = cli.value(scanLimit).toInt();
+    o.strictPaths = cli.isSet(strictPaths);
+    o.enumerationProtection = !cli.isSet(noProtection);
     if (cli.isSet(bucket))
         o.bucket = cli.value(bucket);
     if (cli.isSet(account))
