@@ -138,8 +138,14 @@ function reportRead(callback, status, text) {
         callback(false, body === undefined ? { error: "not conection" } : body)
 }
 
+// Empty segments ("Users//Players/x" of an unpaired player) are dropped here:
+// nothing promises that the database collapses them.
+function collapsePath(child) {
+    return String(child).split("/").filter(function (s) { return s !== "" }).join("/")
+}
+
 function dbUrl(child, query) {
-    return databaseUrl + child + ".json?auth=" + firebaseAuth + (query ? query : "")
+    return databaseUrl + collapsePath(child) + ".json?auth=" + firebaseAuth + (query ? query : "")
 }
 
 function offline(callback, isWrite) {

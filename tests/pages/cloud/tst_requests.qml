@@ -78,12 +78,17 @@ TestCase {
     function test_signIn_data() {
         return [
             { tag: "success", email: "User@Example.org", password: "right", ok: true, message: "" },
-            { tag: "wrong password", email: "user@example.org", password: "wrong", ok: false, message: "INVALID_PASSWORD" },
-            { tag: "unknown e-mail", email: "other@example.org", password: "right", ok: false, message: "EMAIL_NOT_FOUND" },
+            { tag: "wrong password", email: "user@example.org", password: "wrong", ok: false, message: "INVALID_LOGIN_CREDENTIALS" },
+            { tag: "unknown e-mail", email: "other@example.org", password: "right", ok: false, message: "INVALID_LOGIN_CREDENTIALS" },
+            { tag: "wrong password, unprotected", email: "user@example.org", password: "wrong", ok: false, message: "INVALID_PASSWORD", unprotected: true },
+            { tag: "unknown e-mail, unprotected", email: "other@example.org", password: "right", ok: false, message: "EMAIL_NOT_FOUND", unprotected: true },
+            { tag: "disabled account", email: "user@example.org", password: "right", ok: false, message: "USER_DISABLED", disabled: true },
         ]
     }
     function test_signIn(row) {
         CloudSim.addUser("user@example.org", "right")
+        CloudSim.setEnumerationProtection(!row.unprotected)
+        CloudSim.setUserDisabled("user@example.org", !!row.disabled)
         CloudSim.setDbValue("Users/Players/hostlan_1632753260000", { heartbeat: 1 })
         var r = call(function (cb) { SS.login(row.email, row.password, cb) })
         compare(r[0], row.ok)
@@ -95,6 +100,8 @@ TestCase {
             compare(r[1].error.message, row.message)
             compare(VAPI.getSSetting("userEmail"), "")
         }
+        CloudSim.setEnumerationProtection(true)
+        CloudSim.setUserDisabled("user@example.org", false)
     }
 
     function test_signUpStoresTheRepliesEmail() {
