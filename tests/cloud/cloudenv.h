@@ -18,7 +18,7 @@ namespace cloudtest {
 
 using Files = QMap<QString, QByteArray>;
 
-enum class Fault { Status, Cut, Reset, Hang, Delay };
+enum class Fault { Status, Cut, Reset, Hang, Delay, Corrupt };
 
 inline void writeFiles(const QString &dir, const Files &files)
 {
@@ -145,6 +145,10 @@ public:
         case Fault::Delay:
             f.kind = cloudsim::Fault::Delay;
             f.delayMs = param;
+            break;
+        case Fault::Corrupt: // the body differs from its x-goog-hash at byte param
+            f.kind = cloudsim::Fault::Corrupt;
+            f.bytes = param;
             break;
         }
         sim.addFault(f);

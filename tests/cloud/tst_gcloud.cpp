@@ -273,6 +273,7 @@ private slots:
         QTest::newRow("404") << int(Fault::Status) << 404;
         QTest::newRow("500") << int(Fault::Status) << 500;
         QTest::newRow("hang") << int(Fault::Hang) << 0;
+        QTest::newRow("corrupted body") << int(Fault::Corrupt) << 10;
     }
     void faultInTheMiddle()
     {
@@ -363,6 +364,18 @@ private slots:
         env.fault("GET", "missing.zip", Fault::Status, 404);
         QVERIFY(!cloud.downloadFile("VELMO/store/projects/missing.zip", dir + "/missing.zip"));
         QVERIFY(!QFileInfo::exists(dir + "/missing.zip"));
+        // A body that is not what the service stored replaces nothing either.
+        env.clearFaults();
+        env.fault("GET", "x.zip", Fault::Corrupt, 4000);
+        QVERIFY(!cloud.downloadFile("VELMO/store/projects/x.zip", dir + "/x.zip"));
+        QCOMPARE(readFile(dir + "/x.zip"), QByteArray("good old"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"x.zip"});
+        QByteArray data;
+        QVERIFY(!cloud.downloadData("VELMO/store/projects/x.zip", &data));
+        QVERIFY(data.isEmpty());
+        env.clearFaults();
+        QVERIFY(cloud.downloadFile("VELMO/store/projects/x.zip", dir + "/x.zip"));
+        QCOMPARE(readFile(dir + "/x.zip"), QByteArray(8192, 'z'));
     }
 
     // Files first, the dirmap last; nothing unchanged; no dirmap after a failure.
