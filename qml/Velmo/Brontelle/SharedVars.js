@@ -63,6 +63,19 @@ function withoutDots(s) {
 function userKey(email) { return withoutDots(email) }
 function playerKey(uid) { return withoutDots(uid) }
 
+// The text when a project name cannot be a database key.
+var projectKeyRefused = "Project names may not contain $ # [ ] or control characters"
+
+// A project name as a database key: dots dropped as for the other keys; ""
+// when it holds a character the database refuses ($ # [ ] / or a control
+// character), which callers report instead of sending.
+function projectKey(name) {
+    var key = withoutDots(name)
+    if (key === "" || /[$#\[\]\/\x00-\x1f\x7f]/.test(key))
+        return ""
+    return key
+}
+
 function playerPath(user, player) {
     return "Users/" + userKey(user) + "/Players/" + playerKey(player)
 }
@@ -255,7 +268,13 @@ function setPlayerProject(user, player, project, callback, timerTimeOut) {
 }
 
 function updateRev(user, project, callback, timerTimeOut) {
-    var path = "Users/" + userKey(user) + "/Projects/" + project
+    if (projectKey(project) === "") {
+        console.warn(projectKeyRefused)
+        if (callback)
+            callback(false, { error: projectKeyRefused })
+        return null
+    }
+    var path = "Users/" + userKey(user) + "/Projects/" + projectKey(project)
     return firebaseGet(path, function (ok, r) {
         if (!ok) {
             if (callback)
@@ -415,7 +434,11 @@ function subscribeToPlayerProject(user, player) {
 }
 
 function subscribeToProjectRevision(user, project) {
-    return subscribe("Users/" + userKey(user) + "/Projects/" + project + "/revision", function (value) {
+    if (projectKey(project) === "") {
+        console.warn(projectKeyRefused)
+        return null
+    }
+    return subscribe("Users/" + userKey(user) + "/Projects/" + projectKey(project) + "/revision", function (value) {
         if (value === null || value === undefined)
             return
         JVAPI.doOneShareDown(project, String(value))

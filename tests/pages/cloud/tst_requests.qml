@@ -53,6 +53,30 @@ TestCase {
             compare(stored[k], row.after[k], k)
     }
 
+    function test_projectNamesAsKeys_data() {
+        return [
+            { tag: "plain", name: "Menu", path: "Users/ab@xorg/Projects/Menu" },
+            { tag: "dots dropped", name: "spring.menu", path: "Users/ab@xorg/Projects/springmenu" },
+            { tag: "dollar", name: "a$b", path: "" },
+            { tag: "hash", name: "a#b", path: "" },
+            { tag: "brackets", name: "a[1]", path: "" },
+            { tag: "control character", name: "a\u0001b", path: "" },
+        ]
+    }
+    function test_projectNamesAsKeys(row) {
+        CloudSim.clearLog()
+        var r = call(function (cb) { SS.updateRev("a.b@x.org", row.name, cb) })
+        compare(r[0], row.path !== "")
+        if (row.path !== "") {
+            compare(CloudSim.dbValue(row.path).revision, 0)
+        } else {
+            compare(r[1].error, "Project names may not contain $ # [ ] or control characters")
+            compare(CloudSim.requests("db").length, 0)
+            compare(SS.subscribeToProjectRevision("a.b@x.org", row.name), null)
+            compare(CloudSim.requests("stream").length, 0)
+        }
+    }
+
     function test_setPlayerProjectDropsDots() {
         var r = call(function (cb) { SS.setPlayerProject("a@x.org", "p.1", "spring.menu", cb) })
         compare(r[0], true)
