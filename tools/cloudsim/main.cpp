@@ -4,6 +4,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QMimeDatabase>
 #include <QFile>
 #include <QTextStream>
 
@@ -28,6 +31,9 @@ int main(int argc, char **argv)
     const QCommandLineOption strictPaths("strict-paths", "Refuse empty database path segments with 400.");
     const QCommandLineOption noProtection("no-enumeration-protection",
                                           "Sign-in failures say EMAIL_NOT_FOUND or INVALID_PASSWORD.");
+    const QCommandLineOption import("import",
+                                    "Store every file under this folder as an object named by its path there.",
+                                    "dir");
     const QCommandLineOption portFile("port-file", "Write the port to this file once listening.", "file");
     const QCommandLineOption printConfig("print-config",
                                          "Print a configuration file that points the program here.");
@@ -46,7 +52,7 @@ int main(int argc, char **argv)
     const QCommandLineOption user("user", "Identity account, repeatable.", "email:password");
     cli.addOptions({port, portFile, printConfig, bucket, account, publicKey, privateKey, secret, apiKey,
                     lifetime, keepAlive, user, stateDir, downloadPort, streamLifetime, scanLimit, strictPaths,
-                    noProtection});
+                    noProtection, import});
     cli.process(app);
 
     cloudsim::Options o;
@@ -82,6 +88,25 @@ int main(int argc, char **argv)
         const int colon = u.indexOf(':');
         if (colon > 0)
             server.addUser(u.left(colon), u.mid(colon + 1));
+    }
+    if (cli.isSet(import)) {
+        const QDir root(cli.value(import));
+        if (!root.exists()) {
+            QTextStream(stderr) << "cloudsim: no folder " << root.path() << "\n";
+            return 1;
+        }
+        const QMimeDatabase types;
+        QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                QTextStream(stderr) << "cloudsim: cannot read " << path << "\n";
+                return 1;
+            }
+            server.putObject(root.relativeFilePath(path), f.readAll(),
+                             types.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1());
+        }
     }
     QString error;
     if (!server.listen(&error)) {
