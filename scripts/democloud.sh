@@ -72,14 +72,21 @@ democloud_start() { # build-folder
   [ -s "$state/demo-account" ] || seeded=
   stage=$(mktemp -d "${TMPDIR:-/tmp}/velmo-seed.XXXXXX")
   records=
-  set -- --state-dir "$state/data" --port-file "$stage/port" --print-config \
-    --db-secret "$dbsecret" --api-key "$apikey"
+  set -- --state-dir "$state/data" --port-file "$stage/port" --print-config
+  account=
   if [ -z "$seeded" ]; then
     password=$(democloud_random 16)
     democloud_stage "$email"
-    set -- "$@" --import "$stage/objects" --user "$email:$password"
+    set -- "$@" --import "$stage/objects"
+    account="$email:$password"
   fi
-  "$sim" "$@" >"$conf.tmp" 2>"$state/cloudsim.log" &
+  # Secrets through the environment: a command line is visible to every user.
+  if [ -n "$account" ]; then
+    CLOUDSIM_DB_SECRET=$dbsecret CLOUDSIM_API_KEY=$apikey CLOUDSIM_USER=$account \
+      "$sim" "$@" >"$conf.tmp" 2>"$state/cloudsim.log" &
+  else
+    CLOUDSIM_DB_SECRET=$dbsecret CLOUDSIM_API_KEY=$apikey "$sim" "$@" >"$conf.tmp" 2>"$state/cloudsim.log" &
+  fi
   CLOUDSIM_PID=$!
   i=0
   while [ ! -s "$stage/port" ] && [ $i -lt 200 ] && kill -0 "$CLOUDSIM_PID" 2>/dev/null; do
@@ -98,7 +105,9 @@ democloud_start() { # build-folder
   mv "$conf.tmp" "$conf"
   if [ -z "$seeded" ]; then
     # The database records of the samples and the store catalogue, in one update.
-    if [ -n "$records" ] && ! curl -sf -o /dev/null -X PATCH -d "{$records}" "$base/.json?auth=$dbsecret"; then
+    # (the URL carries the secret, so it goes to curl on its input, not its command line)
+    if [ -n "$records" ] && ! printf 'url = "%s"\n' "$base/.json?auth=$dbsecret" |
+      curl -sf -o /dev/null -X PATCH -d "{$records}" -K -; then
       echo "Could not seed the cloud stand-in" >&2
       rm -rf "$stage"
       umask "$mask"

@@ -20,7 +20,10 @@ int main(int argc, char **argv)
     std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
 
     QCommandLineParser cli;
-    cli.setApplicationDescription("Local stand-in for the storage, token, database and identity services.");
+    cli.setApplicationDescription(
+        "Local stand-in for the storage, token, database and identity services.\n"
+        "CLOUDSIM_DB_SECRET, CLOUDSIM_API_KEY and CLOUDSIM_USER (email:password) stand for\n"
+        "--db-secret, --api-key and one more --user.");
     cli.addHelpOption();
     const QCommandLineOption port("port", "Port on 127.0.0.1 (0: any free port).", "n", "0");
     const QCommandLineOption downloadPort("download-port",
@@ -72,10 +75,16 @@ int main(int argc, char **argv)
         o.publicKeyFile = cli.value(publicKey);
     if (cli.isSet(privateKey))
         o.privateKeyFile = cli.value(privateKey);
+    // Secrets may also come through the environment, which other users
+    // cannot read as they can read a command line.
     if (cli.isSet(secret))
         o.databaseSecret = cli.value(secret);
+    else if (qEnvironmentVariableIsSet("CLOUDSIM_DB_SECRET"))
+        o.databaseSecret = qEnvironmentVariable("CLOUDSIM_DB_SECRET");
     if (cli.isSet(apiKey))
         o.apiKey = cli.value(apiKey);
+    else if (qEnvironmentVariableIsSet("CLOUDSIM_API_KEY"))
+        o.apiKey = qEnvironmentVariable("CLOUDSIM_API_KEY");
     if (cli.isSet(lifetime))
         o.tokenLifetime = cli.value(lifetime).toInt();
     if (cli.isSet(stateDir))
@@ -84,7 +93,10 @@ int main(int argc, char **argv)
         o.keepAliveMs = cli.value(keepAlive).toInt();
 
     cloudsim::SimServer server(o);
-    for (const QString &u : cli.values(user)) {
+    QStringList accounts = cli.values(user);
+    if (qEnvironmentVariableIsSet("CLOUDSIM_USER"))
+        accounts << qEnvironmentVariable("CLOUDSIM_USER");
+    for (const QString &u : accounts) {
         const int colon = u.indexOf(':');
         if (colon > 0)
             server.addUser(u.left(colon), u.mid(colon + 1));
