@@ -77,6 +77,32 @@ TestCase {
         }
     }
 
+    // The node's value is the same however the stream's bytes are framed.
+    function test_streamFraming_data() {
+        return [
+            { tag: "whole events", fault: null },
+            { tag: "split into bytes", fault: { route: "stream", kind: "split", bytes: 1 } },
+            { tag: "split every 5 bytes", fault: { route: "stream", kind: "split", bytes: 5, intervalMs: 1 } },
+            { tag: "joined", fault: { route: "stream", kind: "join", intervalMs: 100 } },
+        ]
+    }
+    function test_streamFraming(row) {
+        CloudSim.clearFaults()
+        CloudSim.setDbValue("Framing", { name: "Gr\u00fc\u00dfe \u20ac" })
+        if (row.fault)
+            verify(CloudSim.addFault(row.fault))
+        var seen = []
+        var sub = SS.subscribe("Framing", function (value) { seen.push(JSON.stringify(value)) })
+        tryVerify(function () { return seen.length >= 1 }, 5000)
+        CloudSim.setDbValue("Framing/n", 2)
+        CloudSim.setDbValue("Framing/name", "\u65e5\u672c")
+        tryVerify(function () { return seen.length >= 3 }, 5000, seen.join(" | "))
+        compare(seen[0], JSON.stringify({ name: "Gr\u00fc\u00dfe \u20ac" }))
+        compare(JSON.parse(seen[seen.length - 1]), { name: "\u65e5\u672c", n: 2 })
+        sub.unsubscribe()
+        CloudSim.clearFaults()
+    }
+
     function test_setPlayerProjectDropsDots() {
         var r = call(function (cb) { SS.setPlayerProject("a@x.org", "p.1", "spring.menu", cb) })
         compare(r[0], true)
