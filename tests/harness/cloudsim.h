@@ -40,6 +40,14 @@
 // token, upload, download, list, signed, db, stream, identity, file, or "*"; a
 // fault may also name a method and a raw-path substring, let `skip` requests
 // through and then hit `times` of them (-1: all).
+// Stream framing: Fault::splitsStream(n) cuts a stream into n-byte pieces
+// (inside lines and characters), Fault::joinsStream(ms) sends the events of
+// ms in one piece, Fault::silentStream() stops its keep-alives;
+// revokeStreams via onServer sends "cancel" or "auth_revoked" and closes.
+// Fault::corrupts(route) flips a body byte and keeps x-goog-hash, as a
+// damaged transfer would look. onServer(...settings()...) reaches the stricter
+// switches: listScanLimit (empty pages that go on), streamLifetimeMs,
+// strictPaths ("//" refused), enumerationProtection.
 //
 // Worth knowing when testing a client:
 // - Qt 5.15's network client ends a chunked reply (an event stream) without an
