@@ -1388,7 +1388,8 @@ void TstCloudSim::streamEndings()
     if (how == "cancel" || how == "auth_revoked")
         QCOMPARE(send("POST", sim.baseUrl() + "/__control/streams/" + how).status, 200);
     bool ended = false;
-    QTest::qWaitFor([&] { s.chunks(&ended); return ended; }, 800);
+    // Waits for an end that, for the open rows, does not come.
+    (void)QTest::qWaitFor([&] { s.chunks(&ended); return ended; }, 800);
     sim.onServer([](cloudsim::SimServer &s) { s.settings().streamLifetimeMs = 0; });
     QCOMPARE(ended, ends);
     QVERIFY2(s.text().endsWith(last), s.text().constData());
