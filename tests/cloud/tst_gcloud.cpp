@@ -108,6 +108,14 @@ private slots:
         }
         QTest::newRow("folders over two pages")
             << projects << share << QString() << QStringList() << projectNames << 3;
+        // Many files in one folder: pages that looked only at names of a
+        // folder already listed come back empty, with a token to go on.
+        QStringList crowded;
+        for (int i = 0; i < 7; ++i)
+            crowded << share + QString("big/file%1.qml").arg(i) << share + QString("small%1/main.qml").arg(i % 2);
+        crowded << share + "top.zip";
+        QTest::newRow("folders past empty pages")
+            << crowded << share << "zip" << QStringList{"top.zip"} << QStringList{"big", "small0", "small1"} << 2;
     }
     void listings()
     {
