@@ -1385,8 +1385,10 @@ void TstCloudSim::streamEndings()
     RawStream s(sim.port(), "/E.json?auth=" + sim.databaseSecret().toLatin1());
     QVERIFY(s.waitFor("event: put"));
     QVERIFY(sim.waitForStreams(1));
-    if (how == "cancel" || how == "auth_revoked")
+    if (how == "cancel")
         QCOMPARE(send("POST", sim.baseUrl() + "/__control/streams/" + how).status, 200);
+    if (how == "auth_revoked")
+        sim.revokeStreams("auth_revoked");
     bool ended = false;
     // Waits for an end that, for the open rows, does not come.
     (void)QTest::qWaitFor([&] { s.chunks(&ended); return ended; }, 800);

@@ -286,6 +286,11 @@ void CloudSimFixture::endStreams(bool reset)
     onServer([&](cloudsim::SimServer &s) { s.endStreams(reset); });
 }
 
+void CloudSimFixture::revokeStreams(const QByteArray &event)
+{
+    onServer([&](cloudsim::SimServer &s) { s.revokeStreams(event); });
+}
+
 void CloudSimFixture::setListPageSize(int n)
 {
     onServer([&](cloudsim::SimServer &s) { s.setListPageSize(n); });

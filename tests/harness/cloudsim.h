@@ -138,6 +138,8 @@ public:
     int streamCount();
     bool waitForStreams(int count, int timeoutMs = 5000);
     void endStreams(bool reset);
+    // "cancel" (data null) or "auth_revoked" on every open stream, then a clean close.
+    void revokeStreams(const QByteArray &event);
     void setListPageSize(int n);
 
     template <class F> auto onServer(F f)

@@ -78,6 +78,7 @@ public:
     }
     Q_INVOKABLE int streamCount() { return fixture.streamCount(); }
     Q_INVOKABLE void endStreams(bool reset) { fixture.endStreams(reset); }
+    Q_INVOKABLE void revokeStreams(const QString &event) { fixture.revokeStreams(event.toLatin1()); }
     Q_INVOKABLE void putObject(const QString &name, const QString &text) { fixture.putObject(name, text.toUtf8()); }
     Q_INVOKABLE bool hasObject(const QString &name) { return fixture.hasObject(name); }
     Q_INVOKABLE QString object(const QString &name) { return QString::fromUtf8(fixture.object(name)); }
