@@ -1678,7 +1678,7 @@ QByteArray SimServer::identityToken(const QString &email, const User &u) const
     const qint64 t = now();
     const QString project = "cloudsim-test-only";
     const QJsonObject header{{"alg", "RS256"}, {"kid", "cloudsim-test-only"}, {"typ", "JWT"}};
-    const QJsonObject claims{{"iss", "https://securetoken.google.com/" + project},
+    const QJsonObject claims{{"iss", baseUrl() + "/" + project},
                              {"aud", project},
                              {"auth_time", double(t)},
                              {"user_id", u.localId},
