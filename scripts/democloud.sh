@@ -20,7 +20,7 @@ democloud_json() {
 democloud_screenshot() { # project-folder picture
   snap="$stage/snapshot.qml"
   sed -e "s#@SOURCE@#file://$1/main.qml#" -e "s#@TARGET@#$2#" "$ROOT/scripts/snapshot.qml" >"$snap"
-  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 30 /usr/lib/qt5/bin/qmlscene "$snap" \
+  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 30 /usr/lib/qt5/bin/qmlscene -I "$ROOT/qml" "$snap" \
     >/dev/null 2>&1 || true
   rm -f "$snap"
   [ -s "$2" ] || convert -size 1280x720 xc:'#2c5364' -fill white -gravity center -pointsize 96 \
