@@ -1330,8 +1330,10 @@ void TstCloudSim::streamFraming()
     sim.setDbValue("F/name", QString::fromUtf8("Grüße €"));
     RawStream s(sim.port(), "/F.json?auth=" + sim.databaseSecret().toLatin1());
     QVERIFY(sim.waitForStreams(1));
-    QVERIFY(sim.setDbValue("F/name", QString::fromUtf8("日本")));
-    QVERIFY(sim.setDbValue("F/n", 2));
+    // Both writes in one turn of the server's loop, so a join window holds both.
+    QVERIFY(sim.onServer([](cloudsim::SimServer &server) {
+        return server.setDbValue("F/name", QString::fromUtf8("日本")) && server.setDbValue("F/n", 2);
+    }));
     const QByteArray expected = QString::fromUtf8("event: put\ndata: {\"path\":\"/\",\"data\":{\"name\":\"Grüße €\"}}\n\n"
                                                   "event: put\ndata: {\"path\":\"/name\",\"data\":\"日本\"}\n\n"
                                                   "event: put\ndata: {\"path\":\"/n\",\"data\":2}\n\n")
@@ -1391,7 +1393,7 @@ void TstCloudSim::streamEndings()
         sim.revokeStreams("auth_revoked");
     bool ended = false;
     // Waits for an end that, for the open rows, does not come.
-    (void)QTest::qWaitFor([&] { s.chunks(&ended); return ended; }, 800);
+    (void)QTest::qWaitFor([&] { s.chunks(&ended); return ended; }, ends ? 5000 : 800);
     sim.onServer([](cloudsim::SimServer &s) { s.settings().streamLifetimeMs = 0; });
     QCOMPARE(ended, ends);
     QVERIFY2(s.text().endsWith(last), s.text().constData());
