@@ -4,6 +4,8 @@
 #include "api/vapi.h"
 #include "tests/harness/vapiseam.h"
 #include "app/startup.h"
+#include "gcloud/firebasesubscriber.h"
+#include "gcloud/sharedfolderthread.h"
 
 #include <QJsonDocument>
 #include <QGuiApplication>
@@ -126,6 +128,9 @@ public:
         return false;
     }
     Q_INVOKABLE void detachView() { VAPI::TestSeam::setQuickView(*vapi, nullptr); }
+    // What VAPI.isDevice() and VAPI.haveTouch() answer from now on; -1 for
+    // the machine's own answer.
+    Q_INVOKABLE void setFormFactor(int device, int touch) { VAPI::TestSeam::setFormFactor(*vapi, device, touch); }
 
     // A key press as a held key repeats it, to the window that has the focus.
     Q_INVOKABLE bool autoRepeatKey(int key)
@@ -136,6 +141,17 @@ public:
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
         QCoreApplication::sendEvent(w, &press);
         return true;
+    }
+
+    // Reopening delays and silence limit of event streams opened from now on.
+    Q_INVOKABLE void setStreamRecovery(int firstDelayMs, int maxDelayMs, int silenceLimitMs)
+    {
+        FirebaseSubscriber::setTimingForTesting({firstDelayMs, maxDelayMs, silenceLimitMs});
+    }
+    // Delays before a failed share-down pass is tried again.
+    Q_INVOKABLE void setShareDownRetry(int firstDelayMs, int maxDelayMs)
+    {
+        SharedFolderThread::setRetryDelaysForTesting(firstDelayMs, maxDelayMs);
     }
 
     int restartCount() const { return restarts; }
