@@ -244,10 +244,13 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         // Bounds what the network layer holds ahead of the device.
         r->setReadBufferSize(kReadBufferBytes);
         outDevice = device;
+        received.reset();
         connect(r, &QNetworkReply::readyRead, this, [this, r] {
             const QByteArray chunk = r->readAll();
-            if (outDevice && currentReply == r)
+            if (outDevice && currentReply == r) {
+                received.add(chunk);
                 outDevice->write(chunk); // a failed write shows as a short file
+            }
         });
     }
     connect(r, &QNetworkReply::errorOccurred, this, &Webfile::slotError);
@@ -274,10 +277,21 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         return false;
     }
     if (!isPost) {
-        if (r->bytesAvailable() > 0 && outDevice)
-            outDevice->write(r->readAll());
+        if (r->bytesAvailable() > 0 && outDevice) {
+            const QByteArray rest = r->readAll();
+            received.add(rest);
+            outDevice->write(rest);
+        }
         disconnect(r, &QNetworkReply::readyRead, this, nullptr);
         outDevice = nullptr;
+        // A range (206) carries the whole object's digests; only a whole body is checked.
+        if (statusCode == 200 && !received.matches(r->rawHeader("x-goog-hash"))) {
+            qCWarning(lcCloud).noquote() << "download does not match its x-goog-hash:"
+                                         << maskSecrets(url.toString());
+            errorCode = QNetworkReply::UnknownContentError;
+            releaseReply();
+            return false;
+        }
     }
     switch (statusCode) {
     case 200:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gcloud/contenthash.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QNetworkReply>
@@ -24,7 +26,8 @@ class QTimer;
 // lastError(): 0 success, 4 time-out (inactivity or too little progress),
 // 5 cancelled, 99 no reply / unmapped status, otherwise the reply's own
 // QNetworkReply::NetworkError (Qt reports 401 as 204, 404 as 203, ...).
-// Only HTTP 200 and 206 count as success.
+// Only HTTP 200 and 206 count as success. A whole (200) GET whose body does
+// not match the reply's "x-goog-hash" fails with 299 (UnknownContentError).
 class Webfile : public QObject
 {
     Q_OBJECT
@@ -99,6 +102,7 @@ private:
 
     QNetworkAccessManager *currentManager = nullptr;
     QIODevice *outDevice = nullptr;
+    ContentHash received; // of the body of the GET in flight
     bool tooSlow = false;
     qint64 bytesMoved = 0; // worker only
     std::atomic<bool> cancelRequested{false};
