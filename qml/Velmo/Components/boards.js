@@ -320,3 +320,9 @@ function numberText(text) {
     var t = String(text).trim()
     return t !== "" && isFinite(Number(t)) ? t : ""
 }
+
+// A text as value text: a string literal that reads back as the text.
+function stringText(s) {
+    return JSON.stringify(String(s === undefined || s === null ? "" : s))
+        .replace(/\u2028/g, "\\u2028").replace(/\u2029/g, "\\u2029")
+}
