@@ -101,11 +101,11 @@ Item {
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
                 source: entry.record.img === undefined ? "" : VAPI.resolveUrl(String(entry.record.img))
-                readonly property real left: (width - paintedWidth) / 2
-                readonly property real top: (height - paintedHeight) / 2
+                readonly property real pLeft: (width - paintedWidth) / 2
+                readonly property real pTop: (height - paintedHeight) / 2
                 Rectangle {
-                    x: picture.left + (picture.paintedWidth - width) / 2
-                    y: picture.top + picture.paintedHeight - 6 - height
+                    x: picture.pLeft + (picture.paintedWidth - width) / 2
+                    y: picture.pTop + picture.paintedHeight - 6 - height
                     width: picture.paintedWidth * 0.96
                     height: nameText.font.pixelSize + 10
                     color: Qt.rgba(20 / 255, 20 / 255, 20 / 255, 196 / 255)
@@ -124,8 +124,8 @@ Item {
                     source: "icons/stamp.png"
                     width: 110
                     height: 110
-                    x: picture.left + picture.paintedWidth - width
-                    y: picture.top - 2
+                    x: picture.pLeft + picture.paintedWidth - width
+                    y: picture.pTop - 2
                     Text {
                         anchors.centerIn: parent
                         width: stamp.width * 0.93

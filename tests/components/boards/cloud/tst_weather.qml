@@ -8,6 +8,7 @@ TestCase {
     id: tc
     name: "Weather"
     when: windowShown
+    visible: true
     width: 800
     height: 600
 
