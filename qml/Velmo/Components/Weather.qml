@@ -53,6 +53,7 @@ Rectangle {
     property bool _offLogged: false
 
     LoggingCategory { id: log; name: "velmo.components" }
+    Timer { id: requestTimer }
 
     function evaluate(str) { return eval(str) }
 
@@ -81,7 +82,7 @@ Rectangle {
         }
         if (_request)
             return false
-        _request = Boards.get(req.url, req.headers, requestTimeoutMs, root, function (ok, status, text, timedOut) {
+        _request = Boards.get(req.url, req.headers, requestTimeoutMs, requestTimer, function (ok, status, text, timedOut) {
             _request = null
             if (timedOut) {
                 callback({ cod: 101, message: "o" })

@@ -17,6 +17,7 @@ Item {
     property var _lookup: null
 
     LoggingCategory { id: log; name: "velmo.components" }
+    Timer { id: requestTimer }
 
     function init() {
         latField.text = String(Ejs.elementObj.lat)
@@ -31,7 +32,7 @@ Item {
         }
         if (_lookup)
             return false
-        _lookup = Boards.get(req.url, req.headers, Boards.kFeedTimeoutMs, page, function (ok, status, text) {
+        _lookup = Boards.get(req.url, req.headers, Boards.kFeedTimeoutMs, requestTimer, function (ok, status, text) {
             _lookup = null
             var found = ok ? Boards.geocodeResult(text) : null
             if (!found)

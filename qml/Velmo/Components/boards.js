@@ -256,27 +256,30 @@ function rssAge(pubDate, nowMs) {
 
 // ---------------------------------------------------------------- requests
 
-// One GET with a time-out; done(ok, status, text, timedOut) is called exactly once.
-function get(url, headers, timeoutMs, timerHost, done) {
+// One GET with a time-out; done(ok, status, text, timedOut) is called exactly
+// once. timer is a Timer of the caller's, used by one request at a time.
+function get(url, headers, timeoutMs, timer, done) {
     var finished = false
     var xhr = new XMLHttpRequest()
-    var timer = Qt.createQmlObject("import QtQuick 2.15; Timer { repeat: false }", timerHost)
-    function finish(ok, status, text, timedOut) {
-        if (finished)
-            return
-        finished = true
-        timer.stop()
-        timer.destroy()
-        done(ok, status, text, timedOut === true)
-    }
-    timer.interval = timeoutMs
-    timer.triggered.connect(function () {
+    function onTimeout() {
         if (finished)
             return
         xhr.onreadystatechange = function () {}
         xhr.abort()
         finish(false, 0, "", true)
-    })
+    }
+    function finish(ok, status, text, timedOut) {
+        if (finished)
+            return
+        finished = true
+        timer.stop()
+        timer.triggered.disconnect(onTimeout)
+        done(ok, status, text, timedOut === true)
+    }
+    timer.stop()
+    timer.repeat = false
+    timer.interval = timeoutMs
+    timer.triggered.connect(onTimeout)
     xhr.onreadystatechange = function () {
         if (xhr.readyState === XMLHttpRequest.DONE)
             finish(xhr.status === 200, xhr.status, xhr.responseText)

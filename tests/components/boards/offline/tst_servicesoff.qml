@@ -13,6 +13,8 @@ TestCase {
 
     Component { id: weatherComp; Weather {} }
     Component { id: forecastComp; WeatherForecast {} }
+    Component { id: twitterComp; Twitter {} }
+    Component { id: rssComp; Rss {} }
 
     function test_weatherOff() {
         ignoreWarning("weather is off: weather/forecastUrl, weather/forecastKey or weather/headerKey is not configured")
@@ -29,5 +31,24 @@ TestCase {
         verify(!f.busy)
         compare(f.cells.itemAt(0).dayText, "")
         verify(String(f.cells.itemAt(1).iconSource).indexOf("weather-unknown.png") >= 0)
+    }
+
+    // No token configured: nothing is sent, and the program holds none of its own.
+    function test_microblogOff() {
+        ignoreWarning("microblog search is off: microblog/url or its token is not configured")
+        var t = createTemporaryObject(twitterComp, tc, { phrase: "#nike" })
+        verify(!t.busy)
+        compare(t.posts.count, 0)
+        compare(t.bearerToken(), "")
+        verify(!t.reload("", "#nike"))
+    }
+
+    function test_newsOff() {
+        ignoreWarning("news feed is off: no feed address (news/feedUrl is not configured)")
+        var r = createTemporaryObject(rssComp, tc)
+        compare(r.currentFeed, "")
+        compare(r.loading, false)
+        compare(r.model.count, 0)
+        verify(r.cPrototype.indexOf("currentFeed") < 0)
     }
 }
