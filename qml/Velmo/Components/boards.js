@@ -256,6 +256,15 @@ function rssAge(pubDate, nowMs) {
 
 // ---------------------------------------------------------------- requests
 
+// The caller's timer may be gone with its item by the time a reply comes.
+function releaseTimer(timer, handler) {
+    try {
+        timer.stop()
+        timer.triggered.disconnect(handler)
+    } catch (e) {
+    }
+}
+
 // One GET with a time-out; done(ok, status, text, timedOut) is called exactly
 // once. timer is a Timer of the caller's, used by one request at a time.
 function get(url, headers, timeoutMs, timer, done) {
@@ -272,8 +281,7 @@ function get(url, headers, timeoutMs, timer, done) {
         if (finished)
             return
         finished = true
-        timer.stop()
-        timer.triggered.disconnect(onTimeout)
+        releaseTimer(timer, onTimeout)
         done(ok, status, text, timedOut === true)
     }
     timer.stop()
