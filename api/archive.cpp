@@ -1,8 +1,8 @@
 #include "api/archive.h"
 
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/safefile.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/safefile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,7 +25,9 @@ namespace Archive {
 
 namespace {
 
-constexpr qint64 kCopyChunk = 256 * 1024;
+using SafeFile::Copied;
+using SafeFile::copyData;
+using SafeFile::kCopyChunk;
 
 bool isAscii(const QString &s)
 {
@@ -33,22 +35,6 @@ bool isAscii(const QString &s)
         if (c.unicode() > 0x7f)
             return false;
     return true;
-}
-
-enum class Copied { All, ReadFailed, WriteFailed };
-
-// Copies the rest of `in` to `out` through `buffer`.
-Copied copyData(QIODevice &in, QIODevice &out, QByteArray &buffer)
-{
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            return Copied::ReadFailed;
-        if (n == 0)
-            return Copied::All;
-        if (out.write(buffer.constData(), n) != n)
-            return Copied::WriteFailed;
-    }
 }
 
 class Writer
@@ -92,7 +78,7 @@ private:
         zip.setUtf8Enabled(!isAscii(name));
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path), nullptr, 0, 0, 0)) {
-            qCWarning(lcFiles).noquote() << "could not add folder" << name << "to the archive";
+            qCWarning(lcApi).noquote() << "could not add folder" << name << "to the archive";
             return false;
         }
         entry.close();
@@ -104,21 +90,21 @@ private:
         const QString name = entryName(path);
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly)) {
-            qCWarning(lcFiles).noquote() << "could not read" << path << in.errorString();
+            qCWarning(lcApi).noquote() << "could not read" << path << in.errorString();
             return false;
         }
         zip.setUtf8Enabled(!isAscii(name));
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path), nullptr, 0, Z_DEFLATED,
                         Z_DEFAULT_COMPRESSION)) {
-            qCWarning(lcFiles).noquote() << "could not add" << name << "to the archive";
+            qCWarning(lcApi).noquote() << "could not add" << name << "to the archive";
             return false;
         }
         const Copied copied = copyData(in, entry, buffer);
         if (copied == Copied::ReadFailed)
-            qCWarning(lcFiles).noquote() << "could not read" << path << in.errorString();
+            qCWarning(lcApi).noquote() << "could not read" << path << in.errorString();
         else if (copied == Copied::WriteFailed)
-            qCWarning(lcFiles).noquote() << "could not write" << name << "to the archive";
+            qCWarning(lcApi).noquote() << "could not write" << name << "to the archive";
         entry.close();
         if (copied != Copied::All)
             return false;
@@ -173,23 +159,23 @@ bool extractEntry(QuaZip &zip, const QString &target, QByteArray &buffer)
 {
     QuaZipFile in(&zip);
     if (!in.open(QIODevice::ReadOnly)) {
-        qCWarning(lcFiles).noquote() << "could not read entry" << zip.getCurrentFileName();
+        qCWarning(lcApi).noquote() << "could not read entry" << zip.getCurrentFileName();
         return false;
     }
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        qCWarning(lcFiles).noquote() << "could not create" << target << out.errorString();
+        qCWarning(lcApi).noquote() << "could not create" << target << out.errorString();
         in.close();
         return false;
     }
     const Copied copied = copyData(in, out, buffer);
     if (copied == Copied::WriteFailed)
-        qCWarning(lcFiles).noquote() << "could not write" << target << out.errorString();
+        qCWarning(lcApi).noquote() << "could not write" << target << out.errorString();
     bool ok = copied == Copied::All;
     in.close();
     // A damaged entry shows up as a CRC error on closing.
     if (in.getZipError() != UNZ_OK) {
-        qCWarning(lcFiles).noquote() << "damaged entry" << zip.getCurrentFileName();
+        qCWarning(lcApi).noquote() << "damaged entry" << zip.getCurrentFileName();
         ok = false;
     }
     if (!out.flush())
@@ -212,7 +198,7 @@ bool moveIntoPlace(const QString &fromPath, const QString &root, const QString &
     if (!dest.exists() && !dest.isSymLink())
         return SafeFile::replaceWith(from, to);
     if (dest.isSymLink() || !dest.isDir()) {
-        qCWarning(lcFiles).noquote() << "can't install over" << to << "(not a folder)";
+        qCWarning(lcApi).noquote() << "can't install over" << to << "(not a folder)";
         return false;
     }
     // Listed first: the moves empty the folders being walked.
@@ -237,7 +223,7 @@ bool moveIntoPlace(const QString &fromPath, const QString &root, const QString &
         if (info.isDir()) {
             const QFileInfo t(target);
             if (t.isSymLink() || (t.exists() && !t.isDir()) || !QDir().mkpath(target)) {
-                qCWarning(lcFiles).noquote() << "can't install folder" << target;
+                qCWarning(lcApi).noquote() << "can't install folder" << target;
                 ok = false;
             }
         } else if (!SafeFile::replaceWith(src, target)) {
@@ -263,7 +249,7 @@ bool compressFolder(const QString &archive, const QString &folder, bool recursiv
     };
 
     if (!QFileInfo(folderPath).isDir() || QFileInfo(folderPath).isSymLink()) {
-        qCWarning(lcFiles).noquote() << "no folder to compress:" << folderPath;
+        qCWarning(lcApi).noquote() << "no folder to compress:" << folderPath;
         return fail();
     }
 
@@ -271,7 +257,7 @@ bool compressFolder(const QString &archive, const QString &folder, bool recursiv
     // folder never picks it up.
     QTemporaryFile temp(archiveInfo.absolutePath() + "/." + archiveInfo.fileName() + ".XXXXXX");
     if (!temp.open()) {
-        qCWarning(lcFiles).noquote() << "can't create archive" << archivePath << temp.errorString();
+        qCWarning(lcApi).noquote() << "can't create archive" << archivePath << temp.errorString();
         return fail();
     }
     const QString tempPath = temp.fileName();
@@ -283,14 +269,14 @@ bool compressFolder(const QString &archive, const QString &folder, bool recursiv
 
     QuaZip zip(tempPath);
     if (!zip.open(QuaZip::mdCreate)) {
-        qCWarning(lcFiles).noquote() << "can't create archive" << archivePath;
+        qCWarning(lcApi).noquote() << "can't create archive" << archivePath;
         return fail();
     }
     Writer writer(zip, prefix, archivePath, QFileInfo(tempPath).absoluteFilePath());
     const bool walked = writer.walk(folderPath, recursive);
     zip.close();
     if (!walked || zip.getZipError() != ZIP_OK) {
-        qCWarning(lcFiles).noquote() << "compression of" << folderPath << "failed";
+        qCWarning(lcApi).noquote() << "compression of" << folderPath << "failed";
         return fail();
     }
     if (!SafeFile::replaceWith(tempPath, archivePath))
@@ -331,7 +317,7 @@ QString checkedProjectName(const QString &archive, QString *why)
         zip.close();
     }
     if (name.isEmpty())
-        qCWarning(lcFiles).noquote() << "refused archive" << archive << "-" << reason;
+        qCWarning(lcApi).noquote() << "refused archive" << archive << "-" << reason;
     if (why)
         *why = reason;
     return name;
@@ -345,7 +331,7 @@ QString installProject(const QString &archive, const QString &workFolder)
 
     QTemporaryDir temp(workFolder + "/.install-XXXXXX");
     if (!temp.isValid()) {
-        qCWarning(lcFiles).noquote() << "can't create a temporary folder in" << workFolder;
+        qCWarning(lcApi).noquote() << "can't create a temporary folder in" << workFolder;
         return QString();
     }
     const QString top = name + '/';
@@ -361,7 +347,7 @@ QString installProject(const QString &archive, const QString &workFolder)
         // Checked again: the file may have changed since the listing.
         if (!zip.getCurrentFileInfo(&info) || (first && info.name != top) ||
             !entryAllowed(info, top, first, &why)) {
-            qCWarning(lcFiles).noquote() << "refused archive" << archive << "-" << why;
+            qCWarning(lcApi).noquote() << "refused archive" << archive << "-" << why;
             ok = false;
             break;
         }
@@ -379,7 +365,7 @@ QString installProject(const QString &archive, const QString &workFolder)
         ok = false;
     zip.close();
     if (!ok) {
-        qCWarning(lcFiles).noquote() << "extraction of" << archive << "failed";
+        qCWarning(lcApi).noquote() << "extraction of" << archive << "failed";
         return QString();
     }
 
@@ -387,7 +373,7 @@ QString installProject(const QString &archive, const QString &workFolder)
     static QMutex placing;
     QMutexLocker lock(&placing);
     if (!moveIntoPlace(temp.path() + '/' + name, workFolder, name)) {
-        qCWarning(lcFiles).noquote() << "could not install" << name << "into" << workFolder;
+        qCWarning(lcApi).noquote() << "could not install" << name << "into" << workFolder;
         return QString();
     }
     return name;

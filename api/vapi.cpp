@@ -1,8 +1,10 @@
 #include "api/vapi.h"
 
-#include "api/config.h"
-#include "api/logging.h"
+#include "base/config.h"
+#include "base/logging.h"
+#include "api/playerreset.h"
 #include "gcloud/sharedfolderthread.h"
+#include "lan/lancontext.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -47,8 +49,38 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
 
     currentProject = settings.value("lastProject").toString();
 
-    sharedFolderThread = new SharedFolderThread(this);
+    SharedFolderThread::Services services;
+    services.isConnected = [this] { return isConnectedToNetwork(); };
+    services.resetPlayer = [this] { PlayerReset::reset(view); };
+    services.projectRevisions = &projectsToUpdate;
+    sharedFolderThread = new SharedFolderThread(services, this);
     sharedFolderThread->setFolders(shareFolderPath, workDirectory);
+
+    // The areas report on their own objects; scripts see them as VAPI's
+    // signals, emitted on the same thread and in the same order.
+    connect(sharedFolderThread, &SharedFolderThread::startUpdating, this, &VAPI::startUpdating,
+            Qt::DirectConnection);
+    connect(sharedFolderThread, &SharedFolderThread::projectUpdated, this, &VAPI::projectUpdated,
+            Qt::DirectConnection);
+    connect(sharedFolderThread, &SharedFolderThread::reloadPlayer, this, &VAPI::reloadPlayer,
+            Qt::DirectConnection);
+    relayTransfers(cloud);
+    relayTransfers(sharedFolderThread->storageClient());
+
+    LanContext::setWorkFolder(workDirectory);
+    LanContext::setIncomingBase(appFolder + "/LanIncoming");
+    connect(LanContext::instance(), &LanContext::playerConnectionStarted, this, &VAPI::playerConnectionStarted,
+            Qt::DirectConnection);
+    connect(LanContext::instance(), &LanContext::playerConnectionFinished, this, &VAPI::playerConnectionFinished,
+            Qt::DirectConnection);
+}
+
+void VAPI::relayTransfers(GCloud &client)
+{
+    connect(&client, &GCloud::uploadingFile, this, &VAPI::uploadingFile, Qt::DirectConnection);
+    connect(&client, &GCloud::uploadProgress, this, &VAPI::uploadProgress, Qt::DirectConnection);
+    connect(&client, &GCloud::downloadingFile, this, &VAPI::downloadingFile, Qt::DirectConnection);
+    connect(&client, &GCloud::downloadProgress, this, &VAPI::downloadProgress, Qt::DirectConnection);
 }
 
 VAPI::~VAPI()

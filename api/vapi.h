@@ -197,8 +197,7 @@ private:
     void emitEditingStateFlags();
 
     // --- cloud state (vapi_cloud.cpp) ---
-    // The share-up records revisions in projectsToUpdate.
-    friend class SharedFolderThread;
+    void relayTransfers(GCloud &client);
 
     // --- local network state (vapi_lan.cpp) ---
     // Stops the local server's threads when VAPI goes, before the application does.

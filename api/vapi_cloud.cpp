@@ -1,10 +1,10 @@
 // Cloud storage and shared projects.
 #include "api/vapi.h"
 
-#include "api/config.h"
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "gcloud/dirmap.h"
+#include "base/config.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/dirmap.h"
 #include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
 #include "gcloud/webfile.h"
@@ -47,7 +47,7 @@ QVariantList VAPI::getDemosList(QString demoFolder)
 void VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
 {
     if (!PathGuard::isPlainName(cloudFile)) {
-        qCWarning(lcCloud).noquote() << "refused demo archive name" << cloudFile;
+        qCWarning(lcApi).noquote() << "refused demo archive name" << cloudFile;
         return;
     }
     const QString local = workDirectory + '/' + cloudFile;
@@ -89,14 +89,14 @@ void VAPI::downloadProject(QString m_menuFolder)
     if (!isConnectedToNetwork())
         return;
     if (!PathGuard::isPlainName(m_menuFolder)) {
-        qCWarning(lcCloud).noquote() << "refused project download of" << m_menuFolder;
+        qCWarning(lcApi).noquote() << "refused project download of" << m_menuFolder;
         return;
     }
     const QString localDir = QDir(workDirectory).absolutePath() + '/' + m_menuFolder;
     if (!cloud.downloadFolder(localDir, QString()))
         return;
     if (!cloud.installChangedFiles(localDir))
-        qCWarning(lcCloud).noquote() << "could not move every new file of" << m_menuFolder << "in place";
+        qCWarning(lcApi).noquote() << "could not move every new file of" << m_menuFolder << "in place";
 }
 
 void VAPI::setListOfProjectsToUpdate(QString s)
@@ -117,7 +117,7 @@ void VAPI::setProjectsRev(QString projects, QString revisions)
     // Names without a revision of their own are left as they are.
     const int n = qMin(names.size(), revs.size());
     if (names.size() != revs.size())
-        qCInfo(lcCloud) << "setProjectsRev:" << names.size() << "names for" << revs.size() << "revisions";
+        qCInfo(lcApi) << "setProjectsRev:" << names.size() << "names for" << revs.size() << "revisions";
     for (int i = 0; i < n; ++i)
         projectsToUpdate.insert(names.at(i), revs.at(i));
 }
@@ -149,14 +149,14 @@ bool VAPI::getFile(QString url, QString destDir, QString destName)
     const QString scheme = source.scheme().toLower();
     if (!source.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || source.host().isEmpty()) {
-        qCWarning(lcCloud).noquote() << "getFile refused a non-web address" << maskSecrets(url);
+        qCWarning(lcApi).noquote() << "getFile refused a non-web address" << maskSecrets(url);
         return false;
     }
     // The target must lie inside the current project.
     const QString base = QDir::cleanPath(baseDir.absolutePath());
     const QString resolved = QDir::cleanPath(resolvePath(destDir + '/' + destName));
     if (!resolved.startsWith(base + '/')) {
-        qCWarning(lcCloud).noquote() << "getFile refused a target outside the project:" << resolved;
+        qCWarning(lcApi).noquote() << "getFile refused a target outside the project:" << resolved;
         return false;
     }
     const QString target = PathGuard::resolveInside(base, resolved.mid(base.size() + 1), "download target");
@@ -167,7 +167,7 @@ bool VAPI::getFile(QString url, QString destDir, QString destName)
     // A good file is replaced only by a complete download.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        qCDebug(lcCloud).noquote() << "can't open output file" + target;
+        qCDebug(lcApi).noquote() << "can't open output file" + target;
         return false;
     }
     Webfile web(url, {}, nullptr);
@@ -193,7 +193,7 @@ void VAPI::uploadScreenshot(int size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!shot.save(&buffer, "JPG", kScreenshotQuality)) {
-        qCWarning(lcCloud) << "could not encode the screenshot";
+        qCWarning(lcApi) << "could not encode the screenshot";
         return;
     }
     buffer.close();

@@ -1,8 +1,8 @@
 // File services of the current project.
 #include "api/vapi.h"
 
-#include "api/logging.h"
-#include "api/safefile.h"
+#include "base/logging.h"
+#include "base/safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,38 +24,6 @@ bool sameFile(const QString &a, const QString &b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-// The destination is replaced only by a complete copy.
-bool copyThroughTemporary(const QString &src, const QString &dest)
-{
-    QFile in(src);
-    if (!QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly)) {
-        qCWarning(lcFiles).noquote() << "can't read" << src;
-        return false;
-    }
-    QSaveFile out(dest);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qCWarning(lcFiles).noquote() << "can't write" << dest << out.errorString();
-        return false;
-    }
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n == 0)
-            break;
-        if (n < 0 || out.write(buffer.constData(), n) != n) {
-            qCWarning(lcFiles).noquote() << "copy of" << src << "to" << dest << "failed";
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        qCWarning(lcFiles).noquote() << "copy of" << src << "to" << dest << "failed" << out.errorString();
-        return false;
-    }
-    QFile::setPermissions(dest, in.permissions());
-    return true;
 }
 
 } // namespace
@@ -86,7 +54,7 @@ bool VAPI::appendToFile(QString txt, QString fileName)
     const bool written = f.write(bytes) == bytes.size() && f.flush();
     if (!written) {
         // Leave no half line behind.
-        qCWarning(lcFiles).noquote() << "append to" << path << "failed" << f.errorString();
+        qCWarning(lcApi).noquote() << "append to" << path << "failed" << f.errorString();
         f.resize(oldSize);
     }
     f.close();
@@ -100,7 +68,7 @@ bool VAPI::copyFile(QString src, QString dest)
     if (from == to || sameFile(from, to))
         return true;
     makeParentFolder(to);
-    return copyThroughTemporary(from, to);
+    return SafeFile::copyFile(from, to);
 }
 
 QString VAPI::copyFileToDir(QString src, QString destDir)
@@ -113,7 +81,7 @@ QString VAPI::copyFileToDir(QString src, QString destDir)
     QDir().mkpath(baseDir.absolutePath() + '/' + destDir);
     if (from == to || sameFile(from, to))
         return newName;
-    return copyThroughTemporary(from, to) ? newName : QString();
+    return SafeFile::copyFile(from, to) ? newName : QString();
 }
 
 bool VAPI::renameFile(QString filePath, QString newName)
@@ -170,7 +138,7 @@ QStringList VAPI::getFonts(bool load)
         const QStringList added = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (added.isEmpty()) {
             // Not a font the database can use: skipped.
-            qCWarning(lcFiles).noquote() << "could not load font" << path;
+            qCWarning(lcApi).noquote() << "could not load font" << path;
             if (id >= 0)
                 QFontDatabase::removeApplicationFont(id);
             continue;
@@ -180,7 +148,7 @@ QStringList VAPI::getFonts(bool load)
             continue;
         }
         families << added.first();
-        qCDebug(lcFiles).noquote() << "font" << file << added;
+        qCDebug(lcApi).noquote() << "font" << file << added;
     }
     return families;
 }

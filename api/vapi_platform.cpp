@@ -2,7 +2,7 @@
 #include "api/vapi.h"
 #include "api/platform.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -65,7 +65,7 @@ void restart()
     }
     QCoreApplication::quit();
     if (!QProcess::startDetached(program, args))
-        qCWarning(lcShell).noquote() << "restart: could not start" << program;
+        qCWarning(lcApi).noquote() << "restart: could not start" << program;
 }
 
 }

@@ -2,8 +2,8 @@
 #include "api/vapi.h"
 
 #include "api/archive.h"
-#include "api/logging.h"
-#include "api/pathguard.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -17,7 +17,7 @@ bool plainProjectName(const QString &name, const char *caller)
 {
     if (PathGuard::isPlainName(name))
         return true;
-    qCWarning(lcFiles).noquote() << caller << "refused project name" << name;
+    qCWarning(lcApi).noquote() << caller << "refused project name" << name;
     return false;
 }
 
@@ -101,7 +101,7 @@ void VAPI::generateZipFile(QString zipFile, QString folder)
         emit onGenerateZipFinished(false);
     }
     if (!Archive::compressFolder(archive, source, true))
-        qCWarning(lcFiles).noquote() << "could not write the archive of" << folder;
+        qCWarning(lcApi).noquote() << "could not write the archive of" << folder;
     generateZipFinished = true;
     emit onGenerateZipFinished(true);
 }

@@ -1,8 +1,8 @@
 // The editor's page text, its instrumentation and its history.
 #include "api/vapi.h"
 
-#include "api/logging.h"
-#include "api/safefile.h"
+#include "base/logging.h"
+#include "base/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,7 @@ bool VAPI::readSourceCode(QString filePath)
         text.clear();
         ok = !QFileInfo::exists(path);
         if (!ok)
-            qCWarning(lcSource).noquote() << "can't read page" << path;
+            qCWarning(lcApi).noquote() << "can't read page" << path;
     }
     sourceText = text;
     editingStates.reset(HistoryCapacity);
@@ -193,7 +193,7 @@ void VAPI::saveEditingState()
 {
     if (editingStateSaves % AutosaveEvery == AutosaveEvery - 1) {
         if (!writeText(resolvePath(QString::fromLatin1(AutosaveFile)), sourceText.toUtf8()))
-            qCDebug(lcSource) << "autosave not written";
+            qCDebug(lcApi) << "autosave not written";
     }
     ++editingStateSaves;
     editingStates.push(sourceText);

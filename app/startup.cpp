@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 #include "api/vapi.h"
 #include "highlight/syntaxhighlighter.h"
 #include "tables/tables.h"
@@ -39,6 +39,9 @@ void setIdentity()
 void registerTypes()
 {
     qmlRegisterType<TransparentVideo>("Velmo.Native", 1, 0, "TransparentVideo");
+    TransparentVideo::setPathResolver([](const QString &source) {
+        return VAPI::instance ? VAPI::instance->resolvePath(source) : QString();
+    });
     qmlRegisterType<SyntaxHighlighter>("Velmo.Native", 1, 0, "QMLSyntaxHighlighter");
 }
 
@@ -142,7 +145,7 @@ int run(int argc, char **argv, const QString &page)
         QStringList lines;
         for (const QQmlError &e : view.errors())
             lines << e.toString();
-        qCCritical(lcShell).noquote() << "the root page failed to load:\n" + lines.join('\n');
+        qCCritical(lcApp).noquote() << "the root page failed to load:\n" + lines.join('\n');
     });
     view.setSource(QUrl(page.isEmpty() ? QString::fromLatin1(rootPage) : page));
 

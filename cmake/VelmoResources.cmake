@@ -16,6 +16,11 @@ function(velmo_add_resources target)
     string(APPEND qrc "    <file alias=\"${f}\">${qmlroot}/${f}</file>\n")
     list(APPEND deps ${qmlroot}/${f})
   endforeach()
+  # The editor canvas lives with the editor library; the native side copies
+  # it into projects from the pages' folder.
+  if(EXISTS ${qmlroot}/Velmo/Editor/Editor.qml AND NOT EXISTS ${qmlroot}/Velmo/Brontelle/Editor.qml)
+    string(APPEND qrc "    <file alias=\"Velmo/Brontelle/Editor.qml\">${qmlroot}/Velmo/Editor/Editor.qml</file>\n")
+  endif()
   foreach(entry IN LISTS VELMO_FONT_RESOURCES)
     string(REPLACE "=" ";" pair "${entry}")
     list(GET pair 0 alias)

@@ -1,7 +1,7 @@
 #include "gcloud/firebasesubscriber.h"
 
-#include "api/config.h"
-#include "api/logging.h"
+#include "base/config.h"
+#include "base/logging.h"
 
 #include <QMetaEnum>
 #include <QNetworkRequest>

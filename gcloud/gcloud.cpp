@@ -1,11 +1,10 @@
 #include "gcloud/gcloud.h"
 
-#include "api/config.h"
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/safefile.h"
-#include "api/vapi.h"
-#include "gcloud/dirmap.h"
+#include "base/config.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/safefile.h"
+#include "base/dirmap.h"
 #include "gcloud/webfile.h"
 
 #include <QBuffer>
@@ -105,7 +104,7 @@ QHash<QByteArray, QByteArray> GCloud::authHeaders() const
 QString GCloud::cloudShareFolder()
 {
     // A store of its own: the shared-folder pass calls this on its thread,
-    // and VAPI's settings object belongs to the GUI thread.
+    // and the program's settings object belongs to the GUI thread.
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
                              QCoreApplication::applicationName());
     QString email = settings.value(QStringLiteral("userEmail")).toString();
@@ -162,10 +161,8 @@ bool GCloud::uploadFile(QString localPath, QString remoteName)
                         + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(remoteName));
     Webfile web(url, headers, nullptr);
     QMetaObject::Connection progress;
-    if (VAPI::instance) {
-        emit VAPI::instance->uploadingFile(QFileInfo(localPath).baseName());
-        progress = connect(&web, &Webfile::signalProgress, VAPI::instance, &VAPI::uploadProgress);
-    }
+    emit uploadingFile(QFileInfo(localPath).baseName());
+    progress = connect(&web, &Webfile::signalProgress, this, &GCloud::uploadProgress);
     const bool ok = web.post(&file);
     disconnect(progress);
     file.close();
@@ -181,9 +178,9 @@ bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announ
     }
     Webfile web(QString::fromUtf8(objectUrl(remoteName)), authHeaders(), nullptr);
     QMetaObject::Connection progress;
-    if (announce && VAPI::instance) {
-        emit VAPI::instance->downloadingFile(label);
-        progress = connect(&web, &Webfile::signalProgress, VAPI::instance, &VAPI::downloadProgress);
+    if (announce) {
+        emit downloadingFile(label);
+        progress = connect(&web, &Webfile::signalProgress, this, &GCloud::downloadProgress);
     }
     const bool ok = web.get(device);
     disconnect(progress);

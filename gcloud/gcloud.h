@@ -61,6 +61,14 @@ public:
     bool ensureToken() { return token.ensureToken(); }
     QByteArray signData(const QByteArray &data) { return token.signData(data); }
 
+signals:
+    // Emitted on the thread that runs the transfer; progress arrives on this
+    // object's thread.
+    void uploadingFile(QString fileString);
+    void uploadProgress(qlonglong bytesSent, qlonglong bytesTotal);
+    void downloadingFile(QString fileString);
+    void downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+
 private:
     bool storageOn() const; // bucket and host configured
     QString apiBase() const;

@@ -1,7 +1,7 @@
 #include "gcloud/serviceaccount.h"
 
-#include "api/config.h"
-#include "api/logging.h"
+#include "base/config.h"
+#include "base/logging.h"
 #include "gcloud/webfile.h"
 
 #include <QBuffer>

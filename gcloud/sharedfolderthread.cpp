@@ -1,15 +1,11 @@
 #include "gcloud/sharedfolderthread.h"
 
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/vapi.h"
-#include "gcloud/dirmap.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/dirmap.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <atomic>
 
 namespace {
@@ -17,7 +13,14 @@ std::atomic<int> guiResetTimeoutMs{SharedFolderThread::kGuiResetTimeoutMs};
 constexpr unsigned long kWaitSliceMs = 10;
 }
 
-SharedFolderThread::SharedFolderThread(QObject *parent) : QThread(parent), cloud(QByteArray(), nullptr) {}
+SharedFolderThread::SharedFolderThread(QObject *parent) : SharedFolderThread(Services(), parent) {}
+
+SharedFolderThread::SharedFolderThread(Services s, QObject *parent)
+    : QThread(parent), services(std::move(s)), cloud(QByteArray(), nullptr)
+{
+}
+
+bool SharedFolderThread::connected() const { return services.isConnected && services.isConnected(); }
 
 SharedFolderThread::~SharedFolderThread() { waitForPass(); }
 
@@ -82,16 +85,14 @@ void SharedFolderThread::run()
 {
     if (shareDownIfConnected()) {
         qCDebug(lcCloud) << "aquuii";
-        if (VAPI::instance) {
-            emit VAPI::instance->projectUpdated(localRevision);
-            emit VAPI::instance->reloadPlayer();
-        }
+        emit projectUpdated(localRevision);
+        emit reloadPlayer();
     }
 }
 
 bool SharedFolderThread::shareDownIfConnected()
 {
-    if (!VAPI::instance || !VAPI::instance->isConnectedToNetwork())
+    if (!connected())
         return false;
     return shareDown();
 }
@@ -105,7 +106,7 @@ bool SharedFolderThread::shareDown()
         return false;
     }
     const QString path = projectPath();
-    emit VAPI::instance->startUpdating();
+    emit startUpdating();
 
     cloud.downloadFolder(path, QString());
     switch (cloud.lastSyncOutcome()) {
@@ -123,14 +124,14 @@ bool SharedFolderThread::shareDown()
                                          << "postponed";
             // The reset may still run late; the old files are all in place,
             // so a reload brings the old project back.
-            emit VAPI::instance->reloadPlayer();
+            emit reloadPlayer();
             return false;
         }
         if (!cloud.installChangedFiles(path)) {
             // The player was emptied: bring it back. The map records only the
             // files moved in, so the next pass fetches the rest.
             qCWarning(lcCloud).noquote() << "could not move the new files of" << folder << "in place";
-            emit VAPI::instance->reloadPlayer();
+            emit reloadPlayer();
             return false;
         }
         break;
@@ -143,7 +144,7 @@ bool SharedFolderThread::shareDown()
 
 void SharedFolderThread::shareUp()
 {
-    if (!VAPI::instance || !VAPI::instance->isConnectedToNetwork())
+    if (!connected())
         return;
     if (!PathGuard::isPlainName(folder)) {
         qCWarning(lcCloud).noquote() << "refused share-up of" << folder << "- not a project name";
@@ -154,7 +155,9 @@ void SharedFolderThread::shareUp()
     readRevision();
     if (!cloud.uploadFolder(projectPath(), QString()))
         return;
-    QMap<QString, QString> &toUpdate = VAPI::instance->projectsToUpdate;
+    if (!services.projectRevisions)
+        return;
+    QMap<QString, QString> &toUpdate = *services.projectRevisions;
     if (!toUpdate.contains(folder))
         toUpdate.insert(folder, QString());
     const QString rev = toUpdate.value(folder);
@@ -197,46 +200,12 @@ void SharedFolderThread::runPendingGuiWork()
     // The lock is not held here: the reset may run script handlers that call
     // back into the share methods.
     inGuiWork = true;
-    resetPlayer();
+    if (services.resetPlayer)
+        services.resetPlayer();
     inGuiWork = false;
     QMutexLocker lock(&handoffMutex);
     resetDone = true;
     handoffFinished.wakeAll();
-}
-
-// The loader may hang under its page by object parent or only by visual
-// parent (items a view placed); look along both.
-static QQuickItem *findPlayer(QQuickItem *root)
-{
-    const QString name = QStringLiteral("thePlayer");
-    if (QQuickItem *found = root->findChild<QQuickItem *>(name))
-        return found;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findPlayer(child))
-            return found;
-    }
-    return nullptr;
-}
-
-void SharedFolderThread::resetPlayer()
-{
-    if (!VAPI::instance)
-        return;
-    QQuickView *view = VAPI::instance->quickView();
-    if (!view)
-        return;
-    QQuickItem *root = view->rootObject();
-    if (!root)
-        return;
-    QQuickItem *player = findPlayer(root);
-    if (!player)
-        return;
-    player->setProperty("source", QString());
-    if (view->engine())
-        view->engine()->clearComponentCache();
 }
 
 bool SharedFolderThread::waitForPass()

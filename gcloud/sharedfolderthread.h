@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDir>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
+#include <functional>
 
 #include "gcloud/gcloud.h"
 
@@ -16,8 +18,21 @@
 // the two never wait for each other.
 class SharedFolderThread : public QThread
 {
+    Q_OBJECT
 public:
+    // What a pass needs from the program around it. A missing network check
+    // reads as "not connected"; a missing reset leaves the player as it is.
+    struct Services
+    {
+        std::function<bool()> isConnected;  // any thread
+        std::function<void()> resetPlayer;  // GUI thread: empty the player, drop cached pages
+        // Revisions the scripts recorded per project; a share-up adds its
+        // project and takes the revision from here (GUI thread).
+        QMap<QString, QString> *projectRevisions = nullptr;
+    };
+
     explicit SharedFolderThread(QObject *parent = nullptr);
+    explicit SharedFolderThread(Services services, QObject *parent = nullptr);
     ~SharedFolderThread() override;
 
     void setFolders(QString shareFolder, QString workFolder);
@@ -34,6 +49,15 @@ public:
     static constexpr int kGuiResetTimeoutMs = 30000;
     static void setGuiResetTimeoutForTesting(int ms);
 
+    // The storage client of the passes (its transfer signals).
+    GCloud &storageClient() { return cloud; }
+
+signals:
+    // Emitted on the pass's thread, in this order.
+    void startUpdating();
+    void projectUpdated(QString localRevision);
+    void reloadPlayer();
+
 protected:
     void run() override;
 
@@ -46,8 +70,9 @@ private:
     void shareUp();
     bool resetPlayerOnGuiThread();
     void runPendingGuiWork();
-    static void resetPlayer();
+    bool connected() const;
 
+    Services services;
     QDir shareDir;
     QDir projectsDir;
     QString localRevision;

@@ -1,6 +1,6 @@
 #include "highlight/syntaxhighlighter.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 #include "highlight/qmlhighlighter.h"
 
 #include <QQuickTextDocument>

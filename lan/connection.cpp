@@ -1,8 +1,9 @@
 #include "lan/connection.h"
 
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/vapi.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/safefile.h"
+#include "lan/lancontext.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/threadconnection.h"
@@ -145,8 +146,7 @@ void Connection::readIntoBuffer()
         in >> peerPlayerName;
         if (owner)
             owner->setPeerName(peerPlayerName);
-        if (VAPI::instance)
-            emit VAPI::instance->playerConnectionStarted(peerPlayerName);
+        emit LanContext::instance()->playerConnectionStarted(peerPlayerName);
     } else if (word == kGFile) {
         QString requested;
         in >> requested;
@@ -372,38 +372,14 @@ void Connection::endLink()
 
 bool copyFile(const QString &source, const QString &destination)
 {
-    QFile in(source);
-    if (source.isEmpty() || !in.exists())
-        return false;
-    qCDebug(lcLan) << "copyFile"
-                   << "LLEGUE AQUI";
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
+    return SafeFile::copyFile(source, destination, SafeFile::Mode::NewFileMode);
 }
 
 bool installFile(const QString &source, const QString &destination)
 {
     if (source.isEmpty() || !QFileInfo::exists(source))
         return false;
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0) {
+    if (SafeFile::renameOver(source, destination)) {
         // Temporary files are private; a stored project file gets the usual mode.
         QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                                QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);

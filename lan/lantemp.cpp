@@ -1,7 +1,7 @@
 #include "lan/lantemp.h"
 
-#include "api/logging.h"
-#include "api/vapi.h"
+#include "base/logging.h"
+#include "lan/lancontext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,8 +21,9 @@ std::unique_ptr<QLockFile> ownLock;
 
 QString defaultBase()
 {
-    if (VAPI::instance)
-        return VAPI::instance->applicationFolder() + "/LanIncoming";
+    const QString programBase = LanContext::incomingBase();
+    if (!programBase.isEmpty())
+        return programBase;
     QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (data.isEmpty())
         data = QDir::tempPath();

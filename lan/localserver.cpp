@@ -1,7 +1,7 @@
 #include "lan/localserver.h"
 
-#include "api/logging.h"
-#include "api/vapi.h"
+#include "base/logging.h"
+#include "lan/lancontext.h"
 #include "lan/threadconnection.h"
 
 #include <QNetworkDatagram>
@@ -104,8 +104,7 @@ void LocalServer::removeConnection(ThreadConnection *connection)
     const QString peer = connection->peerName();
     connections.removeAt(at);
     connection->deleteLater();
-    if (VAPI::instance)
-        emit VAPI::instance->playerConnectionFinished(peer);
+    emit LanContext::instance()->playerConnectionFinished(peer);
     emit linkRemoved(peer);
 }
 

@@ -19,7 +19,7 @@ struct LanSetup
     QHostAddress listenAddress = QHostAddress::Any;
     quint16 discoveryPort = Lan::kDiscoveryPort; // where announcements are heard
     quint16 announcePort = Lan::kDiscoveryPort;  // where announcements are sent
-    QString workFolder;                          // empty: VAPI's work folder
+    QString workFolder;                          // empty: the program's work folder
     bool systemAddresses = true;                 // fill the address lists from the machine's IPv4 interfaces
 };
 

@@ -1,11 +1,11 @@
 #include "lan/localserverfunctions.h"
 
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/safefile.h"
-#include "api/vapi.h"
-#include "gcloud/dirmap.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/safefile.h"
+#include "base/dirmap.h"
 #include "lan/connection.h"
+#include "lan/lancontext.h"
 #include "lan/lantemp.h"
 #include "lan/localserver.h"
 #include "lan/threadconnection.h"
@@ -30,8 +30,7 @@ LocalServerFunctions::LocalServerFunctions(QObject *parent) : QObject(parent)
                              QCoreApplication::instance(), &LocalServerFunctions::shutdownServer);
     }
     activeServer = server;
-    if (VAPI::instance)
-        workFolder = VAPI::instance->getWorkDirectory();
+    workFolder = LanContext::workFolder();
 }
 
 LocalServerFunctions::LocalServerFunctions(LocalServer *given, const QString &folder, QObject *parent)

@@ -1,7 +1,7 @@
 #include "lan/threadconnection.h"
 
-#include "api/logging.h"
-#include "api/vapi.h"
+#include "base/logging.h"
+#include "lan/lancontext.h"
 #include "lan/connection.h"
 #include "lan/lanlimits.h"
 
@@ -82,8 +82,8 @@ void ThreadConnection::run()
         connection = &conn;
     }
     QString folder = workFolder;
-    if (folder.isEmpty() && VAPI::instance)
-        folder = VAPI::instance->getWorkDirectory();
+    if (folder.isEmpty())
+        folder = LanContext::workFolder();
     conn.setBaseDir(QDir(folder));
     conn.setOwner(this);
 

@@ -25,7 +25,7 @@ public:
     ThreadConnection(QString ownName, QHostAddress address, quint16 port, QObject *parent = nullptr);
     ~ThreadConnection() override;
 
-    // The folder peer paths are resolved against; empty: VAPI's work folder.
+    // The folder peer paths are resolved against; empty: the program's work folder.
     // Set before start().
     void setWorkFolder(const QString &folder) { workFolder = folder; }
 

@@ -1,7 +1,6 @@
 #include "video/transparentvideo.h"
 
-#include "api/logging.h"
-#include "api/vapi.h"
+#include "base/logging.h"
 
 #include <QPainter>
 #include <QUrl>
@@ -24,6 +23,14 @@ TransparentVideo::~TransparentVideo()
         surface.stop();
 }
 
+static TransparentVideo::PathResolver &pathResolver()
+{
+    static TransparentVideo::PathResolver resolver;
+    return resolver;
+}
+
+void TransparentVideo::setPathResolver(PathResolver resolver) { pathResolver() = std::move(resolver); }
+
 void TransparentVideo::setSource(const QString &source)
 {
     m_source = source;
@@ -33,12 +40,10 @@ void TransparentVideo::setSource(const QString &source)
         return;
     }
     QString path;
-    if (VAPI::instance)
-        path = VAPI::instance->resolvePath(source);
-    else if (source.startsWith(QLatin1String("file:")))
-        path = QUrl(source).toLocalFile();
-    else
-        path = source;
+    if (pathResolver())
+        path = pathResolver()(source);
+    if (path.isEmpty())
+        path = source.startsWith(QLatin1String("file:")) ? QUrl(source).toLocalFile() : source;
     qCDebug(lcVideo) << "source" << source << "->" << path;
     player.setMedia(QUrl::fromLocalFile(path));
 }

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMediaPlayer>
 #include <QQuickPaintedItem>
+#include <functional>
 
 // QML type TransparentVideo: plays a file through its own video surface and
 // paints the frames with their alpha, so what lies behind shows through.
@@ -33,6 +34,12 @@ public:
 
     void componentComplete() override;
     void paint(QPainter *painter) override;
+
+    // Turns a source text into a local path (the program resolves it against
+    // the current project). Unset, or an empty answer: a "file:" URL or the
+    // text itself.
+    using PathResolver = std::function<QString(const QString &)>;
+    static void setPathResolver(PathResolver resolver);
 
     QString source() const { return m_source; }
     void setSource(const QString &source);

@@ -1,6 +1,6 @@
 #include "video/transparentvideosurface.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 
 #include <QMutexLocker>
 #include <QVideoSurfaceFormat>

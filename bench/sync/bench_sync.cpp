@@ -4,8 +4,8 @@
 //
 // Default: 1,000 files of 4 KB and one file of 256 MB.
 // --quick: 100 files and 16 MB.  --files N --size-kb K --large-mb M override.
-#include "api/config.h"
-#include "gcloud/dirmap.h"
+#include "base/config.h"
+#include "base/dirmap.h"
 #include "gcloud/gcloud.h"
 #include "gcloud/serviceaccount.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cloud stand-in for the storage tests, and small file helpers.
 
-#include "api/config.h"
+#include "base/config.h"
 #include "api/platform.h"
 #include "tests/harness/cloudsim.h"
 

@@ -1,4 +1,4 @@
-#include "gcloud/dirmap.h"
+#include "base/dirmap.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +53,9 @@ private slots:
         QTest::newRow("utf-8 byte-order mark")
             << QByteArray("\xef\xbb\xbfmain.qml 1\n") << QStringList{"main.qml"} << QList<int>{1};
         QTest::newRow("empty name line") << QByteArray(" 0\n") << QStringList{""} << QList<int>{0};
+        QTest::newRow("names that leave the project are dropped")
+            << QByteArray("../up 1\n/abs 2\nC:/x 3\na\\b 4\nok/../../x 5\nimages/a.png 6\nta\tb 7\n")
+            << QStringList{"images/a.png"} << QList<int>{6};
         QTest::newRow("empty lines skipped")
             << QByteArray("\n\r\na 1\n\n") << QStringList{"a"} << QList<int>{1};
         QTest::newRow("too large for int")

@@ -2,7 +2,7 @@
 // folder synchronisation and its behaviour under transfer faults.
 #include "cloudenv.h"
 
-#include "api/config.h"
+#include "base/config.h"
 #include "gcloud/gcloud.h"
 #include "gcloud/webfile.h"
 

@@ -1,4 +1,4 @@
-#include "api/config.h"
+#include "base/config.h"
 #include "gcloud/serviceaccount.h"
 #include "minihttp.h"
 #include "tests/harness/cloudsim.h"
@@ -186,7 +186,7 @@ private slots:
 
     void keyThatDoesNotImport()
     {
-        QLoggingCategory::setFilterRules("velmo.cloud.debug=true");
+        QLoggingCategory::setFilterRules("velmo.gcloud.debug=true");
         qint64 clock = 1800000000;
         auto t = makeToken(QByteArray("not a DER key at all"), &clock);
         QTest::ignoreMessage(QtDebugMsg, "Error in rsa_import");

@@ -320,12 +320,14 @@ private slots:
         // Player B has its own work folder and thread; it is on revision 1.
         const QString workB = QDir::cleanPath(api.getWorkDirectory() + "/../WorkB");
         QDir(workB).removeRecursively();
-        SharedFolderThread playerB;
+        SharedFolderThread::Services servicesB;
+        servicesB.isConnected = [&api] { return api.isConnectedToNetwork(); };
+        SharedFolderThread playerB(servicesB);
         playerB.setFolders(QString(), workB);
         QStringList events;
-        connect(&api, &VAPI::startUpdating, this, [&] { events << "startUpdating"; });
-        connect(&api, &VAPI::projectUpdated, this, [&](QString r) { events << "projectUpdated " + r; });
-        connect(&api, &VAPI::reloadPlayer, this, [&] { events << "reloadPlayer"; });
+        connect(&playerB, &SharedFolderThread::startUpdating, this, [&] { events << "startUpdating"; });
+        connect(&playerB, &SharedFolderThread::projectUpdated, this, [&](QString r) { events << "projectUpdated " + r; });
+        connect(&playerB, &SharedFolderThread::reloadPlayer, this, [&] { events << "reloadPlayer"; });
         playerB.startShareDown("lobby", "1");
         QTRY_VERIFY_WITH_TIMEOUT(playerB.isFinished(), 20000);
         QTRY_COMPARE(events.size(), 3);

@@ -141,7 +141,7 @@ private slots:
         Webfile::setTimingForTesting(period, deadline);
         if (fault == "hang") {
             sim->addFault(cloudsim::Fault::hangs("download"));
-            QLoggingCategory::setFilterRules("velmo.cloud.debug=true");
+            QLoggingCategory::setFilterRules("velmo.gcloud.debug=true");
             QTest::ignoreMessage(QtDebugMsg, "Upload Time Out!!");
             QTest::ignoreMessage(QtDebugMsg, "timeout");
         } else if (fault == "delay") {
@@ -220,7 +220,7 @@ private slots:
     {
         static QStringList messages;
         messages.clear();
-        QLoggingCategory::setFilterRules("velmo.cloud.debug=true");
+        QLoggingCategory::setFilterRules("velmo.gcloud.debug=true");
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
         {

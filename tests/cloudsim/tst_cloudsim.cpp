@@ -2,7 +2,7 @@
 // and refuses, the shapes it answers with, event streams and injected faults.
 #include "tests/harness/cloudsim.h"
 
-#include "api/config.h"
+#include "base/config.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "tests/harness/cloudsim.h"
 
-#include "api/config.h"
+#include "base/config.h"
 
 #include <QCoreApplication>
 #include <QDir>

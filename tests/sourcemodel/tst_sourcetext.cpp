@@ -1,6 +1,7 @@
 // Page text methods: reading a page, ranges, searches, prototypes and the
 // editor canvas file.
 #include "api/vapi.h"
+#include "app/startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,8 @@ class TstSourceText : public QObject
     }
 
 private slots:
+    // The canvas file is copied from the program's resources.
+    void initTestCase() { Startup::initResources(); }
     void init()
     {
         vapi.reset(new VAPI(nullptr));
@@ -242,13 +245,20 @@ private slots:
         QFile::remove(target);
         vapi->createEditorFile();
         QFile resource(QStringLiteral(":/Velmo/Brontelle/Editor.qml"));
-        if (!resource.open(QIODevice::ReadOnly)) {
-            QVERIFY(!QFile::exists(target));
-            return;
-        }
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        const QByteArray canvas = resource.readAll();
+        QVERIFY(canvas.contains("import Velmo.Editor 1.0"));
         QFile copy(target);
         QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), resource.readAll());
+        QCOMPARE(copy.readAll(), canvas);
+        copy.close();
+        // A second call replaces an older copy.
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copy.write("stale");
+        copy.close();
+        vapi->createEditorFile();
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), canvas);
     }
 };
 

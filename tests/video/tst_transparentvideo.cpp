@@ -1,4 +1,4 @@
-#include "api/logging.h"
+#include "base/logging.h"
 #include "api/vapi.h"
 #include "app/startup.h"
 #include "video/transparentvideo.h"

@@ -225,8 +225,9 @@ bool HttpConnection::parse()
                 respond(tooLarge);
                 return false;
             }
+            // The announced length is the client's word: grow with what arrives.
             if (bodyRemaining > 0)
-                current.body.reserve(int(bodyRemaining));
+                current.body.reserve(int(qMin<qint64>(bodyRemaining, 1 << 20)));
         }
         return true;
     }

@@ -337,7 +337,8 @@ function setAtPath(root, path, value, merge) {
 }
 
 function feedStream(state, piece, onValue) {
-    state.buffer += String(piece).split("\r\n").join("\n")
+    // A line end may be cut between its "\r" and its "\n": join first.
+    state.buffer = (state.buffer + String(piece)).split("\r\n").join("\n")
     var end
     while ((end = state.buffer.indexOf("\n\n")) >= 0) {
         var block = state.buffer.substring(0, end)

@@ -80,6 +80,9 @@ TestCase {
                                                   'event: put\ndata: {"path":"/c/d","data":5}\n\n'],
               values: ['{"a":1}', '{"a":1,"c":{"d":5}}'] },
             { tag: "crlf framing", pieces: ['event: put\r\ndata: {"path":"/","data":7}\r\n\r\n'], values: ['7'] },
+            { tag: "crlf framing split at every byte",
+              pieces: ('event: put\r\ndata: {"path":"/","data":7}\r\n\r\n' +
+                       'event: put\r\ndata: {"path":"/","data":8}\r\n\r\n').split(""), values: ['7', '8'] },
             { tag: "cancel ignored", pieces: ['event: cancel\ndata: "permission denied"\n\n'], values: [] },
             { tag: "bad json ignored", pieces: ['event: put\ndata: {"path":\n\n'], values: [] },
             { tag: "incomplete waits", pieces: ['event: put\ndata: {"path":"/","data":1}\n'], values: [] },

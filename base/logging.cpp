@@ -1,11 +1,11 @@
-#include "api/logging.h"
+#include "base/logging.h"
 
-Q_LOGGING_CATEGORY(lcShell, "velmo.shell", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcBase, "velmo.base", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcApi, "velmo.api", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcFiles, "velmo.files", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcApp, "velmo.app", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSource, "velmo.sourcemodel", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcHighlight, "velmo.highlight", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcCloud, "velmo.cloud", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCloud, "velmo.gcloud", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLan, "velmo.lan", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcVideo, "velmo.video", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcPages, "velmo.pages", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcTables, "velmo.tables", QtInfoMsg)

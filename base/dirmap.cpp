@@ -1,8 +1,8 @@
-#include "gcloud/dirmap.h"
+#include "base/dirmap.h"
 
-#include "api/logging.h"
-#include "api/pathguard.h"
-#include "api/safefile.h"
+#include "base/logging.h"
+#include "base/pathguard.h"
+#include "base/safefile.h"
 
 #include <QFile>
 #include <QSet>
@@ -19,7 +19,15 @@ static QStringList parseDirmapText(const QString &text, QList<int> &revisions)
         if (line.size() < 2)
             continue;
         // Names may hold blanks: the revision is whatever follows the last one.
-        names << line.section(' ', 0, -2);
+        const QString name = line.section(' ', 0, -2);
+        // Maps come from peers and the cloud: no caller may see a name that
+        // would reach outside the project. An empty name (a blank line of a
+        // written list) names nothing and stays.
+        if (!name.isEmpty() && !PathGuard::isSafeRelative(name)) {
+            qCWarning(lcBase) << "dirmap entry refused:" << name;
+            continue;
+        }
+        names << name;
         revisions << line.section(' ', -1).toInt();
     }
     return names;
@@ -92,7 +100,7 @@ bool updateFromList(const QString &projectDir, const QString &listf)
         if (target.isEmpty() || target == mapPath(projectDir))
             continue;
         if (QFile::exists(target) && !QFile::remove(target))
-            qCWarning(lcCloud).noquote() << "could not delete" << name << "from the project";
+            qCWarning(lcBase).noquote() << "could not delete" << name << "from the project";
     }
     return true;
 }

@@ -1,6 +1,6 @@
-#include "api/pathguard.h"
+#include "base/pathguard.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,13 +44,13 @@ bool isPlainName(const QString &name)
 QString resolveInside(const QString &root, const QString &relative, const char *what)
 {
     if (!isSafeRelative(relative)) {
-        qCWarning(lcFiles).noquote() << "refused unsafe" << what << relative;
+        qCWarning(lcBase).noquote() << "refused unsafe" << what << relative;
         return QString();
     }
     const QString rootAbs = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
     const QString target = QDir::cleanPath(rootAbs + '/' + relative);
     if (target != rootAbs && !target.startsWith(rootAbs + '/')) {
-        qCWarning(lcFiles).noquote() << "refused" << what << "outside its folder:" << relative;
+        qCWarning(lcBase).noquote() << "refused" << what << "outside its folder:" << relative;
         return QString();
     }
     // No existing component below root may be a link that leads out of it.
@@ -66,7 +66,7 @@ QString resolveInside(const QString &root, const QString &relative, const char *
             if (fi.isSymLink()) {
                 const QString canon = fi.canonicalFilePath();
                 if (canon.isEmpty() || (canon != rootCanon && !canon.startsWith(rootCanon + '/'))) {
-                    qCWarning(lcFiles).noquote()
+                    qCWarning(lcBase).noquote()
                         << "refused" << what << "through a link out of its folder:" << relative;
                     return QString();
                 }

@@ -1,6 +1,6 @@
-#include "api/config.h"
+#include "base/config.h"
 
-#include "api/logging.h"
+#include "base/logging.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -32,7 +32,7 @@ void VelmoConfig::reload()
     overrides.clear();
     reportedServices.clear();
     if (!QFileInfo::exists(path))
-        qCInfo(lcApi).noquote() << "no configuration file at" << path << "- cloud services are off";
+        qCInfo(lcBase).noquote() << "no configuration file at" << path << "- cloud services are off";
 }
 
 QString VelmoConfig::value(const QString &key, const QString &fallback) const
@@ -57,7 +57,7 @@ bool VelmoConfig::serviceConfigured(const QString &service, const QStringList &k
     QMutexLocker lock(&configMutex);
     if (!reportedServices.contains(service)) {
         reportedServices << service;
-        qCWarning(lcApi).noquote() << service << "is off: missing configuration" << missing.join(", ");
+        qCWarning(lcBase).noquote() << service << "is off: missing configuration" << missing.join(", ");
     }
     return false;
 }

@@ -1,0 +1,170 @@
+// Editing a page through the editor script library (updateProperty and what
+// the editor does after it: a history state and a re-read of the edited
+// object) against one parseAndGetMap of the same page, which is what an edit
+// would cost if it re-parsed. Target: one edit below 0.2 of a re-parse, and
+// the ratio not growing with the page.
+//
+// Usage: bench_editor [objects...]   (default 1000 5000)
+#include "api/vapi.h"
+#include "app/startup.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const int Edits = 100;
+const double Target = 0.2;
+
+// Blocks of ten objects: a holder with three rows, each with two texts; rows
+// are written on one line with ";" between bindings, texts carry a font block.
+QString page(int objects)
+{
+    QString inner;
+    int n = 0;
+    while (n < objects - 1) {
+        QString rows;
+        for (int r = 0; r < 3; ++r) {
+            QString texts;
+            for (int t = 0; t < 2; ++t) {
+                texts += QStringLiteral("            Text {\n                x: %1\n                y: %2\n"
+                                        "                text: \"t%3\"\n                font { pixelSize: 12 }\n"
+                                        "            }\n")
+                             .arg(n % 97)
+                             .arg(n % 89)
+                             .arg(n);
+                ++n; // a grouped block is not numbered
+            }
+            rows += QStringLiteral("        Rectangle { x: %1; y: %2; width: 100; height: 40; color: \"#ff8000\"\n%3        }\n")
+                        .arg(n % 97)
+                        .arg(n % 89)
+                        .arg(texts);
+            ++n;
+        }
+        inner += QStringLiteral("    Item {\n        opacity: 0.5\n        objectName: \"o%1\"\n%2    }\n").arg(n).arg(rows);
+        ++n;
+    }
+    return QStringLiteral("import QtQuick 2.15\nItem {\n    width: 1920\n    height: 1080\n") + inner +
+           QStringLiteral("}\n");
+}
+
+const char *const driver = R"(
+import QtQuick 2.15
+import Velmo.Editor 1.0
+QtObject {
+    function setup(text) {
+        Ejs.JVAPI = VAPI
+        VAPI.setSourceCode(text)
+        Ejs.map = VAPI.parseAndGetMap(text)
+        return Ejs.map.length
+    }
+    function reparse() {
+        return VAPI.parseAndGetMap(VAPI.editedSourceCode()).length
+    }
+    // Edits spread over the page: positions on one-line rows, grouped keys
+    // in font blocks, a new key, values on holders.
+    function edits(count) {
+        var n = Ejs.map.length - 1
+        for (var i = 0; i < count; i++) {
+            Ejs.element = (i * 7919) % n
+            var e = Ejs.map[Ejs.element]
+            if (e.typename === "Text")
+                Ejs.updateProperty("font.pixelSize", 10 + i % 7)
+            else if (e.typename === "Rectangle")
+                Ejs.updateProperty(i % 2 ? "x" : "z", i)
+            else
+                Ejs.updateProperty("opacity", (i % 10) / 10)
+            VAPI.saveEditingState()
+            VAPI.sourceCode(Ejs.map[Ejs.element].pfirst, Ejs.map[Ejs.element].plast)
+        }
+        return VAPI.parseAndGetMap(VAPI.editedSourceCode()).length
+    }
+}
+)";
+
+double cpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+int call(QObject *o, const char *name, const QVariant &arg = QVariant())
+{
+    QVariant ret;
+    if (arg.isValid())
+        QMetaObject::invokeMethod(o, name, Q_RETURN_ARG(QVariant, ret), Q_ARG(QVariant, arg));
+    else
+        QMetaObject::invokeMethod(o, name, Q_RETURN_ARG(QVariant, ret));
+    return ret.toInt();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Settings, work folder and autosaves go to a folder of the run's own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Startup::initResources();
+    Startup::setIdentity();
+    Startup::registerTypes();
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {1000, 5000};
+
+    QQmlEngine engine;
+    VAPI vapi(nullptr, nullptr);
+    Startup::publishAll(&engine, &vapi);
+    QQmlComponent component(&engine);
+    component.setData(driver, QUrl(QStringLiteral("qrc:/bench_editor.qml")));
+    std::unique_ptr<QObject> js(component.create());
+    if (!js) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+
+    std::printf("%8s %10s %12s %12s %10s %8s\n", "objects", "text kB", "reparse ms", "edit ms", "ratio", "target");
+    bool met = true;
+    for (int objects : sizes) {
+        const QString text = page(objects);
+        double parse = 1e300, edit = 1e300;
+        int mapped = 0, after = 0;
+        for (int run = 0; run < 5; ++run) {
+            mapped = call(js.get(), "setup", text);
+            double t0 = cpuMs();
+            call(js.get(), "reparse");
+            parse = qMin(parse, cpuMs() - t0);
+            t0 = cpuMs();
+            after = call(js.get(), "edits", Edits);
+            // The closing check parse is not part of the edits.
+            const double withCheck = cpuMs() - t0;
+            t0 = cpuMs();
+            call(js.get(), "reparse");
+            const double check = cpuMs() - t0;
+            edit = qMin(edit, (withCheck - check) / Edits);
+        }
+        if (after != mapped) {
+            std::fprintf(stderr, "the edited page of %d objects no longer maps (%d of %d)\n", objects, after, mapped);
+            return 1;
+        }
+        const double ratio = edit / parse;
+        met = met && ratio < Target;
+        std::printf("%8d %10lld %12.2f %12.3f %10.4f %8s\n", mapped, qint64(text.size()) * 2 / 1024, parse, edit,
+                    ratio, "< 0.2");
+    }
+    std::printf("per edit: updateProperty, saveEditingState, re-read of the object; %s\n",
+                met ? "target met" : "TARGET MISSED");
+    return 0;
+}
