@@ -1,0 +1,163 @@
+import QtQuick 2.15
+import QtTest 1.2
+import Velmo.Editor 1.0
+
+// Editor pages of the menu boards over the real editor script and VAPI:
+// what Apply writes must build and read back as what the page showed.
+Item {
+    id: holder
+    width: 1000
+    height: 800
+
+    TestCase {
+        id: tc
+        name: "BoardEditors"
+        when: windowShown
+
+        property var scene: null
+        property int projectNo: 0
+
+        readonly property string header: "import QtQuick 2.15\nimport Velmo.Components 1.0\n"
+
+        function init() {
+            var name = "Edit" + (++projectNo)
+            verify(VAPI.createProject(name))
+            VAPI.setBaseFolder(name)
+            Ejs.JVAPI = VAPI
+            Ejs.dirmap = {}
+        }
+        function cleanup() {
+            if (scene)
+                scene.destroy()
+            scene = null
+        }
+
+        // Loads the page text, builds it and selects the object of type typeName.
+        function load(body, typeName) {
+            var text = header + body
+            VAPI.setSourceCode(text)
+            Ejs.map = VAPI.parseAndGetMap(text)
+            scene = Qt.createQmlObject(text, holder, "scene")
+            verify(scene)
+            for (var i = 0; i < Ejs.map.length; i++) {
+                if (Ejs.map[i].typename === typeName) {
+                    Ejs.element = i
+                    Ejs.elementObj = scene.children[0]
+                    return Ejs.elementObj
+                }
+            }
+            fail("no " + typeName)
+        }
+        function openEditor(item, rad) {
+            var page = item.editor.createObject(holder, { radEditor: rad })
+            verify(page, item.editor.errorString())
+            page.init()
+            return page
+        }
+        // The edited text, built again: its first child.
+        function rebuilt() {
+            var built = Qt.createQmlObject(VAPI.editedSourceCode(), holder, "rebuilt")
+            verify(built, "edited text does not build")
+            return built
+        }
+
+        function test_dishWithApostropheSurvives_data() {
+            return [
+                { tag: "touch", rad: false },
+                { tag: "desktop", rad: true },
+            ]
+        }
+        function test_dishWithApostropheSurvives(row) {
+            var m = load("Item {\n    CartaMenu {\n        title: 'Today\\'s menu'\n        model: [{details: 'It\\'s \"fresh\"', name: \"Chef's salad\", price: '9.99'}, {details: '', name: 'Soup', price: '4'}]\n    }\n}\n", "CartaMenu")
+            var page = openEditor(m, row.rad)
+            compare(page.rows.count, 2)
+            compare(page.rows.get(0).name, "Chef's salad")
+            compare(page.rows.get(0).details, "It's \"fresh\"")
+            compare(page.titleText, "Today's menu")
+            row.rad ? page.saveRad() : page.save()
+            verify(Ejs.propertyEdited)
+            var again = rebuilt()
+            var menu = again.children[0]
+            compare(menu.model[0].name, "Chef's salad")
+            compare(menu.model[0].details, "It's \"fresh\"")
+            compare(menu.model[1].name, "Soup")
+            compare(menu.title, "Today's menu")
+            if (row.rad)
+                compare(m.model[0].name, "Chef's salad")
+            again.destroy()
+            page.destroy()
+        }
+
+        function test_cartaFontsAndColoursWritten() {
+            var m = load("Item {\n    CartaMenu {\n        model: [{details: '', name: 'A', price: '1'}]\n        priceColor: '#d08842'\n    }\n}\n", "CartaMenu")
+            var page = openEditor(m, false)
+            page.selectTarget("price", "Price")
+            var c = page.colors
+            c.price = "#112233"
+            page.colors = c
+            page.save()
+            var again = rebuilt()
+            compare(String(again.children[0].priceColor), "#112233")
+            compare(again.children[0].priceFont.pixelSize, 40)
+            again.destroy()
+            page.destroy()
+        }
+
+        // Pictures on Apply: copied into "images" with revision 0; a module
+        // picture stays as it is.
+        function test_carouselPicturesCopied() {
+            var outside = VAPI.getWorkDirectory() + "/../dish.png"
+            verify(VAPI.writeToFile("not really a picture", outside))
+            var c = load("Item {\n    Carousel {\n        model: [{img: 'icons/noImage.png', name: 'Pie', price: '3'}]\n    }\n}\n", "Carousel")
+            var page = openEditor(c, false)
+            page.rows.append({ img: "file://" + outside, name: "Dish's name", price: "$9" })
+            page.save()
+            var again = rebuilt()
+            var model = again.children[0].model
+            compare(model[0].img, "icons/noImage.png")
+            compare(model[1].img, "images/dish.png")
+            compare(model[1].name, "Dish's name")
+            compare(Ejs.dirmap["images/dish.png"], 0)
+            verify(VAPI.fileExist("images/dish.png"))
+            compare(Ejs.dirmap["icons/noImage.png"], undefined)
+            again.destroy()
+            page.destroy()
+        }
+
+        function test_gridEditorWritesModel() {
+            var g = load("Item {\n    GridOrganizer {\n        model: [{img: 'icons/noImage.png', name: '900', price: '14.00'}]\n    }\n}\n", "GridOrganizer")
+            var page = openEditor(g, true)
+            page.rows.setProperty(0, "price", "15's")
+            page.saveRad()
+            compare(g.model[0].price, "15's")
+            var again = rebuilt()
+            compare(again.children[0].model[0].price, "15's")
+            again.destroy()
+            page.destroy()
+        }
+
+        // Without a new picture only the texts are written; the file map stays.
+        function test_cardEditorTextsOnly_data() {
+            return [
+                { tag: "MenuItem1", type: "MenuItem1", body: "name: 'Pasta'\n        about: 'x'", set: { nameField: "Mom's \"pasta\"" }, key: "name" },
+                { tag: "MenuItem3", type: "MenuItem3", body: "name: 'DINNER'\n        number: '10'", set: { numberField: "7\\8" }, key: "number" },
+                { tag: "MenuItem4", type: "MenuItem4", body: "name: 'NAME'", set: { nameField: "Line\nbreak" }, key: "name" },
+            ]
+        }
+        function test_cardEditorTextsOnly(row) {
+            var card = load("Item {\n    " + row.type + " {\n        image: \"qrc:///Velmo/Components/icons/noImage.png\"\n        " + row.body + "\n    }\n}\n", row.type)
+            Ejs.dirmap = { "main.qml": 3 }
+            var page = openEditor(card, false)
+            var field = findChild(page, Object.keys(row.set)[0])
+            verify(field)
+            field.text = row.set[Object.keys(row.set)[0]]
+            page.save()
+            compare(JSON.stringify(Ejs.dirmap), JSON.stringify({ "main.qml": 3 }))
+            var again = rebuilt()
+            compare(again.children[0][row.key], row.set[Object.keys(row.set)[0]])
+            compare(String(again.children[0].image), "qrc:///Velmo/Components/icons/noImage.png")
+            again.destroy()
+            page.destroy()
+        }
+    }
+}
