@@ -159,5 +159,36 @@ Item {
             again.destroy()
             page.destroy()
         }
+
+        // Unticked rows stay in the full list only; module pictures stay as they are.
+        function test_menuSlideshowEditor_data() {
+            return [
+                { tag: "touch", rad: false },
+                { tag: "desktop", rad: true },
+            ]
+        }
+        function test_menuSlideshowEditor(row) {
+            var m = load("Item {\n    MenuSlideshow {\n        title: \"Menu\"\n        model0: [{img: \"qrc:///Velmo/Components/icons/noImage.png\", details: \"Chef's\", name: \"Pie\", price: \"3\", visible: true, color: \"black\"}, {img: \"icons/noImage.png\", details: \"\", name: \"Hidden\", price: \"1\", visible: true, color: \"black\"}]\n        model: []\n    }\n}\n", "MenuSlideshow")
+            var page = openEditor(m, row.rad)
+            compare(page.rows.count, 2)
+            compare(page.rows.get(0).details, "Chef's")
+            page.rows.setProperty(1, "shown", false)
+            row.rad ? page.saveRad() : page.save()
+            var again = rebuilt()
+            var built = again.children[0]
+            compare(built.model0.length, 2)
+            compare(built.model0[1].visible, false)
+            compare(built.model.length, 1)
+            compare(built.model[0].details, "Chef's")
+            compare(built.model[0].img, "qrc:///Velmo/Components/icons/noImage.png")
+            compare(built.model0[1].img, "icons/noImage.png")
+            compare(Object.keys(Ejs.dirmap).length, 0)
+            if (row.rad) {
+                compare(m.slideshow.slides.length, 1)
+                compare(m.menu.count, 1)
+            }
+            again.destroy()
+            page.destroy()
+        }
     }
 }

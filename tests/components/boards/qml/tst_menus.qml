@@ -18,6 +18,7 @@ TestCase {
     Component { id: card1Comp; MenuItem1 {} }
     Component { id: card3Comp; MenuItem3 {} }
     Component { id: card4Comp; MenuItem4 {} }
+    Component { id: menuShowComp; MenuSlideshow {} }
 
     function test_cartaRows_data() {
         return [
@@ -204,5 +205,39 @@ TestCase {
     function test_listTextRefusesCode() {
         compare(Boards.parseListText("[{name: Qt.quit()}]"), null)
         compare(Boards.parseListText("[1] + 1"), null)
+    }
+
+    function test_menuSlideshowGeometry_data() {
+        // Component 500 x 720, slideshow 300 high, inner menu 500 high.
+        return [
+            { tag: "mode 1: menu above", mode: 1, menu: [0, 0, 500, 500], show: [0, 420, 500, 300] },
+            { tag: "mode 2: menu on the left", mode: 2, menu: [0, 0, 250, 720], show: [250, 0, 250, 720] },
+            { tag: "mode 3: menu below", mode: 3, menu: [0, 220, 500, 500], show: [0, 0, 500, 300] },
+            { tag: "mode 4: menu on the right", mode: 4, menu: [250, 0, 250, 720], show: [0, 0, 250, 720] },
+        ]
+    }
+    function test_menuSlideshowGeometry(row) {
+        var m = createTemporaryObject(menuShowComp, tc, { mode: row.mode })
+        var a = [m.menu.x, m.menu.y, m.menu.width, m.menu.height]
+        var b = [m.slideshow.x, m.slideshow.y, m.slideshow.width, m.slideshow.height]
+        compare(a, row.menu)
+        compare(b, row.show)
+    }
+
+    function test_menuSlideshowRowsAndSlides() {
+        var m = createTemporaryObject(menuShowComp, tc, { model: [
+            { img: "icons/noImage.png", name: "Soup", price: "4", details: "Hot", color: "red" },
+            { img: "icons/noImage.png", name: "", price: "", details: "Just a picture", color: "white" },
+            { img: "icons/noImage.png", name: "", price: "2", details: "", color: "white" }] })
+        // The picture-only entry has a slide but no menu row.
+        compare(m.slideshow.slides.length, 3)
+        compare(m.menu.count, 2)
+        compare(m.getMyModel().map(function (e) { return e.price }), ["4", "2"])
+        // The inner slideshow starts at once, without the start delay.
+        verify(m.slideshow.mainTimer.running)
+        tryCompare(m.slideshow.slides[0], "visible", true, 1000)
+        compare(m.slideshow.slides[0].captionItem.text, "Hot")
+        compare(m.slideshow.slides[0].captionItem.textFormat, Text.PlainText)
+        verify(m.slideshow.slides[0].duration >= 7000 && m.slideshow.slides[0].duration <= 7999)
     }
 }
