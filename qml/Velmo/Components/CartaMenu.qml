@@ -28,15 +28,22 @@ ListView {
     property bool titleVisible: true
     property bool showDetails: true
     property real hSpacing: 30
-    property font nameFont: Qt.font({ pixelSize: 35, family: typeof atkinsRegular !== "undefined" ? atkinsRegular.name : "Cabin" })
+    // Fonts live on hidden texts, so that a project's "nameFont.pixelSize: 40"
+    // changes only the size and keeps the family.
+    property alias nameFont: nameFontHolder.font
     property color nameColor: "dimgray"
-    property font priceFont: Qt.font({ pixelSize: 40, family: typeof lobster !== "undefined" ? lobster.name : "Lobster Two" })
+    property alias priceFont: priceFontHolder.font
     property color priceColor: "#d08842"
-    property font detailsFont: Qt.font({ pixelSize: 30, family: typeof arialMTRegular !== "undefined" ? arialMTRegular.name : "Liberation Sans" })
+    property alias detailsFont: detailsFontHolder.font
     property color detailsColor: "#9f9486"
-    property font titleFont: Qt.font({ pixelSize: 79, family: typeof ostrich !== "undefined" ? ostrich.name : "Bebas Neue" })
+    property alias titleFont: titleFontHolder.font
     property color titleColor: "#ffffff"
     property color bTitleColor: Qt.rgba(121 / 255, 135 / 255, 58 / 255, 1)
+
+    Text { id: nameFontHolder; visible: false; font.pixelSize: 35; font.family: typeof atkinsRegular !== "undefined" && atkinsRegular.name !== "" ? atkinsRegular.name : "Cabin" }
+    Text { id: priceFontHolder; visible: false; font.pixelSize: 40; font.family: typeof lobster !== "undefined" && lobster.name !== "" ? lobster.name : "Lobster Two" }
+    Text { id: detailsFontHolder; visible: false; font.pixelSize: 30; font.family: typeof arialMTRegular !== "undefined" && arialMTRegular.name !== "" ? arialMTRegular.name : "Liberation Sans" }
+    Text { id: titleFontHolder; visible: false; font.pixelSize: 79; font.family: typeof ostrich !== "undefined" && ostrich.name !== "" ? ostrich.name : "Bebas Neue" }
 
     header: Item {
         width: root.width
