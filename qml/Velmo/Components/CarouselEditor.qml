@@ -30,7 +30,7 @@ Item {
         for (var i = 0; i < rowModel.count; ++i) {
             var r = rowModel.get(i)
             var img = r.img
-            if (img !== "") {
+            if (img !== "" && !Boards.isModulePicture(VAPI, img)) {
                 var s = VAPI.copyFileToDir(img, "images")
                 if (s !== "") {
                     Ejs.removeFileFromDirmap(s)

@@ -28,6 +28,7 @@ Rectangle {
     property alias slideshow: slideshow
     property alias titleText: title.text
     property int feedTimeoutMs: Boards.kFeedTimeoutMs
+    property int maxPictureBytes: Boards.kMaxPictureBytes
     readonly property int refreshMs: 900000
     readonly property bool busy: _run !== null
     // Downloaded pictures live in a folder of their own per tag set.
@@ -163,8 +164,8 @@ Rectangle {
             if (xhr.readyState !== XMLHttpRequest.DONE || !run.alive)
                 return
             var len = Number(xhr.getResponseHeader("Content-Length"))
-            if (xhr.status === 200 && !isNaN(len) && len > Boards.kMaxPictureBytes) {
-                console.warn(log, "photo feed picture refused: larger than " + Boards.kMaxPictureBytes + " bytes")
+            if (xhr.status === 200 && !isNaN(len) && len > maxPictureBytes) {
+                console.warn(log, "photo feed picture refused: larger than " + maxPictureBytes + " bytes")
                 end(false)
             } else {
                 end(true)

@@ -41,7 +41,7 @@ Item {
         anchors.right: parent.right
         anchors.margins: 8 * dp
         spacing: 8 * dp
-        BGUI.Label { id: label; text: "tags:"; size: page.size; fontPixelSize: 12 * dp }
+        BGUI.Label { id: label; text: "tags:"; size: page.size }
         BGUI.Input { id: field; objectName: "field"; size: page.size; width: parent.width - label.width - 8 * dp }
     }
     BGUI.Button {

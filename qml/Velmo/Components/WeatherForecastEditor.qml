@@ -91,28 +91,29 @@ Item {
             spacing: 10 * dp
             Row {
                 spacing: 8 * dp
-                BGUI.Label { text: "Lat:"; size: page.size; fontPixelSize: 14 * dp; width: 60 * dp }
+                BGUI.Label { text: "Lat:"; size: page.size; width: 60 * dp }
                 BGUI.Input { id: latField; objectName: "latField"; size: page.size; width: 200 * dp }
             }
             Row {
                 spacing: 8 * dp
-                BGUI.Label { text: "Lon:"; size: page.size; fontPixelSize: 14 * dp; width: 60 * dp }
+                BGUI.Label { text: "Lon:"; size: page.size; width: 60 * dp }
                 BGUI.Input { id: lonField; objectName: "lonField"; size: page.size; width: 200 * dp }
             }
             Row {
                 spacing: 8 * dp
-                BGUI.Label { text: "Days:"; size: page.size; fontPixelSize: 14 * dp; width: 60 * dp }
+                BGUI.Label { text: "Days:"; size: page.size; width: 60 * dp }
                 BGUI.Input { id: daysField; objectName: "daysField"; size: page.size; width: 120 * dp }
             }
             Text { text: "or"; font.pixelSize: 14 * dp; color: "gray" }
             Row {
                 spacing: 8 * dp
-                BGUI.Label { text: "ZIP"; size: page.size; fontPixelSize: 14 * dp; width: 60 * dp }
+                BGUI.Label { text: "ZIP"; size: page.size; width: 60 * dp }
                 BGUI.Input { id: zipField; objectName: "zipField"; size: page.size; width: 120 * dp }
                 BGUI.Button { text: "Get"; option: "info"; size: page.size; onClicked: page.lookUp() }
             }
             Text {
                 id: addressLine
+                objectName: "addressLine"
                 width: parent.width
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText

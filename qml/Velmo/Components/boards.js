@@ -337,3 +337,12 @@ function stringText(s) {
     return JSON.stringify(String(s === undefined || s === null ? "" : s))
         .replace(/\u2028/g, "\\u2028").replace(/\u2029/g, "\\u2029")
 }
+
+// Pictures of the module itself stay where they are on Apply.
+function isModulePicture(vapi, img) {
+    var s = String(img)
+    if (/^qrc:/.test(s) || /^:\//.test(s))
+        return true
+    var resolved = vapi.resolveUrl(s)
+    return /^file::\//.test(resolved) || /^qrc:/.test(resolved)
+}

@@ -99,6 +99,13 @@ TestCase {
     function test_microblogPosts() {
         var t = createTemporaryObject(twitterComp, tc, { phrase: "#nike", limit: 5 })
         tryCompare(t.posts, "count", 2, 5000)
+        // The token goes in the header only; no property of the item holds it.
+        var token = VAPI.configValue("microblog/demoToken")
+        verify(token.length === 101)
+        compare(CloudSim.requests("microblog")[0].headers.filter(function (h) {
+            return h[0] === "Authorization" }).map(function (h) { return h[1] }), ["Bearer " + token])
+        for (var k in t)
+            verify(String(t[k]).indexOf(token) < 0, k)
         compare(t.posts.get(0).statusText, "New running shoes #nike are in the shop")
         compare(t.posts.get(0).name, "Shop Floor")
         var seen = CloudSim.requests("microblog")
@@ -143,5 +150,38 @@ TestCase {
         CloudSim.clearFaults()
         verify(t.reload("", "#nike"))
         tryCompare(t.posts, "count", 2, 5000)
+    }
+
+    Component { id: weatherEditorComp; WeatherEditor {} }
+
+    // A postal code goes out as typed after "Zip Code"; the address found is shown as text.
+    function test_postalCodeLookUp_data() {
+        return [
+            { tag: "found", zip: "33101", address: "Miami, FL 33101, USA", lat: "25.7791", lon: "-80.1978" },
+            { tag: "typed with blanks", zip: " 33 101", address: "", lat: "1", lon: "2" },
+            { tag: "hostile address", zip: "66666", places: { "66666": { address: "<img src='http://127.0.0.1:1/a.png'>", lat: 3, lng: 4 } },
+              address: "<img src='http://127.0.0.1:1/a.png'>", lat: "3", lon: "4" },
+            { tag: "not JSON", zip: "33101", fault: { route: "geocode", kind: "status", status: 200, body: "<html/>" },
+              address: "", lat: "1", lon: "2" },
+        ]
+    }
+    function test_postalCodeLookUp(row) {
+        if (row.places)
+            feeds({ places: row.places })
+        if (row.fault)
+            verify(CloudSim.addFault(row.fault))
+        var page = createTemporaryObject(weatherEditorComp, tc)
+        page.latText = "1"
+        page.lonText = "2"
+        page.zipText = row.zip
+        verify(page.lookUp())
+        tryVerify(function () { return CloudSim.requests("geocode").length === 1 && CloudSim.requests("geocode")[0].status !== 0 }, 5000)
+        wait(100)
+        var q = CloudSim.requests("geocode")[0].query
+        verify(q.indexOf("address=" + encodeURIComponent("Zip Code" + row.zip) + "&key=") === 0, q)
+        compare(page.addressText, row.address)
+        compare(page.latText, row.lat)
+        compare(page.lonText, row.lon)
+        compare(findChild(page, "addressLine") === null, false)
     }
 }

@@ -176,4 +176,15 @@ TestCase {
         compare(CloudSim.requests("picture").length, 0)
         verify(!VAPI.fileExist(folder))
     }
+
+    // A picture larger than the bound is not downloaded and not shown.
+    function test_pictureSizeBound() {
+        ignoreWarning("photo feed picture refused: larger than 1000 bytes")
+        ignoreWarning("photo feed picture refused: larger than 1000 bytes")
+        var f = make({ tags: "home", maxPictureBytes: 1000 })
+        compare(f.model.length, 2)
+        compare(f.model[0].img, "qrc:///Velmo/Components/icons/noImage.png")
+        compare(CloudSim.requests("picture").filter(function (r) { return r.method === "GET" }).length, 0)
+        verify(!VAPI.fileExist(VAPI.getBaseFolder() + "/" + stored(f, "p1")))
+    }
 }

@@ -61,6 +61,34 @@ Item {
             return built
         }
 
+        // Every component of the family finds its editor page, and the page loads.
+        function test_editorPagesLoad_data() {
+            return ["CartaMenu", "MenuSlideshow", "Carousel", "GridOrganizer", "MenuItem1", "MenuItem2", "MenuItem3",
+                    "MenuItem4", "Weather", "WeatherForecast", "Flickr", "Twitter", "Rss"].map(function (t) {
+                return { tag: t, type: t }
+            })
+        }
+        function test_editorPagesLoad(row) {
+            var item = Qt.createQmlObject("import Velmo.Components 1.0\n" + row.type + " {}\n", holder, row.type)
+            verify(item.editor)
+            compare(item.editor.status, Component.Ready, item.editor.errorString())
+            compare(item.element, -1)
+            verify(item.cPrototype.indexOf(row.type + " {") === 0)
+            // The prototype builds the very type.
+            var proto = Qt.createQmlObject("import QtQuick 2.15\nimport Velmo.Components 1.0\nItem {\n" + item.cPrototype + "\n}\n", holder, "proto")
+            verify(proto.children[0])
+            verify(String(proto.children[0]).indexOf(row.type) === 0, String(proto.children[0]))
+            var page = item.editor.createObject(holder, { radEditor: true })
+            verify(page)
+            compare(page.size, "base")
+            verify(typeof page.init === "function")
+            verify(typeof page.save === "function")
+            verify(typeof page.saveRad === "function")
+            page.destroy()
+            proto.destroy()
+            item.destroy()
+        }
+
         function test_dishWithApostropheSurvives_data() {
             return [
                 { tag: "touch", rad: false },
