@@ -8,8 +8,10 @@ build "$ROOT/build"
 work="${XDG_DATA_HOME:-$HOME/.local/share}/Velmo/Velmo/Brontelle/Work"
 mkdir -p "$work"
 if [ -z "$(ls -A "$work")" ]; then
-  cp -r "$ROOT/examples/Welcome" "$work/"
-  echo "Installed the sample project into $work"
+  for example in "$ROOT"/examples/*/; do
+    cp -r "$example" "$work/"
+  done
+  echo "Installed the sample projects into $work"
   # Make it the current project unless the user already chose one.
   conf="${XDG_CONFIG_HOME:-$HOME/.config}/Velmo/Velmo.conf"
   if ! grep -q '^lastProject=.' "$conf" 2>/dev/null; then

@@ -127,11 +127,16 @@ public:
 
     // Cloud storage and shared projects
     Q_INVOKABLE QVariantList getDemosList(QString demoFolder);
-    Q_INVOKABLE void downloadDemoProject(QString cloudDir, QString cloudFile);
+    Q_INVOKABLE bool downloadDemoProject(QString cloudDir, QString cloudFile);
     Q_INVOKABLE void doOneShareUp(QString folder);
     Q_INVOKABLE void doOneShareDown(QString folder, QString cloudrevision);
     Q_INVOKABLE QVariantList getCloudProjectList(QString folder);
-    Q_INVOKABLE void downloadProject(QString m_menuFolder);
+    // Whether the last getDemosList or getCloudProjectList reached the
+    // storage: an empty list is then an empty folder, not a failure.
+    Q_INVOKABLE bool lastListingOk() const { return listingOk; }
+    Q_INVOKABLE bool downloadProject(QString m_menuFolder);
+    // Why the last downloadDemoProject or downloadProject failed (empty after a success).
+    Q_INVOKABLE QString lastDownloadError() const { return downloadError; }
     Q_INVOKABLE void setListOfProjectsToUpdate(QString s);
     Q_INVOKABLE void setProjectsRev(QString projects, QString revisions);
     Q_INVOKABLE QVariantList getListOfProjectsToUpdate();
@@ -198,6 +203,9 @@ private:
 
     // --- cloud state (vapi_cloud.cpp) ---
     void relayTransfers(GCloud &client);
+    bool listingOk = false;
+    QString downloadError;
+    bool failDownload(const QString &why);
 
     // --- local network state (vapi_lan.cpp) ---
     // Stops the local server's threads when VAPI goes, before the application does.

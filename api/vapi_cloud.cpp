@@ -1,6 +1,7 @@
 // Cloud storage and shared projects.
 #include "api/vapi.h"
 
+#include "api/archive.h"
 #include "base/config.h"
 #include "base/logging.h"
 #include "base/pathguard.h"
@@ -36,7 +37,8 @@ QVariantList VAPI::getDemosList(QString demoFolder)
 {
     const QString prefix = withTrailingSlash(QStringLiteral("VELMO/") + demoFolder);
     QStringList names;
-    if (!cloud.listFiles(prefix, &names, QStringLiteral("zip")))
+    listingOk = cloud.listFiles(prefix, &names, QStringLiteral("zip"));
+    if (!listingOk)
         return {};
     QVariantList out;
     for (const QString &name : qAsConst(names))
@@ -44,18 +46,42 @@ QVariantList VAPI::getDemosList(QString demoFolder)
     return out;
 }
 
-void VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
+bool VAPI::failDownload(const QString &why)
 {
-    if (!PathGuard::isPlainName(cloudFile)) {
-        qCWarning(lcApi).noquote() << "refused demo archive name" << cloudFile;
-        return;
-    }
+    downloadError = why;
+    qCWarning(lcApi).noquote() << why;
+    return false;
+}
+
+bool VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
+{
+    downloadError.clear();
+    if (!PathGuard::isPlainName(cloudFile))
+        return failDownload(QStringLiteral("refused demo archive name ") + cloudFile);
+    // The archive is named after the project it must hold.
+    QString expected = cloudFile;
+    if (expected.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        expected.chop(4);
     const QString local = workDirectory + '/' + cloudFile;
     // The download only replaces the local name once complete, so a failed
     // one leaves no archive behind.
-    if (cloud.downloadFile(cloudDir + cloudFile, local))
-        installProjectArchive(local);
+    if (!cloud.downloadFile(cloudDir + cloudFile, local)) {
+        QFile::remove(local);
+        return failDownload(QStringLiteral("could not download ") + cloudDir + cloudFile);
+    }
+    bool ok = false;
+    const QString top = Archive::checkedProjectName(local);
+    if (top.isEmpty())
+        failDownload(QStringLiteral("refused archive ") + cloudFile);
+    else if (top != expected)
+        // Installing it would replace whatever local project has that other name.
+        failDownload(QStringLiteral("the archive holds the project \"%1\", not \"%2\"").arg(top, expected));
+    else if (installProjectArchive(local) != expected)
+        failDownload(QStringLiteral("could not install ") + expected);
+    else
+        ok = true;
     QFile::remove(local);
+    return ok;
 }
 
 void VAPI::doOneShareUp(QString folder)
@@ -76,7 +102,8 @@ QVariantList VAPI::getCloudProjectList(QString folder)
 {
     const QString prefix = withTrailingSlash(QStringLiteral("VELMO/users/") + folder);
     QStringList names;
-    if (!cloud.listFolders(prefix, &names))
+    listingOk = cloud.listFolders(prefix, &names);
+    if (!listingOk)
         return {};
     QVariantList out;
     for (const QString &name : qAsConst(names))
@@ -84,19 +111,19 @@ QVariantList VAPI::getCloudProjectList(QString folder)
     return out;
 }
 
-void VAPI::downloadProject(QString m_menuFolder)
+bool VAPI::downloadProject(QString m_menuFolder)
 {
+    downloadError.clear();
     if (!isConnectedToNetwork())
-        return;
-    if (!PathGuard::isPlainName(m_menuFolder)) {
-        qCWarning(lcApi).noquote() << "refused project download of" << m_menuFolder;
-        return;
-    }
+        return failDownload(QStringLiteral("no network for the download of ") + m_menuFolder);
+    if (!PathGuard::isPlainName(m_menuFolder))
+        return failDownload(QStringLiteral("refused project download of ") + m_menuFolder);
     const QString localDir = QDir(workDirectory).absolutePath() + '/' + m_menuFolder;
     if (!cloud.downloadFolder(localDir, QString()))
-        return;
+        return failDownload(QStringLiteral("could not download the project ") + m_menuFolder);
     if (!cloud.installChangedFiles(localDir))
-        qCWarning(lcApi).noquote() << "could not move every new file of" << m_menuFolder << "in place";
+        return failDownload(QStringLiteral("could not move every new file of ") + m_menuFolder + " in place");
+    return true;
 }
 
 void VAPI::setListOfProjectsToUpdate(QString s)
@@ -185,7 +212,8 @@ void VAPI::uploadScreenshot(int size)
     if (!view)
         return;
     const QString email = settings.value(QStringLiteral("userEmail")).toString();
-    const QString player = settings.value(QStringLiteral("playerUID")).toString();
+    // Named by the player's record key, which is all a dashboard card knows.
+    const QString player = settings.value(QStringLiteral("playerUID")).toString().remove('.');
     const QString name = QStringLiteral("VELMO/users/") + email + QStringLiteral("/screenshots/") + player
                          + QStringLiteral(".jpg");
     const QImage shot = view->grabWindow().scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstdio>

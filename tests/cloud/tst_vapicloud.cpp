@@ -77,10 +77,16 @@ private slots:
         const QVariantList l = api.getCloudProjectList("owner@x.org/ShareFolder");
         QCOMPARE(names(l, "name"), QStringList({"lobby", "menu"}));
         QCOMPARE(names(l, "folder"), QStringList({share + "lobby", share + "menu"}));
+        QVERIFY(api.lastListingOk());
+        // An account without projects is a listing that worked.
+        QVERIFY(api.getCloudProjectList("nobody@x.org/ShareFolder").isEmpty());
+        QVERIFY(api.lastListingOk());
 
         env.fault("GET", "", Fault::Status, 500);
         QVERIFY(api.getCloudProjectList("owner@x.org/ShareFolder").isEmpty());
+        QVERIFY(!api.lastListingOk());
         QVERIFY(api.getDemosList("demos").isEmpty());
+        QVERIFY(!api.lastListingOk());
     }
 
     void failedDemoDownloadLeavesNoArchive_data()
@@ -99,7 +105,7 @@ private slots:
         env.fault("GET", "lobby.zip", Fault(kind), param);
         VAPI api(nullptr);
         const QStringList before = QDir(api.getWorkDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        api.downloadDemoProject("VELMO/store/projects/", "lobby.zip");
+        QVERIFY(!api.downloadDemoProject("VELMO/store/projects/", "lobby.zip"));
         QCOMPARE(QDir(api.getWorkDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
@@ -115,11 +121,33 @@ private slots:
         QVERIFY(QFileInfo(zip).size() > 0);
         env.putObject("VELMO/store/projects/Cafe.zip", readFile(zip));
         QVERIFY(QDir(src).removeRecursively());
-        api.downloadDemoProject("VELMO/store/projects/", "Cafe.zip");
+        QVERIFY(api.downloadDemoProject("VELMO/store/projects/", "Cafe.zip"));
+        QVERIFY(api.lastDownloadError().isEmpty());
         QCOMPARE(readFile(src + "/main.qml"), QByteArray("import QtQuick 2.15\nItem {}\n"));
         QCOMPARE(readFile(src + "/images/a.png"), QByteArray("png"));
         QVERIFY(!QFileInfo::exists(api.getWorkDirectory() + "/Cafe.zip"));
         QVERIFY(api.getProjectList().contains("Cafe"));
+    }
+
+    // An archive that holds another project than its name says installs
+    // nothing: it would replace that other project.
+    void demoWithOtherTopFolderInstallsNothing()
+    {
+        VAPI api(nullptr);
+        const QString other = api.getWorkDirectory() + "/Other";
+        QDir(other).removeRecursively();
+        QDir(api.getWorkDirectory() + "/Cafe").removeRecursively();
+        writeFiles(other, {{"main.qml", "theirs"}});
+        const QString zip = QDir::cleanPath(api.getWorkDirectory() + "/../Other.zip");
+        api.generateZipFile(QUrl::fromLocalFile(zip).toString(), "Other");
+        env.putObject("VELMO/store/projects/Cafe.zip", readFile(zip));
+        writeFiles(other, {{"main.qml", "mine"}});
+        QVERIFY(!api.downloadDemoProject("VELMO/store/projects/", "Cafe.zip"));
+        QVERIFY2(api.lastDownloadError().contains("Other"), qPrintable(api.lastDownloadError()));
+        QCOMPARE(readFile(other + "/main.qml"), QByteArray("mine"));
+        QVERIFY(!QFileInfo::exists(api.getWorkDirectory() + "/Cafe"));
+        QVERIFY(!QFileInfo::exists(api.getWorkDirectory() + "/Cafe.zip"));
+        QDir(other).removeRecursively();
     }
 
     void demoNameOutsideWorkFolderRefused()
@@ -127,7 +155,7 @@ private slots:
         env.putObject("VELMO/store/projects/../x.zip", "z");
         VAPI api(nullptr);
         env.clearLog();
-        api.downloadDemoProject("VELMO/store/projects/", "../x.zip");
+        QVERIFY(!api.downloadDemoProject("VELMO/store/projects/", "../x.zip"));
         QVERIFY(env.requests("download").isEmpty());
         QVERIFY(!QFileInfo::exists(api.getWorkDirectory() + "/../x.zip"));
     }
@@ -161,6 +189,13 @@ private slots:
         QSettings().setValue("userEmail", QString());
         api.uploadScreenshot(300);
         QVERIFY(env.hasObject("VELMO/users//screenshots/P1.jpg"));
+
+        // Named by the record key (no "."), which is what a dashboard card knows.
+        QSettings().setValue("userEmail", "owner@x.org");
+        QSettings().setValue("playerUID", "host.lan_1632753260000");
+        api.uploadScreenshot(300);
+        QVERIFY(env.hasObject("VELMO/users/owner@x.org/screenshots/hostlan_1632753260000.jpg"));
+        QSettings().setValue("playerUID", "P1");
     }
 
     void getFile_data()
@@ -293,7 +328,7 @@ private slots:
         env.putObject(root + "/main.qml", "new");
         env.putObject(root + "/images/a.png", "png");
         pretendNetwork(network);
-        api.downloadProject(name);
+        QCOMPARE(api.downloadProject(name), updated);
         const Files want = updated ? Files{{"dirmap", "main.qml 2\nimages/a.png 0\n"}, {"main.qml", "new"},
                                            {"images/a.png", "png"}}
                                    : Files{{"dirmap", "main.qml 1\n"}, {"main.qml", "old"}};

@@ -6,12 +6,14 @@
 
 #include <QJsonDocument>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQuickView>
 
 #ifdef VELMO_WITH_CLOUDSIM
 #include "tests/harness/cloudsim.h"
 
+#include <QFile>
 #include <QJSValue>
 #include <QJsonObject>
 
@@ -62,6 +64,16 @@ public:
     Q_INVOKABLE int streamCount() { return fixture.streamCount(); }
     Q_INVOKABLE void endStreams(bool reset) { fixture.endStreams(reset); }
     Q_INVOKABLE void putObject(const QString &name, const QString &text) { fixture.putObject(name, text.toUtf8()); }
+    // Uploads a local file as it is (archives, images).
+    Q_INVOKABLE bool putFile(const QString &name, const QString &localPath)
+    {
+        QFile f(localPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        fixture.putObject(name, f.readAll());
+        return true;
+    }
+    Q_INVOKABLE void removeObject(const QString &name) { fixture.removeObject(name); }
     Q_INVOKABLE bool hasObject(const QString &name) { return fixture.hasObject(name); }
     Q_INVOKABLE QString object(const QString &name) { return QString::fromUtf8(fixture.object(name)); }
     Q_INVOKABLE QStringList objectNames() { return fixture.objectNames(); }
@@ -95,6 +107,17 @@ public:
         return false;
     }
     Q_INVOKABLE void detachView() { vapi->setQuickView(nullptr); }
+
+    // A key press as a held key repeats it, to the window that has the focus.
+    Q_INVOKABLE bool autoRepeatKey(int key)
+    {
+        QWindow *w = QGuiApplication::focusWindow();
+        if (!w)
+            return false;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(w, &press);
+        return true;
+    }
 
     int restartCount() const { return restarts; }
     Q_INVOKABLE void resetRestarts() { restarts = 0; }

@@ -22,7 +22,9 @@ Rectangle {
 
     function setLastProject() {
         var p = VAPI.getSSetting("lastProject")
-        projectLabel.text = p === "" ? "<b>No Open Project</b>" : "Working on: <b>" + p + "</b>"
+        // The name may come from the store or the cloud: shown as text, not markup.
+        var shown = p.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+        projectLabel.text = p === "" ? "<b>No Open Project</b>" : "Working on: <b>" + shown + "</b>"
         if (p !== "")
             VAPI.setBaseFolder(p)
     }

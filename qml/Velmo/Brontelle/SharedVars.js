@@ -263,6 +263,17 @@ function updateRev(user, project, callback, timerTimeOut) {
     }, timerTimeOut)
 }
 
+// Whether an unpaired key is the one the typed identifier names: its last 7
+// characters, or more of it; a shorter text names only a key that short.
+function pairingKeyMatches(key, typed) {
+    var t = String(typed)
+    if (t === "" || key.length < t.length || key.substring(key.length - t.length) !== t)
+        return false
+    return t.length >= 7 || key === t
+}
+
+// Pairs only when exactly one unpaired player matches: several matches write
+// nothing and report {error: "several players match", matches: n}.
 function addPlayerToAccount(id_last_digits, callback, timerTimeOut) {
     return firebaseGet("Users/Players/", function (ok, r) {
         if (!ok) {
@@ -270,22 +281,16 @@ function addPlayerToAccount(id_last_digits, callback, timerTimeOut) {
                 callback(false, r)
             return
         }
-        if (r === null || typeof r !== "object") {
+        var keys = (r === null || typeof r !== "object") ? [] : Object.keys(r)
+        var found = keys.filter(function (k) { return pairingKeyMatches(k, id_last_digits) })
+        if (found.length !== 1) {
             if (callback)
-                callback(false, r)
+                callback(false, found.length > 1 ? { error: "several players match", matches: found.length }
+                                                 : { error: "no player matches" })
             return
         }
-        var keys = Object.keys(r)
-        for (var i = 0; i < keys.length; i++) {
-            var k = keys[i]
-            if (k.length >= 7 && k.substring(k.length - 7) === String(id_last_digits)) {
-                firebaseSet("Users/Players/" + k,
-                            { command: pairingPrefix + JVAPI.getSSetting("userEmail") }, callback)
-                return
-            }
-        }
-        if (callback)
-            callback(false, r)
+        firebaseSet("Users/Players/" + found[0],
+                    { command: pairingPrefix + JVAPI.getSSetting("userEmail") }, callback, timerTimeOut)
     }, timerTimeOut, "&shallow=true")
 }
 

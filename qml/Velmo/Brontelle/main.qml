@@ -91,7 +91,8 @@ StackView {
         SS.heartbeat(VAPI.getSSetting("userEmail"), VAPI.getSSetting("playerUID"),
                      stackView.heartbeatCallback, timerTimeOut)
         var screenshot = false
-        if (VAPI.getBSetting("shareFolder")) {
+        // A screenshot belongs to an account: none goes up without one.
+        if (VAPI.getBSetting("shareFolder") && VAPI.getSSetting("userEmail") !== "") {
             if (heartbeatTimer.tupload % 20 === 0) {
                 VAPI.uploadScreenshot(300)
                 screenshot = true

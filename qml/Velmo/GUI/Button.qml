@@ -11,6 +11,8 @@ Rectangle {
     property bool boldFont: false
     readonly property alias pressed: mouse.pressed
     property var fontPixelSize
+    // Text.PlainText for names that come from outside.
+    property int textFormat: Text.AutoText
 
     signal clicked()
     signal doubleClicked()
@@ -49,6 +51,7 @@ Rectangle {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
+            textFormat: root.textFormat
             color: root._fg
             font.bold: root.boldFont
             font.pixelSize: root.fontPixelSize !== undefined && root.fontPixelSize !== null

@@ -10,6 +10,8 @@ QQC2.ComboBox {
     property bool round: true
     property var fontPixelSize
     property real iconImplicitWidth: 10 * dp
+    // Text.PlainText for entries that come from outside.
+    property int textFormat: Text.AutoText
 
     readonly property real _pixelSize: fontPixelSize !== undefined && fontPixelSize !== null
                                        ? fontPixelSize : bs["font-size-" + size] * dp
@@ -32,6 +34,7 @@ QQC2.ComboBox {
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignLeft
         text: root.displayText
+        textFormat: root.textFormat
         color: bs["btn-" + root.option + "-color"]
         font.pixelSize: root._pixelSize
         font.family: root._familyFor(root.displayText)
@@ -65,6 +68,7 @@ QQC2.ComboBox {
         highlighted: root.highlightedIndex === index
         contentItem: Text {
             text: root.textRole ? (Array.isArray(root.model) ? modelData[root.textRole] : model[root.textRole]) : modelData
+            textFormat: root.textFormat
             color: "black"
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter

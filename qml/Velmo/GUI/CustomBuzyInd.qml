@@ -6,6 +6,7 @@ Row {
     id: root
     property alias msg: message.text
     property alias running: spinner.running
+    property alias textFormat: message.textFormat
     // The hide timer, for callers and tests that look at its state.
     readonly property alias hideTimer: hideTimer
 

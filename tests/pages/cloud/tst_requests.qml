@@ -123,7 +123,9 @@ TestCase {
 
     function test_addPlayerToAccount_data() {
         return [
-            { tag: "first of two matching keys", keys: ["aaa_1234567", "bbb_1234567"], digits: "1234567", ok: true, written: "aaa_1234567" },
+            { tag: "two matching keys write nothing", keys: ["aaa_1234567", "bbb_1234567"], digits: "1234567", ok: false, written: "" },
+            { tag: "more of the identifier tells them apart", keys: ["aaa_1234567", "bbb_1234567"], digits: "b_1234567", ok: true, written: "bbb_1234567" },
+            { tag: "exactly one match", keys: ["aaa_7654321", "bbb_1234567"], digits: "1234567", ok: true, written: "bbb_1234567" },
             { tag: "short digits never match", keys: ["x_0001234"], digits: "1234", ok: false, written: "" },
             { tag: "no unpaired players", keys: [], digits: "1234567", ok: false, written: "" },
         ]

@@ -1,0 +1,80 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Dialogs 1.3
+import Velmo.GUI 1.0 as BGUI
+import "editorkit.js" as EK
+
+Item {
+    id: page
+    property bool radEditor: false
+    property string size: radEditor ? "base" : "large"
+    property alias clockColor: sample.color
+    property alias lightMode: lightBox.checked
+
+    function init() {
+        var item = EK.ejs().elementObj
+        sample.color = item.color
+        dialog.color = item.color
+        lightBox.checked = item.lightMode
+    }
+
+    function apply(rad) {
+        EK.write(rad, "color", sample.color, EK.colorText(sample.color))
+        EK.write(rad, "lightMode", lightBox.checked, EK.boolText(lightBox.checked))
+        EK.finish(rad)
+        return true
+    }
+    function save() { return apply(false) }
+    function saveRad() { return apply(true) }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8 * dp
+        spacing: 8 * dp
+
+        AnalogClock {
+            id: sample
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            lightMode: lightBox.checked
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8 * dp
+            Text {
+                text: "color"
+                font.pixelSize: 14 * dp
+            }
+            Rectangle {
+                objectName: "colorSwatch"
+                width: 40 * dp
+                height: 30 * dp
+                color: sample.color
+                border.width: 1
+                border.color: "grey"
+                MouseArea { anchors.fill: parent; onClicked: dialog.open() }
+            }
+            BGUI.CheckBox {
+                id: lightBox
+                text: "lightMode"
+                checked: true
+                fontPixelSize: 20 * dp
+            }
+            Item { Layout.fillWidth: true }
+            BGUI.Button {
+                objectName: "applyButton"
+                text: "Apply"
+                option: "success"
+                size: page.size
+                onClicked: page.radEditor ? page.saveRad() : page.save()
+            }
+        }
+    }
+
+    ColorDialog {
+        id: dialog
+        title: "Choose a color"
+        showAlphaChannel: true
+        onAccepted: sample.color = color
+    }
+}

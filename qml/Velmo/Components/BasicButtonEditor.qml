@@ -1,0 +1,89 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Velmo.GUI 1.0 as BGUI
+import "editorkit.js" as EK
+
+Item {
+    id: page
+    property bool radEditor: false
+    property string size: radEditor ? "base" : "large"
+    property alias buttonText: textField.text
+    property alias script: code.text
+    readonly property var options: ["default", "primary", "info", "success", "danger"]
+
+    function init() {
+        var item = EK.ejs().elementObj
+        textField.text = item.text
+        var i = options.indexOf(item.option)
+        optionBox.currentIndex = i < 0 ? 0 : i
+        var s = EK.sourceValue("onClicked")
+        if (s !== undefined)
+            code.text = s
+    }
+
+    // A handler's text must stay a block: an empty area still writes one.
+    function _block() {
+        var s = code.text.trim()
+        if (s === "")
+            return "{\n}"
+        return s.charAt(0) === "{" ? code.text : "{\n" + code.text + "\n}"
+    }
+
+    function apply(rad) {
+        var option = optionBox.currentText
+        EK.write(rad, "text", textField.text, EK.stringText(textField.text))
+        EK.write(rad, "option", option, EK.stringText(option))
+        var block = _block()
+        if (rad) {
+            // The new script takes the place of the old one on the live
+            // button: one click runs it once.
+            EK.ejs().elementObj.evaluate("appliedClickHandler = function()" + block)
+        }
+        EK.ejs().updateProperty("onClicked", block)
+        EK.finish(rad)
+        return true
+    }
+    function save() { return apply(false) }
+    function saveRad() { return apply(true) }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8 * dp
+        spacing: 8 * dp
+
+        BGUI.Input {
+            id: textField
+            size: page.size
+            Layout.fillWidth: true
+        }
+        Text {
+            text: "onClicked"
+            font.pixelSize: bs["font-size-" + page.size] * dp
+        }
+        BGUI.QMLTextArea {
+            id: code
+            lineNumbers: false
+            Layout.fillWidth: true
+            Layout.preferredHeight: 120 * dp
+            Layout.minimumHeight: 40 * dp
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.fillWidth: true
+            BGUI.ComboBox {
+                id: optionBox
+                size: page.size
+                model: page.options
+                onActivated: EK.ejs().elementObj.option = currentText
+            }
+            Item { Layout.fillWidth: true }
+            BGUI.Button {
+                objectName: "applyButton"
+                text: "Apply"
+                option: "success"
+                size: page.size
+                onClicked: page.radEditor ? page.saveRad() : page.save()
+            }
+        }
+    }
+}

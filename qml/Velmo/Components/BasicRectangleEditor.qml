@@ -1,0 +1,135 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Dialogs 1.3
+import Velmo.GUI 1.0 as BGUI
+import "editorkit.js" as EK
+
+Item {
+    id: page
+    property bool radEditor: false
+    property string size: radEditor ? "base" : "large"
+    property string message: ""
+    readonly property real _fontSize: bs["font-size-" + size]
+    readonly property real _swatch: (_fontSize + 2 * bs["padding-" + size + "-vertical"]) * dp
+    property alias borderWidthText: widthField.text
+    property alias sample: sample
+
+    function init() {
+        var item = EK.ejs().elementObj
+        sample.color = item.color
+        sample.border.color = item.border.color
+        sample.border.width = item.border.width
+        widthField.text = String(item.border.width)
+        fillDialog.color = item.color
+        borderDialog.color = item.border.color
+        var ratio = item.height > 0 ? item.width / item.height : 1
+        sample.aspect = ratio
+    }
+
+    function _borderWidth() {
+        return EK.checkNumber(widthField.text, { integer: true, leadingDigits: true, min: 0 })
+    }
+
+    function apply(rad) {
+        var bw = _borderWidth()
+        if (!bw.ok) {
+            message = bw.message
+            return false
+        }
+        message = bw.message
+        EK.write(rad, "color", sample.color, EK.colorText(sample.color))
+        EK.write(rad, "border.color", sample.border.color, EK.colorText(sample.border.color))
+        EK.write(rad, "border.width", bw.value, bw.text)
+        EK.finish(rad)
+        return true
+    }
+    function save() { return apply(false) }
+    function saveRad() { return apply(true) }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8 * dp
+        spacing: 8 * dp
+
+        Rectangle {
+            id: sample
+            property real aspect: 1
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredHeight: 72 * dp
+            Layout.preferredWidth: 72 * dp * aspect
+        }
+        RowLayout {
+            spacing: 16 * dp
+            ColumnLayout {
+                Text { text: "color"; font.pixelSize: page._fontSize * dp }
+                Rectangle {
+                    objectName: "fillSwatch"
+                    width: page._swatch
+                    height: page._swatch
+                    color: sample.color
+                    border.width: 1
+                    border.color: "grey"
+                    MouseArea { anchors.fill: parent; onClicked: fillDialog.open() }
+                }
+            }
+            ColumnLayout {
+                Text { text: "border color"; font.pixelSize: page._fontSize * dp }
+                Rectangle {
+                    objectName: "borderSwatch"
+                    width: page._swatch
+                    height: page._swatch
+                    color: sample.border.color
+                    border.width: 1
+                    border.color: "grey"
+                    MouseArea { anchors.fill: parent; onClicked: borderDialog.open() }
+                }
+            }
+            ColumnLayout {
+                Text { text: "border width"; font.pixelSize: page._fontSize * dp }
+                BGUI.Input {
+                    id: widthField
+                    size: page.size
+                    Layout.preferredWidth: 50 * dp
+                    onAccepted: {
+                        var bw = page._borderWidth()
+                        if (bw.ok)
+                            sample.border.width = bw.value
+                        page.message = bw.message
+                    }
+                }
+            }
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                Layout.fillWidth: true
+                text: page.message
+                textFormat: Text.PlainText
+                color: "#c9302c"
+                wrapMode: Text.WordWrap
+                font.pixelSize: page._fontSize * dp
+            }
+            BGUI.Button {
+                objectName: "applyButton"
+                text: "Apply"
+                option: "success"
+                size: page.size
+                onClicked: page.radEditor ? page.saveRad() : page.save()
+            }
+        }
+    }
+
+    ColorDialog {
+        id: fillDialog
+        title: "Choose a color"
+        showAlphaChannel: true
+        onAccepted: sample.color = color
+    }
+    ColorDialog {
+        id: borderDialog
+        title: "Choose a color"
+        showAlphaChannel: true
+        onAccepted: sample.border.color = color
+    }
+}

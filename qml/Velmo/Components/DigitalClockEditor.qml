@@ -1,0 +1,75 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Velmo.GUI 1.0 as BGUI
+import "editorkit.js" as EK
+
+Item {
+    id: page
+    property bool radEditor: false
+    property string size: radEditor ? "base" : "large"
+    property string message: ""
+
+    function init() {
+        var item = EK.ejs().elementObj
+        bar.init(item.font, item.textColor)
+        sample.format = item.format
+    }
+
+    function apply(rad) {
+        var px = EK.checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
+        if (!px.ok) {
+            message = px.message
+            return false
+        }
+        message = px.message
+        EK.write(rad, "textColor", bar.textColor, EK.colorText(bar.textColor))
+        EK.write(rad, "font.family", bar.fontFamily, EK.stringText(bar.fontFamily))
+        EK.write(rad, "font.pixelSize", px.value, px.text)
+        EK.finish(rad)
+        return true
+    }
+    function save() { return apply(false) }
+    function saveRad() { return apply(true) }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8 * dp
+        spacing: 8 * dp
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: sample.height
+            DigitalClock {
+                id: sample
+                anchors.horizontalCenter: parent.horizontalCenter
+                textColor: bar.textColor
+                font.family: bar.fontFamily
+                font.pixelSize: 40 * dp
+            }
+        }
+        BGUI.TextToolBar {
+            id: bar
+            size: page.size
+            Layout.fillWidth: true
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                Layout.fillWidth: true
+                text: page.message
+                textFormat: Text.PlainText
+                color: "#c9302c"
+                wrapMode: Text.WordWrap
+                font.pixelSize: bs["font-size-" + page.size] * dp
+            }
+            BGUI.Button {
+                objectName: "applyButton"
+                text: "Apply"
+                option: "success"
+                size: page.size
+                onClicked: page.radEditor ? page.saveRad() : page.save()
+            }
+        }
+    }
+}

@@ -1,0 +1,338 @@
+// Shared helpers of the component editor pages. Import it from a page of this
+// module as `import "editorkit.js" as EK`; it reads `VAPI` and `stackView`
+// from the page's context and the editor's state from `Ejs`.
+//
+// Value texts (what a page hands to Ejs.updateProperty):
+//   stringText(s)          double-quoted literal that reads back as s (quotes,
+//                          backslashes, line breaks, non-ASCII escaped)
+//   colorText(c)           quoted "#rrggbb", or "#aarrggbb" when not opaque
+//   boolText(b)            "true" / "false"
+//   jsonText(v)            JSON text of a list of records, non-ASCII escaped
+//   checkNumber(text, o)   reads a typed number; o = { integer, min, max,
+//                          leadingDigits }. Returns { ok, value, text, message }:
+//                          text is the locale-independent form; integer keys
+//                          refuse fractions; min/max clamp; when ok is false
+//                          the page keeps the old value and shows message.
+//   integerText(v)         a slider's value rounded to an integer text
+//   ejs()                  the editor library (Ejs) the pages work with
+// Keys of live items:
+//   setPath(obj, key, v)   sets "font.family"-style paths on an item
+// Apply (both forms; rad is the page's radEditor):
+//   write(rad, key, live, valueText)   desktop: live item first; then the text
+//   finish(rad)            flags, then pop (touch) or select-and-save (desktop)
+// Files:
+//   imageFilters, videoFilters, chromaVideoFilters, pictureFilters
+//   projectFolderUrl()     where a page's file browser starts
+//   bringFile(url)         copies a chosen file into "images" and returns its
+//                          project-relative name ("" on failure); a file
+//                          already in "images" keeps its name, another file of
+//                          the same name gets a new unique name, so nothing a
+//                          page names there is ever replaced
+//   rowFile(value)         the picture of a list row as it is to be stored:
+//                          names already in the project or the library stay
+//                          as they are (no copy on every Apply); a chosen
+//                          local file is brought in with bringFile
+//   applyFile(rad, key, chosen, current)  the file rule of a single-file
+//                          page: copies, writes the key, fixes the dirmap;
+//                          returns { chosen: a different file was picked,
+//                          written: the text changed }
+.import Velmo.Editor 1.0 as EdLib
+.import "editorseam.js" as Seam
+
+// The editor library the pages work with.
+function ejs() {
+    if (Seam.ejs !== null)
+        return Seam.ejs
+    // A library instance made after a cache clear learns VAPI here.
+    if (typeof EdLib.Ejs.attach === "function")
+        EdLib.Ejs.attach(VAPI)
+    return EdLib.Ejs
+}
+
+var imageFilters = ["*.jpg", "*.png", "*.jpeg", "*.svg", "*.JPG", "*.PNG", "*.JPEG", "*.SVG"]
+var videoFilters = ["*.mov", "*.mp4", "*.mpg", "*.avi", "*.MOV", "*.MP4", "*.MPG", "*.AVI"]
+var chromaVideoFilters = ["*.mov", "*.mp4", "*.mpg", "*.avi"]
+var pictureFilters = ["*.jpg", "*.png"]
+
+function _hex4(code) {
+    var h = code.toString(16)
+    while (h.length < 4)
+        h = "0" + h
+    return h
+}
+
+function stringText(s) {
+    var str = (s === undefined || s === null) ? "" : String(s)
+    var out = "\""
+    for (var i = 0; i < str.length; ++i) {
+        var ch = str.charAt(i)
+        var code = str.charCodeAt(i)
+        if (ch === "\"")
+            out += "\\\""
+        else if (ch === "\\")
+            out += "\\\\"
+        else if (ch === "\n")
+            out += "\\n"
+        else if (ch === "\r")
+            out += "\\r"
+        else if (ch === "\t")
+            out += "\\t"
+        else if (code < 0x20 || code > 0x7e)
+            // Escaped so the literal survives any file encoding.
+            out += "\\u" + _hex4(code)
+        else
+            out += ch
+    }
+    return out + "\""
+}
+
+function _hex2(v) {
+    var n = Math.round(Math.max(0, Math.min(1, v)) * 255)
+    var h = n.toString(16)
+    return h.length < 2 ? "0" + h : h
+}
+
+function colorName(c) {
+    var col = (typeof c === "string") ? Qt.darker(c, 1.0) : c
+    var rgb = _hex2(col.r) + _hex2(col.g) + _hex2(col.b)
+    return col.a < 1 ? "#" + _hex2(col.a) + rgb : "#" + rgb
+}
+
+function colorText(c) {
+    return "\"" + colorName(c) + "\""
+}
+
+function boolText(b) {
+    return b ? "true" : "false"
+}
+
+function jsonText(v) {
+    var s = JSON.stringify(v)
+    var out = ""
+    for (var i = 0; i < s.length; ++i) {
+        var code = s.charCodeAt(i)
+        out += code > 0x7e ? "\\u" + _hex4(code) : s.charAt(i)
+    }
+    return out
+}
+
+function integerText(v) {
+    return String(Math.round(Number(v)))
+}
+
+var _plainNumber = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/
+
+function checkNumber(text, o) {
+    var opts = o || {}
+    var t = (text === undefined || text === null) ? "" : String(text).trim()
+    if (t === "")
+        return { ok: false, message: "Enter a number" }
+    var v
+    if (opts.leadingDigits) {
+        // Fields that take "12px" for 12.
+        var m = /^[+-]?\d+/.exec(t)
+        if (!m)
+            return { ok: false, message: "\"" + t + "\" is not a number" }
+        v = parseInt(m[0], 10)
+    } else {
+        var plain = t
+        if (!_plainNumber.test(plain) && Qt.locale().decimalPoint === ","
+                && /^[+-]?\d+,\d+$/.test(plain))
+            plain = plain.replace(",", ".")
+        if (!_plainNumber.test(plain))
+            return { ok: false, message: "\"" + t + "\" is not a number" }
+        v = Number(plain)
+    }
+    if (!isFinite(v))
+        return { ok: false, message: "\"" + t + "\" is not a number" }
+    if (opts.integer && Math.floor(v) !== v)
+        return { ok: false, message: "\"" + t + "\" must be a whole number" }
+    var message = ""
+    if (opts.min !== undefined && v < opts.min) {
+        v = opts.min
+        message = "At least " + opts.min
+    }
+    if (opts.max !== undefined && v > opts.max) {
+        v = opts.max
+        message = "At most " + opts.max
+    }
+    if (v === 0)
+        v = 0 // no "-0"
+    return { ok: true, value: v, text: String(v), message: message }
+}
+
+function setPath(obj, key, value) {
+    var parts = String(key).split(".")
+    var target = obj
+    for (var i = 0; i < parts.length - 1; ++i) {
+        if (target === undefined || target === null)
+            return false
+        if (parts.length - i === 2 && typeof target[parts[i]] === "object" && target[parts[i]] !== null
+                && target[parts[i]].family !== undefined && target[parts[i]].pixelSize !== undefined) {
+            // A font is a value type: change a copy and set it back.
+            var f = target[parts[i]]
+            f[parts[i + 1]] = value
+            target[parts[i]] = f
+            return true
+        }
+        target = target[parts[i]]
+    }
+    if (target === undefined || target === null)
+        return false
+    target[parts[parts.length - 1]] = value
+    return true
+}
+
+function write(rad, key, live, valueText) {
+    if (rad)
+        setPath(ejs().elementObj, key, live)
+    ejs().updateProperty(key, valueText)
+}
+
+function markEdited() {
+    ejs().propertyEdited = true
+    ejs().codeEdited = true
+}
+
+function refreshDesktop() {
+    if (typeof ejs().selectItem === "function")
+        ejs().selectItem(ejs().elementObj)
+    if (typeof Seam.onSaveEditingState === "function")
+        Seam.onSaveEditingState()
+    VAPI.saveEditingState()
+}
+
+function leaveTouch() {
+    stackView.pop()
+}
+
+function finish(rad) {
+    markEdited()
+    if (rad)
+        refreshDesktop()
+    else
+        leaveTouch()
+}
+
+function projectFolderUrl() {
+    var base = VAPI.getBaseFolder()
+    return base.indexOf("file:") === 0 ? base : "file://" + base
+}
+
+function _localPath(url) {
+    var s = String(url)
+    if (s.indexOf("file://") === 0)
+        s = s.substring(7)
+    else if (s.indexOf("file:") === 0)
+        s = s.substring(5)
+    try {
+        return decodeURIComponent(s)
+    } catch (e) {
+        return s // a "%" that is not an escape
+    }
+}
+
+function _fileName(path) {
+    var i = path.lastIndexOf("/")
+    return i < 0 ? path : path.substring(i + 1)
+}
+
+// The name under which a chosen file enters "images", never one that
+// belongs to another file.
+function uniqueImageName(url) {
+    var path = _localPath(url)
+    var name = _fileName(path)
+    var base = VAPI.getBaseFolder()
+    if (base.indexOf("file:") === 0)
+        base = _localPath(base)
+    if (path === base + "/images/" + name)
+        return "images/" + name
+    if (!VAPI.fileExist("images/" + name))
+        return "images/" + name
+    var dot = name.indexOf(".")
+    var stem = dot > 0 ? name.substring(0, dot) : name
+    var suffix = dot > 0 ? name.substring(dot) : ""
+    for (var n = 1; n < 10000; ++n) {
+        var candidate = "images/" + stem + "_" + n + suffix
+        if (!VAPI.fileExist(candidate))
+            return candidate
+    }
+    return ""
+}
+
+function bringFile(url) {
+    if (url === undefined || url === null || String(url) === "")
+        return ""
+    var name = uniqueImageName(url)
+    if (name === "")
+        return ""
+    return VAPI.copyFile(String(url), name) ? name : ""
+}
+
+function _projectPath() {
+    var base = VAPI.getBaseFolder()
+    return base.indexOf("file:") === 0 ? _localPath(base) : base
+}
+
+function rowFile(value) {
+    var v = value === undefined || value === null ? "" : String(value)
+    if (v === "")
+        return ""
+    if (v.indexOf("file:") !== 0 && v.indexOf("/") !== 0) {
+        // "images/a.png", "icons/noImage.png", "qrc:..." or a web address.
+        return v
+    }
+    var path = _localPath(v)
+    var images = _projectPath() + "/images/"
+    if (path.indexOf(images) === 0 && path.indexOf("/", images.length) < 0 && VAPI.fileExist(path))
+        return "images/" + path.substring(images.length)
+    if (path.indexOf(":/Velmo/Components/") === 0)
+        return path.substring(":/Velmo/Components/".length)
+    return bringFile(v.indexOf("file:") === 0 ? v : "file://" + v)
+}
+
+// The value text of a key in the selected object's source, or undefined
+// when the object is written without a binding for it.
+function sourceValue(key) {
+    try {
+        var v = ejs().getProperty(key)
+        return v === undefined || v === null ? undefined : String(v)
+    } catch (e) {
+        return undefined
+    }
+}
+
+function applyFile(rad, key, chosen, current) {
+    var result = { chosen: false, written: false }
+    var c = chosen === undefined || chosen === null ? "" : String(chosen)
+    if (c === "" || c === String(current))
+        return result
+    result.chosen = true
+    var old = sourceValue(key)
+    if (old === undefined)
+        return result
+    var s = bringFile(c)
+    if (s === "")
+        return result
+    if (rad)
+        setPath(ejs().elementObj, key, c)
+    ejs().updateProperty(key, stringText(s))
+    ejs().addFileToDirmap(s)
+    ejs().removeFileFromDirmap(old)
+    result.written = true
+    return result
+}
+
+// Apply of a page whose only setting is a file.
+function applyFileOnly(rad, key, chosen, current) {
+    var r = applyFile(rad, key, chosen, current)
+    if (r.written)
+        markEdited()
+    if (rad) {
+        if (r.chosen)
+            refreshDesktop()
+    } else {
+        leaveTouch()
+    }
+    return r
+}
