@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
 import "boards.js" as Boards
+import "editorkit.js" as EK
 
 // Editor page of a menu list: the title, the rows and the four text styles.
 Item {
@@ -26,8 +26,8 @@ Item {
     }
 
     function init() {
-        var item = Ejs.elementObj
-        var list = Boards.parseListText(Ejs.getProperty("model"))
+        var item = EK.ejs().elementObj
+        var list = Boards.parseListText(EK.ejs().getProperty("model"))
         if (list === null)
             list = Boards.toArray(item.model)
         rowModel.clear()
@@ -72,14 +72,14 @@ Item {
     }
 
     function write(live) {
-        var item = Ejs.elementObj
+        var item = EK.ejs().elementObj
         var list = entries()
         if (live)
             item.model = list
-        Ejs.updateProperty("model", Boards.listText(list))
+        EK.ejs().updateProperty("model", EK.jsonText(list))
         if (live)
             item.title = titleField.text
-        Ejs.updateProperty("title", Boards.stringText(titleField.text))
+        EK.ejs().updateProperty("title", EK.stringText(titleField.text))
         for (var k = 0; k < parts.length; ++k) {
             var p = parts[k]
             if (live) {
@@ -87,23 +87,18 @@ Item {
                 item[p + "Font"].family = fonts[p].family
                 item[p + "Color"] = colors[p]
             }
-            Ejs.updateProperty(p + "Font.pixelSize", String(fonts[p].pixelSize))
-            Ejs.updateProperty(p + "Font.family", Boards.stringText(fonts[p].family))
-            Ejs.updateProperty(p + "Color", Boards.stringText(colors[p]))
+            EK.ejs().updateProperty(p + "Font.pixelSize", String(fonts[p].pixelSize))
+            EK.ejs().updateProperty(p + "Font.family", EK.stringText(fonts[p].family))
+            EK.ejs().updateProperty(p + "Color", EK.colorText(colors[p]))
         }
-        Ejs.propertyEdited = true
-        Ejs.codeEdited = true
     }
     function save() {
         write(false)
-        if (typeof stackView !== "undefined")
-            stackView.pop()
+        EK.finish(false)
     }
     function saveRad() {
         write(true)
-        if (typeof Ejs.selectItem === "function")
-            Ejs.selectItem(Ejs.elementObj)
-        VAPI.saveEditingState()
+        EK.finish(true)
     }
 
     ListModel { id: rowModel }

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
 import "boards.js" as Boards
+import "editorkit.js" as EK
 
 // Editor page of a picture list: one row per picture with its texts.
 Item {
@@ -16,9 +16,9 @@ Item {
     function str(v) { return v === undefined || v === null ? "" : String(v) }
 
     function init() {
-        var list = Boards.parseListText(Ejs.getProperty("model"))
+        var list = Boards.parseListText(EK.ejs().getProperty("model"))
         if (list === null)
-            list = Boards.toArray(Ejs.elementObj.model)
+            list = Boards.toArray(EK.ejs().elementObj.model)
         rowModel.clear()
         for (var i = 0; i < list.length; ++i)
             rowModel.append({ img: str(list[i].img), name: str(list[i].name), price: str(list[i].price) })
@@ -30,33 +30,28 @@ Item {
         for (var i = 0; i < rowModel.count; ++i) {
             var r = rowModel.get(i)
             var img = r.img
-            if (img !== "" && !Boards.isModulePicture(VAPI, img)) {
-                var s = VAPI.copyFileToDir(img, "images")
-                if (s !== "") {
-                    Ejs.removeFileFromDirmap(s)
-                    Ejs.addFileToDirmap(s)
-                    img = s
-                }
+            var s = EK.rowFile(img)
+            if (s !== "" && s !== String(img)) {
+                // A picture brought into the project enters the file map anew.
+                EK.ejs().removeFileFromDirmap(s)
+                EK.ejs().addFileToDirmap(s)
             }
+            if (s !== "")
+                img = s
             picked.push({ img: r.img, name: r.name, price: r.price })
             written.push({ img: img, name: r.name, price: r.price })
         }
         if (live)
-            Ejs.elementObj.model = picked
-        Ejs.updateProperty("model", Boards.listText(written))
-        Ejs.propertyEdited = true
-        Ejs.codeEdited = true
+            EK.ejs().elementObj.model = picked
+        EK.ejs().updateProperty("model", EK.jsonText(written))
     }
     function save() {
         write(false)
-        if (typeof stackView !== "undefined")
-            stackView.pop()
+        EK.finish(false)
     }
     function saveRad() {
         write(true)
-        if (typeof Ejs.selectItem === "function")
-            Ejs.selectItem(Ejs.elementObj)
-        VAPI.saveEditingState()
+        EK.finish(true)
     }
 
     ListModel { id: rowModel }
@@ -129,8 +124,8 @@ Item {
         anchors.fill: parent
         z: 100
         radEditor: page.radEditor
-        folder: "file://" + VAPI.getBaseFolder()
-        filters: ["*.jpg", "*.png"]
+        folder: EK.projectFolderUrl()
+        filters: EK.pictureFilters
         onFileSelected: if (page._pickRow >= 0 && page._pickRow < rowModel.count) rowModel.setProperty(page._pickRow, "img", file)
     }
 }

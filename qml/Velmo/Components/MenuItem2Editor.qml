@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
 import "boards.js" as Boards
+import "editorkit.js" as EK
 
 // Editor page of a menu card: its picture and texts.
 Item {
@@ -16,56 +16,42 @@ Item {
     property alias previewCard: card
 
     function init() {
-        var item = Ejs.elementObj
+        var item = EK.ejs().elementObj
         aspect = item.height > 0 ? item.width / item.height : 1
         chosenImage = String(item.image)
-        nameField.text = Ejs.elementObj.name
-        toolBar.initFromTextObj(Ejs.elementObj.textItem)
+        nameField.text = EK.ejs().elementObj.name
+        toolBar.initFromTextObj(EK.ejs().elementObj.textItem)
     }
 
     // The picture rule: copy and write only a different, non-empty choice.
     function writeImage(live) {
-        var item = Ejs.elementObj
-        if (chosenImage === "" || chosenImage === String(item.image))
-            return
-        var s = VAPI.copyFileToDir(chosenImage, "images")
-        if (s === "")
-            return
-        var old = Ejs.getProperty("image")
-        if (live)
-            item.image = chosenImage
-        Ejs.updateProperty("image", Boards.stringText(s))
-        Ejs.addFileToDirmap(s)
-        Ejs.removeFileFromDirmap(old)
+        EK.applyFile(live, "image", chosenImage, String(EK.ejs().elementObj.image))
     }
 
     function write(live) {
         writeImage(live)
         if (live)
-            Ejs.elementObj.name = nameField.text
-        Ejs.updateProperty("name", Boards.stringText(nameField.text))
+            EK.ejs().elementObj.name = nameField.text
+        EK.ejs().updateProperty("name", EK.stringText(nameField.text))
         if (live) {
-            Ejs.elementObj.textItem.color = toolBar.textColor
-            Ejs.elementObj.textItem.font.family = toolBar.fontFamily
-            Ejs.elementObj.textItem.font.pixelSize = Number(toolBar.fontPixelSize)
+            EK.ejs().elementObj.textItem.color = toolBar.textColor
+            EK.ejs().elementObj.textItem.font.family = toolBar.fontFamily
+            if (EK.checkNumber(toolBar.fontPixelSize, { integer: true, min: 1 }).ok)
+                EK.ejs().elementObj.textItem.font.pixelSize = Number(toolBar.fontPixelSize)
         }
-        Ejs.updateProperty("textItem.color", Boards.stringText(String(toolBar.textColor)))
-        Ejs.updateProperty("textItem.font.family", Boards.stringText(toolBar.fontFamily))
-        if (Boards.numberText(toolBar.fontPixelSize) !== "")
-            Ejs.updateProperty("textItem.font.pixelSize", Boards.numberText(toolBar.fontPixelSize))
-        Ejs.propertyEdited = true
-        Ejs.codeEdited = true
+        EK.ejs().updateProperty("textItem.color", EK.colorText(toolBar.textColor))
+        EK.ejs().updateProperty("textItem.font.family", EK.stringText(toolBar.fontFamily))
+        var size = EK.checkNumber(toolBar.fontPixelSize, { integer: true, min: 1 })
+        if (size.ok)
+            EK.ejs().updateProperty("textItem.font.pixelSize", size.text)
     }
     function save() {
         write(false)
-        if (typeof stackView !== "undefined")
-            stackView.pop()
+        EK.finish(false)
     }
     function saveRad() {
         write(true)
-        if (typeof Ejs.selectItem === "function")
-            Ejs.selectItem(Ejs.elementObj)
-        VAPI.saveEditingState()
+        EK.finish(true)
     }
 
     Flickable {
@@ -131,8 +117,8 @@ Item {
         anchors.fill: parent
         z: 100
         radEditor: page.radEditor
-        folder: "file://" + VAPI.getBaseFolder()
-        filters: ["*.jpg", "*.png"]
+        folder: EK.projectFolderUrl()
+        filters: EK.pictureFilters
         onFileSelected: page.chosenImage = file
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
 import "boards.js" as Boards
+import "editorkit.js" as EK
 
 // Editor page of a menu card: its picture and texts.
 Item {
@@ -16,54 +16,38 @@ Item {
     property alias previewCard: card
 
     function init() {
-        var item = Ejs.elementObj
+        var item = EK.ejs().elementObj
         aspect = item.height > 0 ? item.width / item.height : 1
         chosenImage = String(item.image)
-        nameField.text = Ejs.elementObj.name
-        numberField.text = Ejs.elementObj.number
-        caloriesField.text = Ejs.elementObj.calories
+        nameField.text = EK.ejs().elementObj.name
+        numberField.text = EK.ejs().elementObj.number
+        caloriesField.text = EK.ejs().elementObj.calories
     }
 
     // The picture rule: copy and write only a different, non-empty choice.
     function writeImage(live) {
-        var item = Ejs.elementObj
-        if (chosenImage === "" || chosenImage === String(item.image))
-            return
-        var s = VAPI.copyFileToDir(chosenImage, "images")
-        if (s === "")
-            return
-        var old = Ejs.getProperty("image")
-        if (live)
-            item.image = chosenImage
-        Ejs.updateProperty("image", Boards.stringText(s))
-        Ejs.addFileToDirmap(s)
-        Ejs.removeFileFromDirmap(old)
+        EK.applyFile(live, "image", chosenImage, String(EK.ejs().elementObj.image))
     }
 
     function write(live) {
         writeImage(live)
         if (live)
-            Ejs.elementObj.name = nameField.text
-        Ejs.updateProperty("name", Boards.stringText(nameField.text))
+            EK.ejs().elementObj.name = nameField.text
+        EK.ejs().updateProperty("name", EK.stringText(nameField.text))
         if (live)
-            Ejs.elementObj.number = numberField.text
-        Ejs.updateProperty("number", Boards.stringText(numberField.text))
+            EK.ejs().elementObj.number = numberField.text
+        EK.ejs().updateProperty("number", EK.stringText(numberField.text))
         if (live)
-            Ejs.elementObj.calories = caloriesField.text
-        Ejs.updateProperty("calories", Boards.stringText(caloriesField.text))
-        Ejs.propertyEdited = true
-        Ejs.codeEdited = true
+            EK.ejs().elementObj.calories = caloriesField.text
+        EK.ejs().updateProperty("calories", EK.stringText(caloriesField.text))
     }
     function save() {
         write(false)
-        if (typeof stackView !== "undefined")
-            stackView.pop()
+        EK.finish(false)
     }
     function saveRad() {
         write(true)
-        if (typeof Ejs.selectItem === "function")
-            Ejs.selectItem(Ejs.elementObj)
-        VAPI.saveEditingState()
+        EK.finish(true)
     }
 
     Flickable {
@@ -134,8 +118,8 @@ Item {
         anchors.fill: parent
         z: 100
         radEditor: page.radEditor
-        folder: "file://" + VAPI.getBaseFolder()
-        filters: ["*.jpg", "*.png"]
+        folder: EK.projectFolderUrl()
+        filters: EK.pictureFilters
         onFileSelected: page.chosenImage = file
     }
 }

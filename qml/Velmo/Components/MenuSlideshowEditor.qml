@@ -1,8 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Dialogs 1.3
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
 import "boards.js" as Boards
+import "editorkit.js" as EK
 
 // Editor page of a menu slideshow: rows with picture, texts, colour and visibility.
 Item {
@@ -19,8 +19,8 @@ Item {
     function str(v) { return v === undefined || v === null ? "" : String(v) }
 
     function init() {
-        var item = Ejs.elementObj
-        var list = Boards.parseListText(Ejs.getProperty("model0"))
+        var item = EK.ejs().elementObj
+        var list = Boards.parseListText(EK.ejs().getProperty("model0"))
         if (list === null)
             list = Boards.toArray(item.model0)
         rowModel.clear()
@@ -36,18 +36,16 @@ Item {
     }
 
     function write(live) {
-        var item = Ejs.elementObj
+        var item = EK.ejs().elementObj
         var all = [], shown = []
         for (var i = 0; i < rowModel.count; ++i) {
             var r = rowModel.get(i)
             var img = r.img
-            if (img !== "" && !Boards.isModulePicture(VAPI, img)) {
-                var s = VAPI.copyFileToDir(img, "images")
-                if (s !== "") {
-                    Ejs.addFileToDirmap(s)
-                    img = s
-                }
-            }
+            var s = EK.rowFile(img)
+            if (s !== "" && s !== String(img))
+                EK.ejs().addFileToDirmap(s)
+            if (s !== "")
+                img = s
             var entry = { img: img, details: r.details, name: r.name, price: r.price, visible: r.shown, color: r.color }
             all.push(entry)
             if (r.shown)
@@ -60,27 +58,22 @@ Item {
             item.model0 = all
             item.title = titleField.text
         }
-        Ejs.updateProperty("model0", Boards.listText(all))
-        Ejs.updateProperty("model", Boards.listText(shown))
-        Ejs.updateProperty("title", Boards.stringText(titleField.text))
+        EK.ejs().updateProperty("model0", EK.jsonText(all))
+        EK.ejs().updateProperty("model", EK.jsonText(shown))
+        EK.ejs().updateProperty("title", EK.stringText(titleField.text))
         if (live) {
             item.slidesFromRepeater()
             if (shown.length > 1)
                 item.slideshow.mainTimer.start()
         }
-        Ejs.propertyEdited = true
-        Ejs.codeEdited = true
     }
     function save() {
         write(false)
-        if (typeof stackView !== "undefined")
-            stackView.pop()
+        EK.finish(false)
     }
     function saveRad() {
         write(true)
-        if (typeof Ejs.selectItem === "function")
-            Ejs.selectItem(Ejs.elementObj)
-        VAPI.saveEditingState()
+        EK.finish(true)
     }
 
     ListModel { id: rowModel }
@@ -226,8 +219,8 @@ Item {
         anchors.fill: parent
         z: 100
         radEditor: page.radEditor
-        folder: "file://" + VAPI.getBaseFolder()
-        filters: ["*.jpg", "*.png"]
+        folder: EK.projectFolderUrl()
+        filters: EK.pictureFilters
         onFileSelected: if (page._pickRow >= 0 && page._pickRow < rowModel.count) rowModel.setProperty(page._pickRow, "img", file)
     }
 }

@@ -21,7 +21,7 @@ Rectangle {
         }
     }
     property string cPrototype: "Rss {\n    width: 800\n    height: 480\n    imgSize: 128\n"
-                                + (_defaultFeed !== "" ? "    currentFeed: " + Boards.stringText(_defaultFeed) + "\n" : "") + "}"
+                                + (_defaultFeed !== "" ? "    currentFeed: " + JSON.stringify(_defaultFeed) + "\n" : "") + "}"
 
     property int imgSize: 128
     property string currentFeed: _defaultFeed

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
 import "boards.js" as Boards
+import "editorkit.js" as EK
 
 // Editor page of a feed: the one setting that chooses what it shows.
 Item {
@@ -13,26 +13,21 @@ Item {
     property alias fieldText: field.text
 
     function init() {
-        field.text = Ejs.elementObj.currentFeed
+        field.text = EK.ejs().elementObj.currentFeed
     }
     function write(live) {
         if (live)
-            Ejs.elementObj.currentFeed = field.text
-        Ejs.updateProperty("currentFeed", Boards.stringText(field.text))
-        Ejs.propertyEdited = true
-        Ejs.codeEdited = true
+            EK.ejs().elementObj.currentFeed = field.text
+        EK.ejs().updateProperty("currentFeed", EK.stringText(field.text))
     }
     function save() {
         write(false)
-        if (typeof stackView !== "undefined")
-            stackView.pop()
+        EK.finish(false)
     }
     function saveRad() {
         write(true)
-        Ejs.elementObj.reload()
-        if (typeof Ejs.selectItem === "function")
-            Ejs.selectItem(Ejs.elementObj)
-        VAPI.saveEditingState()
+        EK.ejs().elementObj.reload()
+        EK.finish(true)
     }
 
     Row {

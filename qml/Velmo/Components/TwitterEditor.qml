@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
 import "boards.js" as Boards
+import "editorkit.js" as EK
 
 // Editor page of a feed: the one setting that chooses what it shows.
 Item {
@@ -13,26 +13,21 @@ Item {
     property alias fieldText: field.text
 
     function init() {
-        field.text = Ejs.elementObj.phrase
+        field.text = EK.ejs().elementObj.phrase
     }
     function write(live) {
         if (live)
-            Ejs.elementObj.phrase = field.text
-        Ejs.updateProperty("phrase", Boards.stringText(field.text))
-        Ejs.propertyEdited = true
-        Ejs.codeEdited = true
+            EK.ejs().elementObj.phrase = field.text
+        EK.ejs().updateProperty("phrase", EK.stringText(field.text))
     }
     function save() {
         write(false)
-        if (typeof stackView !== "undefined")
-            stackView.pop()
+        EK.finish(false)
     }
     function saveRad() {
         write(true)
-        Ejs.elementObj.reload("", field.text)
-        if (typeof Ejs.selectItem === "function")
-            Ejs.selectItem(Ejs.elementObj)
-        VAPI.saveEditingState()
+        EK.ejs().elementObj.reload("", field.text)
+        EK.finish(true)
     }
 
     Row {

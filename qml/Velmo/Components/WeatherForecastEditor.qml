@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import Velmo.Editor 1.0
 import "boards.js" as Boards
+import "editorkit.js" as EK
 
 // Editor page: the place, typed in or looked up from a postal code.
 Item {
@@ -20,9 +20,9 @@ Item {
     Timer { id: requestTimer }
 
     function init() {
-        latField.text = String(Ejs.elementObj.lat)
-        lonField.text = String(Ejs.elementObj.lon)
-        daysField.text = String(Ejs.elementObj.days)
+        latField.text = String(EK.ejs().elementObj.lat)
+        lonField.text = String(EK.ejs().elementObj.lon)
+        daysField.text = String(EK.ejs().elementObj.days)
     }
 
     function lookUp() {
@@ -46,37 +46,24 @@ Item {
     }
 
     function write(live) {
-        var la = Boards.numberText(latField.text)
-        var lo = Boards.numberText(lonField.text)
-        if (la !== "") {
-            if (live)
-                Ejs.elementObj.lat = Number(la)
-            Ejs.updateProperty("lat", la)
-        }
-        if (lo !== "") {
-            if (live)
-                Ejs.elementObj.lon = Number(lo)
-            Ejs.updateProperty("lon", lo)
-        }
-        var d = Boards.numberText(daysField.text)
-        if (d !== "") {
-            if (live)
-                Ejs.elementObj.days = Number(d)
-            Ejs.updateProperty("days", d)
-        }
-        Ejs.propertyEdited = true
-        Ejs.codeEdited = true
+        // A field that does not hold a number keeps the item's value.
+        var la = EK.checkNumber(latField.text, { min: -90, max: 90 })
+        var lo = EK.checkNumber(lonField.text, { min: -180, max: 180 })
+        if (la.ok)
+            EK.write(live, "lat", la.value, la.text)
+        if (lo.ok)
+            EK.write(live, "lon", lo.value, lo.text)
+        var d = EK.checkNumber(daysField.text, { integer: true, min: 0, max: 30 })
+        if (d.ok)
+            EK.write(live, "days", d.value, d.text)
     }
     function save() {
         write(false)
-        if (typeof stackView !== "undefined")
-            stackView.pop()
+        EK.finish(false)
     }
     function saveRad() {
         write(true)
-        if (typeof Ejs.selectItem === "function")
-            Ejs.selectItem(Ejs.elementObj)
-        VAPI.saveEditingState()
+        EK.finish(true)
     }
 
     Flickable {

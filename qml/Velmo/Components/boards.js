@@ -178,11 +178,6 @@ function parseListText(text) {
     }
 }
 
-// The list as value text: JSON reads back as the same list.
-function listText(list) {
-    return JSON.stringify(list === undefined || list === null ? [] : list)
-}
-
 // A model (a JS array or a list the engine hands over) as plain records.
 function toArray(model) {
     var out = []
@@ -324,25 +319,4 @@ function geocodeResult(text) {
     } catch (e) {
         return null
     }
-}
-
-// A typed number as value text, or "" when the text is not a number.
-function numberText(text) {
-    var t = String(text).trim()
-    return t !== "" && isFinite(Number(t)) ? t : ""
-}
-
-// A text as value text: a string literal that reads back as the text.
-function stringText(s) {
-    return JSON.stringify(String(s === undefined || s === null ? "" : s))
-        .replace(/\u2028/g, "\\u2028").replace(/\u2029/g, "\\u2029")
-}
-
-// Pictures of the module itself stay where they are on Apply.
-function isModulePicture(vapi, img) {
-    var s = String(img)
-    if (/^qrc:/.test(s) || /^:\//.test(s))
-        return true
-    var resolved = vapi.resolveUrl(s)
-    return /^file::\//.test(resolved) || /^qrc:/.test(resolved)
 }

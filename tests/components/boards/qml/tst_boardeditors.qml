@@ -9,6 +9,13 @@ Item {
     width: 1000
     height: 800
 
+    // The touch form of Apply leaves the page through the root page's stack.
+    Item {
+        id: stackView
+        property int pops: 0
+        function pop() { pops++ }
+    }
+
     TestCase {
         id: tc
         name: "BoardEditors"

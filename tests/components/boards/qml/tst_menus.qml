@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.2
 import Velmo.Components 1.0
 import "qrc:/Velmo/Components/boards.js" as Boards
+import "qrc:/Velmo/Components/editorkit.js" as EK
 
 // Menu lists, carousels, grids and cards: what a viewer of the board sees.
 TestCase {
@@ -194,7 +195,7 @@ TestCase {
     function test_listTextRoundTrip(row) {
         var parsed = Boards.parseListText(row.text)
         compare(JSON.stringify(parsed), JSON.stringify(row.list))
-        var written = Boards.listText(parsed)
+        var written = EK.jsonText(parsed)
         compare(JSON.stringify(Boards.parseListText(written)), JSON.stringify(row.list))
         // The written text is a literal that the engine reads back as the same list.
         var item = Qt.createQmlObject("import QtQuick 2.15; QtObject { property var model: " + written + " }", tc)
