@@ -8,10 +8,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <JlCompress.h>
 #include <quazip.h>
@@ -390,3 +394,56 @@ bool removeFolder(const QString &path)
 }
 
 } // namespace Archive
+
+void ArchiveExtractions::started()
+{
+    ++running;
+    if (allFinished) {
+        allFinished = false;
+        emit finishedChanged(false);
+    }
+}
+
+void ArchiveExtractions::ended(const QString &name)
+{
+    if (!name.isEmpty())
+        emit projectInstalled(name);
+    if (running > 0)
+        --running;
+    if (running == 0 && !allFinished) {
+        allFinished = true;
+        emit finishedChanged(true);
+    }
+}
+
+void ArchiveExtractions::startInstall(const QString &archive, const QString &workFolder)
+{
+    started();
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher]() {
+        ended(watcher->result());
+        watcher->deleteLater();
+    });
+    const QString work = workFolder;
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), [archive, work]() { return Archive::installProject(archive, work); }));
+}
+
+QString ArchiveExtractions::install(const QString &archive, const QString &workFolder)
+{
+    if (Archive::checkedProjectName(archive).isEmpty())
+        return QString();
+    const bool onGuiThread = QThread::currentThread() == thread();
+    if (onGuiThread)
+        started();
+    else
+        QMetaObject::invokeMethod(
+            this, [this]() { started(); }, Qt::QueuedConnection);
+    const QString name = Archive::installProject(archive, workFolder);
+    if (onGuiThread)
+        ended(name);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, name]() { ended(name); }, Qt::QueuedConnection);
+    return name;
+}

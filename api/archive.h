@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -37,3 +38,33 @@ QString installProject(const QString &archive, const QString &workFolder);
 bool removeFolder(const QString &path);
 
 } // namespace Archive
+
+// Project archives being installed, and the flag scripts watch: it turns
+// false when the first extraction starts and true only when none runs any
+// more. Its state is touched on this object's thread only; installs on
+// other threads hand their start and end over to it.
+class ArchiveExtractions : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ArchiveExtractions(QObject *parent = nullptr) : QObject(parent) {}
+
+    bool finished() const { return allFinished; }
+    // Installs a checked archive on the thread pool.
+    void startInstall(const QString &archive, const QString &workFolder);
+    // Installs an archive in the calling thread; the project's name, or an
+    // empty string when the archive was refused or failed.
+    QString install(const QString &archive, const QString &workFolder);
+
+signals:
+    // A project is in place (before the flag may turn).
+    void projectInstalled(QString name);
+    void finishedChanged(bool finished);
+
+private:
+    void started();
+    void ended(const QString &name);
+
+    int running = 0;
+    bool allFinished = true;
+};

@@ -24,6 +24,7 @@ using RestartHook = std::function<void(const QString &program, const QStringList
 void setInterfaceProvider(InterfaceProvider provider); // empty: the system's interfaces
 void setRestartHook(RestartHook hook); // set: called instead of quitting and starting a process
 QList<InterfaceState> systemInterfaces();
+QList<InterfaceState> currentInterfaces(); // the provider's, else the system's
 bool anyUsableInterface(const QList<InterfaceState> &interfaces);
 void restart();
 

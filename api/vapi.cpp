@@ -5,6 +5,7 @@
 #include "api/playerreset.h"
 #include "gcloud/sharedfolderthread.h"
 #include "lan/lancontext.h"
+#include "lan/localserverfunctions.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -22,7 +23,6 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
     view = v;
     baseDir.setPath(QCoreApplication::applicationDirPath());
     iConnected = true;
-    extractFinished = true;
     generateZipFinished = true;
     instance = this;
 
@@ -64,6 +64,11 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
             Qt::DirectConnection);
     connect(sharedFolderThread, &SharedFolderThread::reloadPlayer, this, &VAPI::reloadPlayer,
             Qt::DirectConnection);
+    connect(&extractions, &ArchiveExtractions::projectInstalled, this, [this](const QString &name) {
+        if (!projectList.contains(name))
+            projectList.append(name);
+    });
+    connect(&extractions, &ArchiveExtractions::finishedChanged, this, &VAPI::onExtractFinishedChanged);
     relayTransfers(cloud);
     relayTransfers(sharedFolderThread->storageClient());
 
@@ -91,6 +96,8 @@ VAPI::~VAPI()
         delete sharedFolderThread;
         sharedFolderThread = nullptr;
     }
+    // The local server's threads stop with VAPI, before the application goes.
+    LocalServerFunctions::shutdownServer();
 }
 
 void VAPI::setIConnected(bool value)

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <atomic>
 
+#include "api/archive.h"
 #include "gcloud/gcloud.h"
 #include "sourcemodel/editingstatering.h"
 #include "sourcemodel/qmlsourceparser.h"
@@ -34,22 +35,20 @@ public:
 
     static VAPI *instance;
 
+    // The one way in for tests (the QML runner hands over the view of the
+    // file under test; native tests reach the archive and project state).
+    // Defined by the tests, in tests/harness/vapiseam.h.
+    struct TestSeam;
+
     // Path resolution: "file:" URLs become local paths, everything else is
     // relative to the base folder (the current project).
     QString resolvePath(const QString &path) const;
 
-    bool getExtractFinished() const { return extractFinished; }
+    bool getExtractFinished() const { return extractions.finished(); }
     bool getGenerateZipFinished() const { return generateZipFinished; }
     bool getIConnected() const { return iConnected; }
     void setIConnected(bool value);
 
-    QQuickView *quickView() const { return view; }
-    // The QML test runner hands over the view of the file under test.
-    void setQuickView(QQuickView *v) { view = v; }
-    QString applicationFolder() const { return appFolder; }
-    QString shareFolder() const { return shareFolderPath; }
-    GCloud &cloudClient() { return cloud; }
-    SharedFolderThread *sharedFolder() const { return sharedFolderThread; }
 
     // Deployment configuration (velmo.conf); QML reads keys through configValue.
     Q_INVOKABLE QString configValue(const QString &key) const;
@@ -172,7 +171,6 @@ signals:
 private:
     QQuickView *view = nullptr;
     QMap<QString, QString> projectsToUpdate;
-    bool extractFinished = true;
     bool generateZipFinished = true;
     QDir baseDir;
     bool iConnected = true;
@@ -189,14 +187,10 @@ private:
     GCloud cloud;
 
     // --- archive state (vapi_projects.cpp) ---
-    // Extractions started and not yet ended; touched on the GUI thread only.
-    int runningExtractions = 0;
+    ArchiveExtractions extractions;
     // Installs a project archive in the calling thread; the project's name,
     // or an empty string when the archive was refused or failed.
     QString installProjectArchive(const QString &zipFile);
-    void extractionStarted();
-    void extractionEnded(const QString &name);
-    friend class TstArchives; // reaches installProjectArchive, projectList and projectsToUpdate
 
     // --- source model state (vapi_source.cpp) ---
     void emitEditingStateFlags();
@@ -206,11 +200,4 @@ private:
     bool listingOk = false;
     QString downloadError;
     bool failDownload(const QString &why);
-
-    // --- local network state (vapi_lan.cpp) ---
-    // Stops the local server's threads when VAPI goes, before the application does.
-    struct LanStop
-    {
-        ~LanStop();
-    } lanStop;
 };

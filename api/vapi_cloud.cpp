@@ -181,30 +181,11 @@ bool VAPI::getFile(QString url, QString destDir, QString destName)
     }
     // The target must lie inside the current project.
     const QString base = QDir::cleanPath(baseDir.absolutePath());
-    const QString resolved = QDir::cleanPath(resolvePath(destDir + '/' + destName));
-    if (!resolved.startsWith(base + '/')) {
-        qCWarning(lcApi).noquote() << "getFile refused a target outside the project:" << resolved;
-        return false;
-    }
-    const QString target = PathGuard::resolveInside(base, resolved.mid(base.size() + 1), "download target");
+    const QString target = PathGuard::resolveInside(
+        base, QDir(base).relativeFilePath(resolvePath(destDir + '/' + destName)), "download target");
     if (target.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-
-    // A good file is replaced only by a complete download.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qCDebug(lcApi).noquote() << "can't open output file" + target;
-        return false;
-    }
-    Webfile web(url, {}, nullptr);
-    const bool ok = web.get(&out);
-    web.abortReply();
-    if (!ok) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return Webfile::download(url, target);
 }
 
 void VAPI::uploadScreenshot(int size)

@@ -3,10 +3,10 @@
 
 #include "base/logging.h"
 #include "base/safefile.h"
+#include "tables/tables.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -119,36 +119,5 @@ QStringList VAPI::getQMLFileList()
 
 QStringList VAPI::getFonts(bool load)
 {
-    QStringList families;
-    for (int id = 0;; ++id) {
-        const QStringList f = QFontDatabase::applicationFontFamilies(id);
-        if (f.isEmpty())
-            break;
-        families << f.first();
-    }
-    if (!load)
-        return families;
-
-    const QDir fontsDir(baseDir.absolutePath() + QStringLiteral("/fonts"));
-    const QStringList files =
-        fontsDir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::NoSort);
-    for (const QString &file : files) {
-        const QString path = fontsDir.filePath(file);
-        const int id = QFontDatabase::addApplicationFont(path);
-        const QStringList added = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (added.isEmpty()) {
-            // Not a font the database can use: skipped.
-            qCWarning(lcApi).noquote() << "could not load font" << path;
-            if (id >= 0)
-                QFontDatabase::removeApplicationFont(id);
-            continue;
-        }
-        if (families.contains(added.first())) {
-            QFontDatabase::removeApplicationFont(id);
-            continue;
-        }
-        families << added.first();
-        qCDebug(lcApi).noquote() << "font" << file << added;
-    }
-    return families;
+    return Tables::fontFamilies(baseDir.absolutePath() + QStringLiteral("/fonts"), load);
 }

@@ -19,8 +19,3 @@ void VAPI::startLocalServer()
 {
     LocalServerFunctions functions;
 }
-
-VAPI::LanStop::~LanStop()
-{
-    LocalServerFunctions::shutdownServer();
-}

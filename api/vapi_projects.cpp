@@ -6,10 +6,6 @@
 #include "base/pathguard.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 namespace {
 
@@ -106,27 +102,6 @@ void VAPI::generateZipFile(QString zipFile, QString folder)
     emit onGenerateZipFinished(true);
 }
 
-void VAPI::extractionStarted()
-{
-    ++runningExtractions;
-    if (extractFinished) {
-        extractFinished = false;
-        emit onExtractFinishedChanged(false);
-    }
-}
-
-void VAPI::extractionEnded(const QString &name)
-{
-    if (!name.isEmpty() && !projectList.contains(name))
-        projectList.append(name);
-    if (runningExtractions > 0)
-        --runningExtractions;
-    if (runningExtractions == 0 && !extractFinished) {
-        extractFinished = true;
-        emit onExtractFinishedChanged(true);
-    }
-}
-
 // The archive is checked entry by entry before the extraction starts; a
 // refused or unreadable archive gives an empty name and starts nothing. A
 // failure while extracting leaves no project behind and keeps the name out of
@@ -138,34 +113,11 @@ QString VAPI::extractToWorkDirectory(QString zipFile)
     if (name.isEmpty())
         return QString();
 
-    extractionStarted();
-    auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher]() {
-        extractionEnded(watcher->result());
-        watcher->deleteLater();
-    });
-    const QString work = workDirectory;
-    watcher->setFuture(QtConcurrent::run(
-        QThreadPool::globalInstance(), [archive, work]() { return Archive::installProject(archive, work); }));
+    extractions.startInstall(archive, workDirectory);
     return name;
 }
 
 QString VAPI::installProjectArchive(const QString &zipFile)
 {
-    const QString archive = resolvePath(zipFile);
-    if (Archive::checkedProjectName(archive).isEmpty())
-        return QString();
-    const bool onGuiThread = QThread::currentThread() == thread();
-    if (onGuiThread)
-        extractionStarted();
-    else
-        QMetaObject::invokeMethod(
-            this, [this]() { extractionStarted(); }, Qt::QueuedConnection);
-    const QString name = Archive::installProject(archive, workDirectory);
-    if (onGuiThread)
-        extractionEnded(name);
-    else
-        QMetaObject::invokeMethod(
-            this, [this, name]() { extractionEnded(name); }, Qt::QueuedConnection);
-    return name;
+    return extractions.install(resolvePath(zipFile), workDirectory);
 }

@@ -3,6 +3,7 @@
 
 #include "base/logging.h"
 #include "base/safefile.h"
+#include "sourcemodel/sourcetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,21 +86,7 @@ QString VAPI::editedSourceCode()
 
 QString VAPI::sourceCode(int beg, int end)
 {
-    const qint64 length = sourceText.size();
-    qint64 first = beg;
-    qint64 count = qint64(end) - beg;
-    if (first > length)
-        return QString();
-    if (count < 0)
-        count = length;
-    if (first < 0) {
-        count += first;
-        first = 0;
-        if (count <= 0)
-            return QString();
-    }
-    count = qMin(count, length - first);
-    return sourceText.mid(int(first), int(count));
+    return SourceText::slice(sourceText, beg, end);
 }
 
 QVariantList VAPI::getMap()
@@ -116,15 +103,7 @@ QVariantList VAPI::parseAndGetMap(QString sc)
 
 void VAPI::replaceSourceCode(int beg, int end, QString sc)
 {
-    const int length = sourceText.size();
-    if (beg < 0 || beg > length)
-        return;
-    if (end > length)
-        end = length;
-    // A reversed range names no text; ignoring it is safer than guessing.
-    if (end < beg)
-        return;
-    sourceText.replace(beg, end - beg, sc);
+    SourceText::replace(sourceText, beg, end, sc);
 }
 
 QString VAPI::editorVersion()
@@ -150,26 +129,12 @@ QString VAPI::getItemPrototype(QString filePath)
 
 int VAPI::posInSourceCode(QString s, int from)
 {
-    if (from > sourceText.size())
-        return -1;
-    return sourceText.indexOf(s, qMax(0, from));
+    return SourceText::find(sourceText, s, from);
 }
 
 int VAPI::prevPosInSourceCode(QString s, int from)
 {
-    const qint64 length = sourceText.size();
-    qint64 start = from;
-    if (start < 0)
-        start += length;
-    if (start < 0)
-        return -1;
-    // An occurrence can start no later than length - s.size().
-    start = qMin(start, length - s.size());
-    if (start < 0)
-        return -1;
-    if (s.isEmpty())
-        return int(start);
-    return sourceText.lastIndexOf(s, int(start));
+    return SourceText::findBack(sourceText, s, from);
 }
 
 QString VAPI::getForwardSource()

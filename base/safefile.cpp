@@ -23,11 +23,20 @@ bool writeAtomically(const QString &path, const QByteArray &data)
         f.cancelWriting();
         return false;
     }
-    if (!f.commit()) {
+    if (!commit(f)) {
         qCWarning(lcBase).noquote() << "write failed" << path << f.errorString();
         return false;
     }
     return true;
+}
+
+bool commit(QSaveFile &file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool renameOver(const QString &source, const QString &target)
@@ -90,7 +99,7 @@ bool copyFile(const QString &source, const QString &target, Mode mode)
         out.cancelWriting();
         return false;
     }
-    if (!out.commit()) {
+    if (!commit(out)) {
         qCWarning(lcBase).noquote() << "copy of" << source << "to" << target << "failed" << out.errorString();
         return false;
     }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QIODevice;
+class QSaveFile;
 
 // Atomic replacement of user files: write to a temporary file in the same
 // folder, then rename it over the old one. A failure leaves the old file.
@@ -14,6 +15,10 @@ bool replaceWith(const QString &source, const QString &target);
 // rename(2) of `source` over `target`, without a log line (callers that
 // fall back to a copy say what happened themselves).
 bool renameOver(const QString &source, const QString &target);
+// Commits a save file: false, with the temporary file removed and the old
+// file left, when any buffered byte could not be written (QSaveFile alone
+// would rename a short file into place when the last flush fails).
+bool commit(QSaveFile &file);
 // Reads a text file: UTF-8 unless a byte-order mark names another encoding.
 bool readText(const QString &path, QString *out);
 

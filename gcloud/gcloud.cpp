@@ -233,7 +233,7 @@ bool GCloud::downloadFile(QString remoteName, QString localPath)
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    if (!SafeFile::commit(file)) {
         qCWarning(lcCloud).noquote() << "could not write" << localPath << file.errorString();
         lastFetchError = -1;
         return false;

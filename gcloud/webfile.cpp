@@ -2,15 +2,19 @@
 
 #include "base/config.h"
 #include "base/logging.h"
+#include "base/safefile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QMetaEnum>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
@@ -408,4 +412,23 @@ void Webfile::releaseReply()
     }
     delete currentManager; // takes the reply with it
     currentManager = nullptr;
+}
+
+bool Webfile::download(const QString &url, const QString &target)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    // A good file is replaced only by a complete download.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCDebug(lcCloud).noquote() << "can't open output file" + target;
+        return false;
+    }
+    Webfile web(url, {}, nullptr);
+    const bool ok = web.get(&out);
+    web.abortReply();
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    return SafeFile::commit(out);
 }

@@ -47,6 +47,9 @@ public:
     // returns and never after.
     bool post(QIODevice *data);
     bool get(QIODevice *out);
+    // GET of `url` into the file `target` (its folder is made), which is
+    // replaced only by a complete body. False on any failure.
+    static bool download(const QString &url, const QString &target);
 
     // Reply of the last successful request (body of a POST still unread);
     // null after a failure and after abortReply().

@@ -1,6 +1,11 @@
 #include "tables/tables.h"
 
+#include "base/logging.h"
+
+#include <QDir>
 #include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
 #include <QQmlPropertyMap>
 #include <QString>
 #include <cmath>
@@ -591,6 +596,42 @@ void registerFontSubstitutions()
     };
     for (const auto &p : pairs)
         QFont::insertSubstitution(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
+}
+
+QStringList fontFamilies(const QString &fontsFolder, bool load)
+{
+    QStringList families;
+    for (int id = 0;; ++id) {
+        const QStringList f = QFontDatabase::applicationFontFamilies(id);
+        if (f.isEmpty())
+            break;
+        families << f.first();
+    }
+    if (!load)
+        return families;
+
+    const QDir fontsDir(fontsFolder);
+    const QStringList files =
+        fontsDir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::NoSort);
+    for (const QString &file : files) {
+        const QString path = fontsDir.filePath(file);
+        const int id = QFontDatabase::addApplicationFont(path);
+        const QStringList added = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (added.isEmpty()) {
+            // Not a font the database can use: skipped.
+            qCWarning(lcTables).noquote() << "could not load font" << path;
+            if (id >= 0)
+                QFontDatabase::removeApplicationFont(id);
+            continue;
+        }
+        if (families.contains(added.first())) {
+            QFontDatabase::removeApplicationFont(id);
+            continue;
+        }
+        families << added.first();
+        qCDebug(lcTables).noquote() << "font" << file << added;
+    }
+    return families;
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 
 class QQmlPropertyMap;
 
@@ -23,5 +24,10 @@ QColor darken(const QColor &c, unsigned percent);
 // Family names that pages, components and projects ask for, mapped to the
 // free fonts that the resources carry in their place.
 void registerFontSubstitutions();
+
+// Families of the fonts loaded so far, in loading order. With `load`, first
+// loads each .otf/.ttf of `fontsFolder` whose family is not loaded yet (a
+// file that is no usable font is skipped with a log line).
+QStringList fontFamilies(const QString &fontsFolder, bool load);
 
 }

@@ -2,6 +2,7 @@
 // the real VAPI, the screen and theme properties and the import paths.
 #include "api/platform.h"
 #include "api/vapi.h"
+#include "tests/harness/vapiseam.h"
 #include "app/startup.h"
 
 #include <QJsonDocument>
@@ -100,13 +101,13 @@ public:
         for (QWindow *w : QGuiApplication::topLevelWindows()) {
             auto *v = qobject_cast<QQuickView *>(w);
             if (v && v->engine() == engine && v->rootObject()) {
-                vapi->setQuickView(v);
+                VAPI::TestSeam::setQuickView(*vapi, v);
                 return true;
             }
         }
         return false;
     }
-    Q_INVOKABLE void detachView() { vapi->setQuickView(nullptr); }
+    Q_INVOKABLE void detachView() { VAPI::TestSeam::setQuickView(*vapi, nullptr); }
 
     // A key press as a held key repeats it, to the window that has the focus.
     Q_INVOKABLE bool autoRepeatKey(int key)

@@ -28,7 +28,9 @@ BGUI.Button {
         onClicked: root.appliedClickHandler()
     }
 
-    // The label shows what was typed, never markup.
+    // The label shows what was typed, never markup; so does every text the
+    // kit's button draws (its icon too).
+    textFormat: Text.PlainText
     function _plainLabels(item) {
         for (var i = 0; i < item.children.length; ++i) {
             var c = item.children[i]

@@ -11,7 +11,7 @@ class TstLifecycle : public QObject
     Q_OBJECT
 
     QString probe = qEnvironmentVariable("VELMO_SHELL_PROBE");
-    QString pages = qEnvironmentVariable("VELMO_SOURCE_DIR") + "/tests/shell/pages/";
+    QString pages = qEnvironmentVariable("VELMO_SOURCE_DIR") + "/tests/app/pages/";
 
     static bool alive(qint64 pid) { return ::kill(pid_t(pid), 0) == 0; }
 

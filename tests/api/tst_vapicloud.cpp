@@ -1,6 +1,6 @@
 // The cloud methods of VAPI against the stand-in, and a project travelling
 // from one player to another.
-#include "cloudenv.h"
+#include "tests/harness/cloudenv.h"
 
 #include "api/vapi.h"
 #include "gcloud/gcloud.h"

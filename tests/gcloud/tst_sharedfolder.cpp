@@ -1,13 +1,16 @@
 // The share-down pass and the share-up, through VAPI, against the stand-in:
 // signal order around the player reset, failures that must not advance the
 // revision, and no deadlock between the pass and the share methods.
-#include "cloudenv.h"
+#include "tests/harness/cloudenv.h"
 
 #include "api/vapi.h"
+#include "tests/harness/vapiseam.h"
 #include "gcloud/sharedfolderthread.h"
 #include "gcloud/webfile.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -66,10 +69,10 @@ class TstSharedFolder : public QObject
     {
         QElapsedTimer t;
         t.start();
-        while (api.sharedFolder()->isRunning() && t.elapsed() < ms)
+        while (VAPI::TestSeam::sharedFolder(api)->isRunning() && t.elapsed() < ms)
             QTest::qWait(20);
         QTest::qWait(50); // queued signals
-        return !api.sharedFolder()->isRunning();
+        return !VAPI::TestSeam::sharedFolder(api)->isRunning();
     }
 
 private slots:
@@ -88,6 +91,40 @@ private slots:
         s.setValue("lastProject", QString());
         s.sync();
         SharedFolderThread::setGuiResetTimeoutForTesting(SharedFolderThread::kGuiResetTimeoutMs);
+    }
+
+    // The pass's transfer reports reach scripts as VAPI's signals: the names
+    // of the fetched files on the pass's thread, before the update is
+    // announced; the progress on the GUI thread.
+    void transferReportsReachVapi()
+    {
+        VAPI api(nullptr);
+        seedProject(api, "lobby", "1");
+        QMutex mutex;
+        QStringList order;
+        QSet<QThread *> nameThreads;
+        int progress = 0;
+        bool progressOnGui = true;
+        connect(&api, &VAPI::downloadingFile, this, [&](QString name) {
+            QMutexLocker lock(&mutex);
+            order << "downloading " + name;
+            nameThreads << QThread::currentThread();
+        }, Qt::DirectConnection);
+        connect(&api, &VAPI::downloadProgress, this, [&](qlonglong, qlonglong) {
+            ++progress;
+            progressOnGui = progressOnGui && QThread::currentThread() == thread();
+        }, Qt::DirectConnection);
+        connect(&api, &VAPI::projectUpdated, this, [&](QString r) {
+            QMutexLocker lock(&mutex);
+            order << "projectUpdated " + r;
+        }, Qt::DirectConnection);
+        api.doOneShareDown("lobby", "3");
+        QVERIFY(waitIdle(api));
+        QCOMPARE(order, QStringList({"downloading main", "downloading new", "projectUpdated 3"}));
+        QCOMPARE(nameThreads.size(), 1);
+        QVERIFY(!nameThreads.contains(thread()));
+        QVERIFY(progress > 0);
+        QVERIFY(progressOnGui);
     }
 
     // With the player page open: startUpdating, the loader emptied while the
@@ -294,11 +331,11 @@ private slots:
         seedProject(api, "lobby", "1");
         SharedFolderThread::setGuiResetTimeoutForTesting(300);
         record(api);
-        api.sharedFolder()->startShareDown("lobby", "3");
+        VAPI::TestSeam::sharedFolder(api)->startShareDown("lobby", "3");
         // Block the GUI thread without delivering events, as a busy page would.
         QElapsedTimer t;
         t.start();
-        QVERIFY(api.sharedFolder()->wait(15000));
+        QVERIFY(VAPI::TestSeam::sharedFolder(api)->wait(15000));
         QVERIFY(t.elapsed() < 15000);
         const QString dir = api.getWorkDirectory() + "/lobby";
         QCOMPARE(readFile(dir + "/revision"), QByteArray("1\n"));
@@ -326,7 +363,7 @@ private slots:
                 api.doOneShareDown("lobby", "2");
                 api.doOneShareUp("other");
             }
-            passDuringUp = passDuringUp || api.sharedFolder()->isRunning();
+            passDuringUp = passDuringUp || VAPI::TestSeam::sharedFolder(api)->isRunning();
         });
         api.doOneShareUp("editor");
         QVERIFY(!passDuringUp);

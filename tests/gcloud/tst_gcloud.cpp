@@ -1,6 +1,6 @@
 // Storage client against the local stand-in: request shapes, listings,
 // folder synchronisation and its behaviour under transfer faults.
-#include "cloudenv.h"
+#include "tests/harness/cloudenv.h"
 
 #include "base/config.h"
 #include "gcloud/gcloud.h"

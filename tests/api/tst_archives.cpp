@@ -3,6 +3,7 @@
 #include "api/archive.h"
 #include "api/vapi.h"
 #include "app/startup.h"
+#include "tests/harness/vapiseam.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -251,7 +252,7 @@ private slots:
         for (const QString &left : {".git", ".git/config", "self", "far"})
             QVERIFY(expected.remove(left) == 1);
         QCOMPARE(snapshot(project), expected);
-        QVERIFY(api->projectList.contains("Trip"));
+        QVERIFY(VAPI::TestSeam::projectList(*api).contains("Trip"));
         QCOMPARE(QDir(work).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).filter(".install"),
                  QStringList());
     }
@@ -302,14 +303,14 @@ private slots:
         }
 
         const QMap<QString, QByteArray> before = snapshot(testRoot);
-        const QStringList listBefore = api->projectList;
+        const QStringList listBefore = VAPI::TestSeam::projectList(*api);
         QSignalSpy spy(api, &VAPI::onExtractFinishedChanged);
         QCOMPARE(api->extractToWorkDirectory(QUrl::fromLocalFile(zipPath).toString()), QString());
-        QCOMPARE(api->installProjectArchive(zipPath), QString());
+        QCOMPARE(VAPI::TestSeam::installProjectArchive(*api, zipPath), QString());
         QTest::qWait(50);
         QCOMPARE(spy.count(), 0);
         QVERIFY(api->getExtractFinished());
-        QCOMPARE(api->projectList, listBefore);
+        QCOMPARE(VAPI::TestSeam::projectList(*api), listBefore);
         QCOMPARE(snapshot(testRoot), before);
         if (!escape.isEmpty()) {
             QDirIterator it(testRoot, {escape}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -323,9 +324,9 @@ private slots:
         QVERIFY(QFile::link(outside.path() + "/target", work + "/Linked"));
         const QString zipPath = outside.path() + "/linked.zip";
         QVERIFY(makeZip(zipPath, {{"Linked/"}, {"Linked/main.qml", "Item {}"}}));
-        QCOMPARE(api->installProjectArchive(zipPath), QString());
+        QCOMPARE(VAPI::TestSeam::installProjectArchive(*api, zipPath), QString());
         QCOMPARE(snapshot(outside.path() + "/target"), (QMap<QString, QByteArray>{{"keep.txt", "outside"}}));
-        QVERIFY(!api->projectList.contains("Linked"));
+        QVERIFY(!VAPI::TestSeam::projectList(*api).contains("Linked"));
         QVERIFY(api->removeProject("Linked"));
         QVERIFY(QFileInfo::exists(outside.path() + "/target/keep.txt"));
     }
@@ -351,8 +352,8 @@ private slots:
         waitUntilNoExtractionRuns();
         QCOMPARE(spy.count(), 2);
         QVERIFY(!QFileInfo::exists(work + "/Broken"));
-        QVERIFY(!api->projectList.contains("Broken"));
-        QCOMPARE(api->installProjectArchive(zipPath), QString());
+        QVERIFY(!VAPI::TestSeam::projectList(*api).contains("Broken"));
+        QCOMPARE(VAPI::TestSeam::installProjectArchive(*api, zipPath), QString());
         QVERIFY(!QFileInfo::exists(work + "/Broken"));
         QCOMPARE(QDir(work).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).filter(".install"),
                  QStringList());
@@ -367,11 +368,11 @@ private slots:
         const QString zipPath = outside.path() + "/keep.zip";
         QVERIFY(makeZip(zipPath,
                         {{"Keep/"}, {"Keep/main.qml", "new"}, {"Keep/images/"}, {"Keep/images/a.png", "p"}}));
-        QCOMPARE(api->installProjectArchive(zipPath), QString("Keep"));
+        QCOMPARE(VAPI::TestSeam::installProjectArchive(*api, zipPath), QString("Keep"));
         QCOMPARE(snapshot(work + "/Keep"),
                  (QMap<QString, QByteArray>{
                      {"own.txt", "mine"}, {"main.qml", "new"}, {"images", "<dir>"}, {"images/a.png", "p"}}));
-        QCOMPARE(api->projectList.count("Keep"), 1);
+        QCOMPARE(VAPI::TestSeam::projectList(*api).count("Keep"), 1);
     }
 
     void extractFinishedCountsRunningExtractions()
@@ -405,8 +406,8 @@ private slots:
         QCOMPARE(seen, (QList<bool>{false, true}));
         QCOMPARE(onGuiThread, (QList<bool>{true, true}));
         QCOMPARE(bothThere.last(), true);
-        QVERIFY(api->projectList.contains("Alpha"));
-        QVERIFY(api->projectList.contains("Beta"));
+        QVERIFY(VAPI::TestSeam::projectList(*api).contains("Alpha"));
+        QVERIFY(VAPI::TestSeam::projectList(*api).contains("Beta"));
         QVERIFY(api->getProjectList().contains("Alpha"));
     }
 
@@ -425,14 +426,14 @@ private slots:
             },
             Qt::DirectConnection);
         QFuture<QString> done =
-            QtConcurrent::run([this, zipPath]() { return api->installProjectArchive(zipPath); });
+            QtConcurrent::run([this, zipPath]() { return VAPI::TestSeam::installProjectArchive(*api, zipPath); });
         done.waitForFinished();
         QCOMPARE(done.result(), QString("Worker"));
         QVERIFY(QFileInfo::exists(work + "/Worker/main.qml"));
         QTRY_COMPARE(seen, (QList<bool>{false, true}));
         disconnect(c);
         QCOMPARE(onGuiThread, (QList<bool>{true, true}));
-        QVERIFY(api->projectList.contains("Worker"));
+        QVERIFY(VAPI::TestSeam::projectList(*api).contains("Worker"));
     }
 
     void createProjectNames_data()
@@ -494,7 +495,7 @@ private slots:
             const QString prefix = QString(work + '/' + gone).mid(testRoot.size() + 1);
             for (auto it = expected.begin(); it != expected.end();)
                 it = (it.key() == prefix || it.key().startsWith(prefix + '/')) ? expected.erase(it) : it + 1;
-            QVERIFY(!api->projectList.contains(gone));
+            QVERIFY(!VAPI::TestSeam::projectList(*api).contains(gone));
         }
         QCOMPARE(after, expected);
         QCOMPARE(snapshot(outside.path() + "/away").value("keep.txt"), awayBefore);
@@ -534,10 +535,10 @@ private slots:
 
     void baseFolderFollowsTheCurrentProject()
     {
-        api->projectsToUpdate.insert("Other", "r7");
+        VAPI::TestSeam::projectsToUpdate(*api).insert("Other", "r7");
         api->setBaseFolder("Menu");
         api->setBaseFolder("Clock");
-        QCOMPARE(api->projectsToUpdate, (QMap<QString, QString>{{"Clock", ""}, {"Other", "r7"}}));
+        QCOMPARE(VAPI::TestSeam::projectsToUpdate(*api), (QMap<QString, QString>{{"Clock", ""}, {"Other", "r7"}}));
         QCOMPARE(api->baseFolder(), work + "/Clock");
         QCOMPARE(api->getBaseFolder(), QDir::cleanPath(work + "/Clock"));
         QCOMPARE(api->getBaseProjectName(), QString("Clock"));
@@ -546,7 +547,7 @@ private slots:
             api->setBaseFolder(bad);
             QCOMPARE(api->baseFolder(), work + "/Clock");
         }
-        QCOMPARE(api->projectsToUpdate.size(), 2);
+        QCOMPARE(VAPI::TestSeam::projectsToUpdate(*api).size(), 2);
     }
 };
 

@@ -20,7 +20,7 @@
 
 static QByteArray dataFile(const char *name)
 {
-    QFile f(qEnvironmentVariable("VELMO_SOURCE_DIR") + "/tests/cloud/data/" + name);
+    QFile f(qEnvironmentVariable("VELMO_SOURCE_DIR") + "/tests/gcloud/data/" + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -99,7 +99,7 @@ private slots:
         sig.close();
         QProcess p;
         p.start(openssl, {"dgst", "-sha256", "-verify",
-                          qEnvironmentVariable("VELMO_SOURCE_DIR") + "/tests/cloud/data/test-key.pub.pem",
+                          qEnvironmentVariable("VELMO_SOURCE_DIR") + "/tests/gcloud/data/test-key.pub.pem",
                           "-signature", sig.fileName(), in.fileName()});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
@@ -216,7 +216,7 @@ private slots:
     void configuredFromFile()
     {
         QTemporaryDir dir;
-        QFile::copy(qEnvironmentVariable("VELMO_SOURCE_DIR") + "/tests/cloud/data/test-key.der",
+        QFile::copy(qEnvironmentVariable("VELMO_SOURCE_DIR") + "/tests/gcloud/data/test-key.der",
                     dir.filePath("sa.der"));
         QFile conf(dir.filePath("velmo.conf"));
         QVERIFY(conf.open(QIODevice::WriteOnly));

@@ -1,0 +1,3 @@
+#include "api/vapi.h"
+#include "video/transparentvideo.h"
+#include <tomcrypt.h>

@@ -1,0 +1,3 @@
+#pragma once
+// Reported to VAPI.
+#include <private/qqmljsast_p.h>

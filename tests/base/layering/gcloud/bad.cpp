@@ -1,0 +1,3 @@
+#include "base/safefile.h"
+#include "api/vapi.h"
+#include "../api/vapi.h"

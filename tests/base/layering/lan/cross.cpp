@@ -1,0 +1,2 @@
+#include "gcloud/gcloud.h"
+#include <QMediaPlayer>

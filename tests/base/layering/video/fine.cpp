@@ -1,0 +1,2 @@
+#include "base/logging.h"
+#include <QMediaPlayer>
