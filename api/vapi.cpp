@@ -64,6 +64,8 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
             Qt::DirectConnection);
     connect(sharedFolderThread, &SharedFolderThread::reloadPlayer, this, &VAPI::reloadPlayer,
             Qt::DirectConnection);
+    connect(sharedFolderThread, &SharedFolderThread::shareDownFailed, this, &VAPI::updateFailed,
+            Qt::DirectConnection);
     connect(&extractions, &ArchiveExtractions::projectInstalled, this, [this](const QString &name) {
         if (!projectList.contains(name))
             projectList.append(name);
@@ -91,8 +93,7 @@ void VAPI::relayTransfers(GCloud &client)
 VAPI::~VAPI()
 {
     if (sharedFolderThread) {
-        // Runs the player reset a pass may hand over while it ends.
-        sharedFolderThread->waitForPass();
+        // Its destructor waits for a running pass, handing over the reset.
         delete sharedFolderThread;
         sharedFolderThread = nullptr;
     }

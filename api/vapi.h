@@ -143,6 +143,8 @@ public:
     Q_INVOKABLE bool updateDirmapFile(QString listf);
     Q_INVOKABLE bool updateDirmapFile(QVariantMap dirmap);
     Q_INVOKABLE QObject *newFirebaseSubscriber();
+    // Reopens every failed event stream of the run (the heartbeat calls it).
+    Q_INVOKABLE void checkUpSubscribers();
     Q_INVOKABLE bool getFile(QString url, QString destDir, QString destName);
     Q_INVOKABLE void uploadScreenshot(int size);
     Q_INVOKABLE void uploadFile(QString localFileName, QString cloudFileName);
@@ -159,6 +161,8 @@ signals:
     void reloadPlayer();
     void startUpdating();
     void projectUpdated(QString localRevision);
+    // A share-down pass of `project` failed; it is tried again by itself.
+    void updateFailed(QString project);
     void uploadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void uploadingFile(QString fileString);
     void downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);

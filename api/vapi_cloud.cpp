@@ -86,15 +86,11 @@ bool VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
 
 void VAPI::doOneShareUp(QString folder)
 {
-    if (!sharedFolderThread->waitForPass())
-        return;
     sharedFolderThread->shareUpFolder(folder);
 }
 
 void VAPI::doOneShareDown(QString folder, QString cloudrevision)
 {
-    if (!sharedFolderThread->waitForPass())
-        return;
     sharedFolderThread->startShareDown(folder, cloudrevision);
 }
 
@@ -168,6 +164,11 @@ QObject *VAPI::newFirebaseSubscriber()
     auto *subscriber = new FirebaseSubscriber();
     QQmlEngine::setObjectOwnership(subscriber, QQmlEngine::JavaScriptOwnership);
     return subscriber;
+}
+
+void VAPI::checkUpSubscribers()
+{
+    FirebaseSubscriber::checkUpAll();
 }
 
 bool VAPI::getFile(QString url, QString destDir, QString destName)

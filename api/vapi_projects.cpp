@@ -2,6 +2,7 @@
 #include "api/vapi.h"
 
 #include "api/archive.h"
+#include "gcloud/sharedfolderthread.h"
 #include "base/logging.h"
 #include "base/pathguard.h"
 
@@ -23,6 +24,12 @@ void VAPI::setBaseFolder(QString folder)
 {
     if (!plainProjectName(folder, "setBaseFolder"))
         return;
+    // Only to a project that is here or on its way: an assignment of a name
+    // no project has must not leave the player on an empty folder.
+    if (!QFileInfo(workDirectory + '/' + folder).isDir() && !sharedFolderThread->shareDownPending(folder)) {
+        qCWarning(lcApi).noquote() << "setBaseFolder: no project" << folder;
+        return;
+    }
     projectsToUpdate.remove(currentProject);
     currentProject = folder;
     projectsToUpdate.insert(folder, QString());

@@ -4,14 +4,58 @@
 #include "base/logging.h"
 
 #include <QMetaEnum>
+#include <QSet>
 #include <QNetworkRequest>
 #include <QTextCodec>
 #include <QTextDecoder>
 
-FirebaseSubscriber::FirebaseSubscriber() : QObject(nullptr) {}
+namespace {
+FirebaseSubscriber::Timing &defaultTiming()
+{
+    static FirebaseSubscriber::Timing timing;
+    return timing;
+}
+
+// Every subscriber alive, GUI thread only.
+QSet<FirebaseSubscriber *> &liveSubscribers()
+{
+    static QSet<FirebaseSubscriber *> live;
+    return live;
+}
+} // namespace
+
+void FirebaseSubscriber::checkUpAll()
+{
+    const QSet<FirebaseSubscriber *> now = liveSubscribers();
+    for (FirebaseSubscriber *s : now)
+        if (liveSubscribers().contains(s))
+            s->checkUp();
+}
+
+void FirebaseSubscriber::setTimingForTesting(const Timing &t)
+{
+    defaultTiming() = t;
+}
+
+FirebaseSubscriber::FirebaseSubscriber() : QObject(nullptr), timing(defaultTiming())
+{
+    liveSubscribers().insert(this);
+    reopenDelayMs = timing.reopenFirstDelayMs;
+    reopenTimer.setSingleShot(true);
+    silenceTimer.setSingleShot(true);
+    connect(&reopenTimer, &QTimer::timeout, this, &FirebaseSubscriber::reopen);
+    connect(&silenceTimer, &QTimer::timeout, this, [this] {
+        if (!reply || url.isEmpty())
+            return;
+        qCWarning(lcCloud) << "event stream silent for" << timing.silenceLimitMs / 1000 << "s; opening it again";
+        dropReply();
+        streamEnded();
+    });
+}
 
 FirebaseSubscriber::~FirebaseSubscriber()
 {
+    liveSubscribers().remove(this);
     url.clear();
     if (reply)
         disconnect(reply, nullptr, this, nullptr);
@@ -21,13 +65,15 @@ FirebaseSubscriber::~FirebaseSubscriber()
 void FirebaseSubscriber::subscribe(QString u)
 {
     url = u;
-    redirectsFollowed = 0;
-    openStream(QUrl(url, QUrl::TolerantMode));
+    reopenDelayMs = timing.reopenFirstDelayMs;
+    reopen();
 }
 
 void FirebaseSubscriber::unsubscribe()
 {
     url.clear();
+    reopenTimer.stop();
+    silenceTimer.stop();
     dropReply();
 }
 
@@ -35,10 +81,30 @@ void FirebaseSubscriber::checkUp()
 {
     if (!reply || url.isEmpty())
         return;
-    if (failed || reply->error() != QNetworkReply::NoError) {
-        redirectsFollowed = 0;
-        openStream(QUrl(url, QUrl::TolerantMode));
-    }
+    if (failed || reply->error() != QNetworkReply::NoError)
+        reopen();
+}
+
+void FirebaseSubscriber::reopen()
+{
+    reopenTimer.stop();
+    if (url.isEmpty())
+        return;
+    redirectsFollowed = 0;
+    openStream(QUrl(url, QUrl::TolerantMode));
+}
+
+// Schedules the next stream. Streams that lived long start over at the
+// first delay; streams that keep ending soon wait longer each time.
+void FirebaseSubscriber::streamEnded()
+{
+    silenceTimer.stop();
+    if (url.isEmpty())
+        return;
+    if (streamAge.isValid() && streamAge.elapsed() >= timing.reopenMaxDelayMs)
+        reopenDelayMs = timing.reopenFirstDelayMs;
+    reopenTimer.start(reopenDelayMs);
+    reopenDelayMs = qMin(reopenDelayMs * 2, timing.reopenMaxDelayMs);
 }
 
 FirebaseSubscriber::State FirebaseSubscriber::state() const
@@ -76,9 +142,12 @@ void FirebaseSubscriber::openStream(const QUrl &target)
     reply = manager.get(request);
     if (!reply)
         return;
+    streamAge.start();
+    silenceTimer.start(timing.silenceLimitMs);
     connect(reply, &QNetworkReply::readyRead, this, &FirebaseSubscriber::eventReadyRead);
     connect(reply, &QNetworkReply::finished, this, &FirebaseSubscriber::eventFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &FirebaseSubscriber::slotError);
+    emit streamOpened();
 }
 
 void FirebaseSubscriber::eventReadyRead()
@@ -87,6 +156,7 @@ void FirebaseSubscriber::eventReadyRead()
     if (!r || r != reply)
         return;
     QByteArray bytes = r->readAll();
+    silenceTimer.start(timing.silenceLimitMs);
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400 && r->hasRawHeader("Location"))
         return; // the body of a redirect is not part of any stream
@@ -111,11 +181,13 @@ void FirebaseSubscriber::eventFinished()
             qCWarning(lcCloud).noquote()
                 << "event stream redirect refused:" << maskSecrets(target.toString());
             failed = true;
+            streamEnded();
             return;
         }
         if (redirectsFollowed >= kMaxRedirects) {
             qCWarning(lcCloud) << "event stream: too many redirects";
             failed = true;
+            streamEnded();
             return;
         }
         ++redirectsFollowed;
@@ -124,6 +196,7 @@ void FirebaseSubscriber::eventFinished()
     }
     if (r->error() != QNetworkReply::NoError)
         failed = true;
+    streamEnded();
 }
 
 void FirebaseSubscriber::slotError(QNetworkReply::NetworkError code)

@@ -5,12 +5,21 @@
 #include "base/dirmap.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <atomic>
 
 namespace {
 std::atomic<int> guiResetTimeoutMs{SharedFolderThread::kGuiResetTimeoutMs};
+std::atomic<int> retryFirstDelayMs{SharedFolderThread::kRetryFirstDelayMs};
+std::atomic<int> retryMaxDelayMs{SharedFolderThread::kRetryMaxDelayMs};
 constexpr unsigned long kWaitSliceMs = 10;
+}
+
+void SharedFolderThread::setRetryDelaysForTesting(int firstMs, int maxMs)
+{
+    retryFirstDelayMs = firstMs;
+    retryMaxDelayMs = maxMs;
 }
 
 SharedFolderThread::SharedFolderThread(QObject *parent) : SharedFolderThread(Services(), parent) {}
@@ -18,11 +27,24 @@ SharedFolderThread::SharedFolderThread(QObject *parent) : SharedFolderThread(Ser
 SharedFolderThread::SharedFolderThread(Services s, QObject *parent)
     : QThread(parent), services(std::move(s)), cloud(QByteArray(), nullptr)
 {
+    // Emitted on the pass's thread; handled here, on the GUI thread.
+    connect(this, &QThread::finished, this, &SharedFolderThread::passEnded, Qt::QueuedConnection);
 }
 
 bool SharedFolderThread::connected() const { return services.isConnected && services.isConnected(); }
 
-SharedFolderThread::~SharedFolderThread() { waitForPass(); }
+SharedFolderThread::~SharedFolderThread()
+{
+    for (const Retry &r : qAsConst(retries))
+        delete r.timer;
+    retries.clear();
+    pendingDowns.clear();
+    // The end of the program: a plain wait, still handing over the reset.
+    while (isRunning()) {
+        runPendingGuiWork();
+        wait(kWaitSliceMs);
+    }
+}
 
 void SharedFolderThread::setGuiResetTimeoutForTesting(int ms) { guiResetTimeoutMs = ms; }
 
@@ -47,17 +69,84 @@ bool SharedFolderThread::writeRevision()
 
 void SharedFolderThread::startShareDown(QString f, QString rev)
 {
-    if (upInProgress) {
-        // The latest notice wins; it starts when the share-up has ended.
-        queuedDownFolder = f;
-        queuedDownRevision = rev;
-        downQueued = true;
+    // A newer revision supersedes a retry of an older one.
+    auto r = retries.find(f);
+    if (r != retries.end() && r->revision != rev) {
+        delete r->timer;
+        retries.erase(r);
+    }
+    if (upInProgress || isRunning()) {
+        pendingDowns.insert(f, rev);
         return;
     }
+    launchShareDown(f, rev);
+}
+
+void SharedFolderThread::launchShareDown(const QString &f, const QString &rev)
+{
     folder = f;
     readRevision();
     cloudRevision = rev;
+    outcome = PassOutcome::NothingToDo;
     start(QThread::InheritPriority);
+}
+
+bool SharedFolderThread::shareDownPending(const QString &f) const
+{
+    return (isRunning() && folder == f) || pendingDowns.contains(f) || retries.contains(f);
+}
+
+void SharedFolderThread::passEnded()
+{
+    if (isRunning())
+        return; // a pass launched meanwhile; its own end comes later
+    const QString f = folder;
+    if (outcome == PassOutcome::Failed) {
+        if (!pendingDowns.contains(f))
+            scheduleRetry(f, cloudRevision);
+    } else {
+        auto r = retries.find(f);
+        if (r != retries.end() && r->revision == cloudRevision) {
+            delete r->timer;
+            retries.erase(r);
+        }
+    }
+    startNextPending();
+}
+
+void SharedFolderThread::startNextPending()
+{
+    if (upInProgress || isRunning() || pendingDowns.isEmpty())
+        return;
+    const QString f = pendingDowns.firstKey();
+    const QString rev = pendingDowns.take(f);
+    launchShareDown(f, rev);
+}
+
+void SharedFolderThread::scheduleRetry(const QString &f, const QString &rev)
+{
+    Retry &r = retries[f];
+    if (!r.timer) {
+        r.timer = new QTimer(this);
+        r.timer->setSingleShot(true);
+        connect(r.timer, &QTimer::timeout, this, [this, f] {
+            auto it = retries.find(f);
+            if (it == retries.end())
+                return;
+            const QString revision = it->revision;
+            if (upInProgress || isRunning())
+                pendingDowns.insert(f, revision);
+            else
+                launchShareDown(f, revision);
+        });
+    }
+    if (r.revision != rev || r.delayMs <= 0) {
+        r.revision = rev;
+        r.delayMs = retryFirstDelayMs;
+    }
+    qCInfo(lcCloud).noquote() << "share-down of" << f << "tried again in" << r.delayMs / 1000.0 << "s";
+    r.timer->start(r.delayMs);
+    r.delayMs = qMin(r.delayMs * 2, int(retryMaxDelayMs));
 }
 
 void SharedFolderThread::shareUpFolder(QString f)
@@ -67,7 +156,13 @@ void SharedFolderThread::shareUpFolder(QString f)
             queuedUps.append(f);
         return;
     }
+    // From here until the share-up ends no pass starts (it would share the
+    // storage client and the folder state); a running one is waited for.
     upInProgress = true;
+    if (!waitForPass()) {
+        upInProgress = false;
+        return;
+    }
     folder = f;
     shareUp();
     while (!queuedUps.isEmpty()) {
@@ -75,10 +170,7 @@ void SharedFolderThread::shareUpFolder(QString f)
         shareUp();
     }
     upInProgress = false;
-    if (downQueued) {
-        downQueued = false;
-        startShareDown(queuedDownFolder, queuedDownRevision);
-    }
+    startNextPending();
 }
 
 void SharedFolderThread::run()
@@ -92,9 +184,16 @@ void SharedFolderThread::run()
 
 bool SharedFolderThread::shareDownIfConnected()
 {
-    if (!connected())
+    if (!connected()) {
+        // Offline: nothing changed here, try again later.
+        if (cloudRevision != localRevision && !cloudRevision.isEmpty())
+            outcome = PassOutcome::Failed;
         return false;
-    return shareDown();
+    }
+    const bool done = shareDown();
+    if (done)
+        outcome = PassOutcome::Done;
+    return done;
 }
 
 bool SharedFolderThread::shareDown()
@@ -115,6 +214,8 @@ bool SharedFolderThread::shareDown()
         // next notice of this revision tries again.
         qCWarning(lcCloud).noquote() << "share-down of" << folder << "failed; revision" << cloudRevision
                                      << "not recorded";
+        outcome = PassOutcome::Failed;
+        emit shareDownFailed(folder);
         return false;
     case GCloud::SyncOutcome::NoChange:
         break;
@@ -124,6 +225,8 @@ bool SharedFolderThread::shareDown()
                                          << "postponed";
             // The reset may still run late; the old files are all in place,
             // so a reload brings the old project back.
+            outcome = PassOutcome::Failed;
+            emit shareDownFailed(folder);
             emit reloadPlayer();
             return false;
         }
@@ -131,6 +234,8 @@ bool SharedFolderThread::shareDown()
             // The player was emptied: bring it back. The map records only the
             // files moved in, so the next pass fetches the rest.
             qCWarning(lcCloud).noquote() << "could not move the new files of" << folder << "in place";
+            outcome = PassOutcome::Failed;
+            emit shareDownFailed(folder);
             emit reloadPlayer();
             return false;
         }
@@ -217,8 +322,12 @@ bool SharedFolderThread::waitForPass()
     if (QThread::currentThread() == this)
         return false;
     while (isRunning()) {
-        runPendingGuiWork();
-        wait(kWaitSliceMs);
+        // The event loop keeps running meanwhile (timers, input, the reset
+        // handed over by the pass, which arrives as a queued call).
+        QEventLoop loop;
+        connect(this, &QThread::finished, &loop, &QEventLoop::quit);
+        if (isRunning())
+            loop.exec();
     }
     runPendingGuiWork();
     return true;

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
+#include <atomic>
 #include <functional>
 
 #include "gcloud/gcloud.h"
@@ -36,13 +38,27 @@ public:
     ~SharedFolderThread() override;
 
     void setFolders(QString shareFolder, QString workFolder);
+    // GUI thread: a notice that `folder` has `cloudRevision` in the cloud.
+    // The pass starts at once, or when the running pass or share-up has
+    // ended (the latest notice per project wins); the caller never waits.
+    // A failed pass is tried again by itself after a delay that doubles,
+    // until it completes or a newer revision of the project arrives.
     void startShareDown(QString folder, QString cloudRevision);
     void shareUpFolder(QString folder);
+    // GUI thread: a pass of `folder` runs, waits to run, or waits to be
+    // tried again.
+    bool shareDownPending(const QString &folder) const;
 
     // GUI thread: waits until a running pass has ended, meanwhile running the
-    // player reset the pass hands over. False when called from inside that
-    // reset (the pass waits for its caller; nothing may start then).
+    // player reset the pass hands over and the event loop. False when called
+    // from inside that reset (the pass waits for its caller; nothing may
+    // start then).
     bool waitForPass();
+
+    // Retrying a failed pass: first delay, doubled up to the last one.
+    static constexpr int kRetryFirstDelayMs = 5000;
+    static constexpr int kRetryMaxDelayMs = 300000;
+    static void setRetryDelaysForTesting(int firstMs, int maxMs);
 
     // How long a pass waits for the GUI thread to reset the player before it
     // gives up (files stay as they were, the revision is not advanced).
@@ -57,6 +73,8 @@ signals:
     void startUpdating();
     void projectUpdated(QString localRevision);
     void reloadPlayer();
+    // A pass that could not complete; the old project stays whole.
+    void shareDownFailed(QString folder);
 
 protected:
     void run() override;
@@ -71,6 +89,10 @@ private:
     bool resetPlayerOnGuiThread();
     void runPendingGuiWork();
     bool connected() const;
+    void launchShareDown(const QString &folder, const QString &revision);
+    void passEnded();
+    void startNextPending();
+    void scheduleRetry(const QString &folder, const QString &revision);
 
     Services services;
     QDir shareDir;
@@ -91,7 +113,16 @@ private:
     // (they would share the storage client and the folder state). GUI only.
     bool upInProgress = false;
     QStringList queuedUps;
-    QString queuedDownFolder;
-    QString queuedDownRevision;
-    bool downQueued = false;
+    // Notices that arrived while a pass or a share-up ran. GUI only.
+    QMap<QString, QString> pendingDowns;
+
+    enum class PassOutcome { Done, NothingToDo, Failed };
+    std::atomic<PassOutcome> outcome{PassOutcome::NothingToDo};
+    struct Retry
+    {
+        QString revision;
+        int delayMs = 0;
+        QTimer *timer = nullptr;
+    };
+    QMap<QString, Retry> retries; // GUI only
 };

@@ -533,8 +533,21 @@ private slots:
         QVERIFY(QFileInfo(work + "/Empty").isDir());
     }
 
+    // A name no project has (an assignment that dropped its dots, say)
+    // leaves the base folder where it is.
+    void baseFolderOnlyMovesToAProject()
+    {
+        QDir().mkpath(work + "/Here");
+        api->setBaseFolder("Here");
+        api->setBaseFolder("Nowhere");
+        QCOMPARE(api->getBaseProjectName(), QString("Here"));
+        QCOMPARE(api->baseFolder(), work + "/Here");
+    }
+
     void baseFolderFollowsTheCurrentProject()
     {
+        QDir().mkpath(work + "/Menu");
+        QDir().mkpath(work + "/Clock");
         VAPI::TestSeam::projectsToUpdate(*api).insert("Other", "r7");
         api->setBaseFolder("Menu");
         api->setBaseFolder("Clock");

@@ -227,8 +227,7 @@ private slots:
         VAPI api(nullptr);
         QDir().mkpath(api.getWorkDirectory() + "/photos");
         api.setBaseFolder("photos");
-        if (api.baseFolder() != api.getWorkDirectory() + "/photos")
-            QSKIP("setBaseFolder is not merged yet");
+        QCOMPARE(api.baseFolder(), api.getWorkDirectory() + "/photos");
         env.putObject("VELMO/pub/photo.jpg", "jpegdata");
         if (url.startsWith("signed:"))
             url = GCloud().getSignedUrl(url.mid(7));
@@ -245,8 +244,7 @@ private slots:
         VAPI api(nullptr);
         QDir().mkpath(api.getWorkDirectory() + "/photos/images");
         api.setBaseFolder("photos");
-        if (api.baseFolder() != api.getWorkDirectory() + "/photos")
-            QSKIP("setBaseFolder is not merged yet");
+        QCOMPARE(api.baseFolder(), api.getWorkDirectory() + "/photos");
         writeFiles(api.baseFolder(), {{"images/p.jpg", "good"}});
         env.putObject("VELMO/pub/photo.jpg", QByteArray(20000, 'j'));
         env.fault("GET", "photo.jpg", Fault::Cut, 1000);
@@ -262,8 +260,7 @@ private slots:
         VAPI api(nullptr);
         QDir().mkpath(api.getWorkDirectory() + "/proj");
         api.setBaseFolder("proj");
-        if (api.baseFolder() != api.getWorkDirectory() + "/proj")
-            QSKIP("setBaseFolder is not merged yet");
+        QCOMPARE(api.baseFolder(), api.getWorkDirectory() + "/proj");
         writeFiles(api.baseFolder(), {{"notes.txt", "mine"}});
         QSignalSpy named(&api, &VAPI::uploadingFile);
         api.uploadFile("notes.txt", "VELMO/users/owner@x.org/notes.txt");
@@ -294,8 +291,7 @@ private slots:
         QFETCH(QStringList, names);
         QSettings().setValue("lastProject", "lobby");
         VAPI api(nullptr);
-        if (api.getBaseProjectName() != "lobby")
-            QSKIP("the current project is not read from the settings yet");
+        QCOMPARE(api.getBaseProjectName(), QString("lobby"));
         api.setListOfProjectsToUpdate(list);
         if (!projects.isEmpty())
             api.setProjectsRev(projects, revisions);

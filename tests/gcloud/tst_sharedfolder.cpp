@@ -160,11 +160,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir + "/main.qml_temp"));
         disconnect(loader, nullptr, this, nullptr);
     }
-    void onSourceChanged()
-    {
-        events << QString("reset main=%1").arg(readFile(watchedMain).contains("red") ? "red" : "new");
-    }
-
     // A swap that fails after the player was emptied: the player is told to
     // reload, the revision stays, and the next pass completes the job.
     void swapFailureReloadsAndRetries()
@@ -199,12 +194,6 @@ private slots:
         QCOMPARE(readFile(dir + "/revision"), QByteArray("2\n"));
         QVERIFY(!QFileInfo::exists(dir + "/main.qml_temp"));
     }
-    void blockMainQml()
-    {
-        QFile::remove(watchedMain);
-        QDir().mkpath(watchedMain + "/inside");
-    }
-
     void passOutcomes_data()
     {
         QTest::addColumn<QByteArray>("localRev");   // null: no revision file
@@ -287,6 +276,45 @@ private slots:
         QCOMPARE(readFile(dir + "/revision"), QByteArray("2\n"));
         QVERIFY(readFile(dir + "/main.qml").contains("green"));
         QCOMPARE(readFile(dir + "/images/new.png"), QByteArray("new"));
+    }
+
+    // Nobody sends the revision again: a failed pass is tried again by
+    // itself, each time later, until it completes; a newer revision
+    // supersedes the retry of an older one.
+    void failedPassIsTriedAgainByItself()
+    {
+        SharedFolderThread::setRetryDelaysForTesting(200, 800);
+        VAPI api(nullptr);
+        seedProject(api, "shop", "1");
+        const QString dir = api.getWorkDirectory() + "/shop";
+        env.fault("GET", "%2Fdirmap", Fault::Status, 503, QStringLiteral("*"), 0, 3);
+        record(api);
+        SharedFolderThread *thread = VAPI::TestSeam::sharedFolder(api);
+        api.doOneShareDown("shop", "2");
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("projectUpdated 2"), 8000);
+        QCOMPARE(events.count("startUpdating"), 4); // three failures, then the pass that completes
+        QCOMPARE(readFile(dir + "/revision"), QByteArray("2\n"));
+        QVERIFY(readFile(dir + "/main.qml").contains("green"));
+        QTRY_VERIFY(!thread->shareDownPending("shop"));
+
+        // Failing for ever at revision 3; revision 4 replaces its retries.
+        env.clearFaults();
+        env.fault("GET", "%2Fdirmap", Fault::Status, 503);
+        events.clear();
+        api.doOneShareDown("shop", "3");
+        QTRY_VERIFY(events.contains("startUpdating"));
+        QVERIFY(waitIdle(api));
+        QVERIFY(thread->shareDownPending("shop"));
+        env.clearFaults();
+        api.doOneShareDown("shop", "4");
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("projectUpdated 4"), 5000);
+        QVERIFY(waitIdle(api));
+        QTest::qWait(1000);
+        QVERIFY(!events.contains("projectUpdated 3"));
+        QVERIFY(!thread->shareDownPending("shop"));
+        QCOMPARE(readFile(dir + "/revision"), QByteArray("4\n"));
+        SharedFolderThread::setRetryDelaysForTesting(SharedFolderThread::kRetryFirstDelayMs,
+                                                     SharedFolderThread::kRetryMaxDelayMs);
     }
 
     // A share-up right after a share-down: the up waits for the pass, which
@@ -394,6 +422,20 @@ private slots:
         api.doOneShareUp("c");
         QVERIFY(api.getListOfProjectsToUpdate().contains("c"));
         QVERIFY(!QFileInfo::exists(c + "/revision"));
+    }
+
+    // Slots the player's loader calls; public so that the test runner does
+    // not take them for test functions.
+public slots:
+    void onSourceChanged()
+    {
+        events << QString("reset main=%1").arg(readFile(watchedMain).contains("red") ? "red" : "new");
+    }
+
+    void blockMainQml()
+    {
+        QFile::remove(watchedMain);
+        QDir().mkpath(watchedMain + "/inside");
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "minihttp.h"
 #include "tests/harness/cloudsim.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QTest>
@@ -18,6 +19,16 @@ struct Collector
     }
     QString text() const { return pieces.join(QString()); }
     QStringList pieces;
+};
+
+// Short reopening delays and silence limit for the subscribers a test makes.
+struct QuickRecovery
+{
+    explicit QuickRecovery(int firstMs = 100, int maxMs = 400, int silenceMs = 600)
+    {
+        FirebaseSubscriber::setTimingForTesting({firstMs, maxMs, silenceMs});
+    }
+    ~QuickRecovery() { FirebaseSubscriber::setTimingForTesting(FirebaseSubscriber::Timing()); }
 };
 
 QString hexPath(const QList<QByteArray> &pieces)
@@ -269,6 +280,79 @@ private slots:
         Collector got(&s);
         s.subscribe(mini->url("/stream" + hexPath({piece})));
         QTRY_COMPARE(got.pieces, QStringList{expected});
+    }
+
+    // A stream the server closes cleanly, as after "cancel" or "auth_revoked",
+    // is opened again by itself and starts with the node's current value.
+    void endedStreamIsOpenedAgainByItself()
+    {
+        QuickRecovery quick;
+        FirebaseSubscriber s;
+        Collector got(&s);
+        int opened = 0;
+        connect(&s, &FirebaseSubscriber::streamOpened, [&] { ++opened; });
+        s.subscribe(nodeUrl("players/p1"));
+        QTRY_VERIFY(got.text().contains("start"));
+        QCOMPARE(opened, 1);
+        sim->endStreams(false);
+        QTRY_COMPARE(s.state(), FirebaseSubscriber::State::Ended);
+        got.pieces.clear();
+        // Changed while no stream was open: the new stream's first value has it.
+        sim->setDbValue("players/p1/cmd", "while-down");
+        QTRY_VERIFY_WITH_TIMEOUT(got.text().contains("while-down"), 3000);
+        QCOMPARE(opened, 2);
+        QCOMPARE(s.state(), FirebaseSubscriber::State::Streaming);
+        QCOMPARE(sim->requests("stream").last().header("Accept"), QByteArray("text/event-stream"));
+    }
+
+    void reopeningBacksOffWhileStreamsKeepEnding()
+    {
+        QuickRecovery quick(100, 800, 5000);
+        sim->addFault(cloudsim::Fault::withStatus("stream", 503));
+        FirebaseSubscriber s;
+        QElapsedTimer t;
+        t.start();
+        QList<qint64> at;
+        connect(&s, &FirebaseSubscriber::streamOpened, [&] { at << t.elapsed(); });
+        s.subscribe(nodeUrl("players/p1"));
+        QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 5, 5000);
+        // 100, 200, 400, 800 ms apart: each gap at least the one before it.
+        for (int i = 2; i < at.size(); ++i)
+            QVERIFY2(at[i] - at[i - 1] >= (at[i - 1] - at[i - 2]) * 3 / 2, qPrintable(QString::number(i)));
+        QVERIFY(at[4] - at[3] >= 700);
+        sim->clearFaults();
+        // The next stream comes up and stays up.
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), FirebaseSubscriber::State::Streaming, 3000);
+    }
+
+    void silentStreamCountsAsDead()
+    {
+        QuickRecovery quick(100, 400, 600);
+        // The first stream is accepted and then never sends a byte.
+        sim->addFault(cloudsim::Fault::hangs("stream", 1));
+        FirebaseSubscriber s;
+        Collector got(&s);
+        s.subscribe(nodeUrl("players/p1"));
+        QTest::qWait(300);
+        QCOMPARE(sim->requests("stream").size(), 1);
+        QVERIFY(got.pieces.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(got.text().contains("start"), 3000);
+        QCOMPARE(sim->requests("stream").size(), 2);
+    }
+
+    void unsubscribeStopsReopening()
+    {
+        QuickRecovery quick;
+        FirebaseSubscriber s;
+        Collector got(&s);
+        s.subscribe(nodeUrl("players/p1"));
+        QTRY_VERIFY(got.text().contains("start"));
+        sim->endStreams(false);
+        QTRY_COMPARE(s.state(), FirebaseSubscriber::State::Ended);
+        s.unsubscribe();
+        const int before = streamRequests();
+        QTest::qWait(500);
+        QCOMPARE(streamRequests(), before);
     }
 
     void destroyWhileStreaming()

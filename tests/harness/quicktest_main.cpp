@@ -4,6 +4,8 @@
 #include "api/vapi.h"
 #include "tests/harness/vapiseam.h"
 #include "app/startup.h"
+#include "gcloud/firebasesubscriber.h"
+#include "gcloud/sharedfolderthread.h"
 
 #include <QJsonDocument>
 #include <QGuiApplication>
@@ -118,6 +120,17 @@ public:
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
         QCoreApplication::sendEvent(w, &press);
         return true;
+    }
+
+    // Reopening delays and silence limit of event streams opened from now on.
+    Q_INVOKABLE void setStreamRecovery(int firstDelayMs, int maxDelayMs, int silenceLimitMs)
+    {
+        FirebaseSubscriber::setTimingForTesting({firstDelayMs, maxDelayMs, silenceLimitMs});
+    }
+    // Delays before a failed share-down pass is tried again.
+    Q_INVOKABLE void setShareDownRetry(int firstDelayMs, int maxDelayMs)
+    {
+        SharedFolderThread::setRetryDelaysForTesting(firstDelayMs, maxDelayMs);
     }
 
     int restartCount() const { return restarts; }

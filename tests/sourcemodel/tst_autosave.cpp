@@ -24,8 +24,9 @@ private slots:
     void everyTenthCallOfTheProcessWrites()
     {
         auto first = std::make_unique<VAPI>(nullptr);
+        // The base folder moves only to a project folder that exists.
+        QDir().mkpath(first->getWorkDirectory() + QStringLiteral("/one"));
         first->setBaseFolder(QStringLiteral("one"));
-        QDir().mkpath(first->resolvePath(QString()));
         QVERIFY(first->readSourceCode(QStringLiteral("main.qml")));
 
         for (int call = 1; call <= 9; ++call) {
@@ -50,8 +51,8 @@ private slots:
         // read does not reset it either.
         first.reset();
         VAPI second(nullptr);
+        QDir().mkpath(second.getWorkDirectory() + QStringLiteral("/two"));
         second.setBaseFolder(QStringLiteral("two"));
-        QDir().mkpath(second.resolvePath(QString()));
         QVERIFY(second.readSourceCode(QStringLiteral("main.qml")));
         for (int call = 16; call <= 19; ++call) {
             second.setSourceCode(QStringLiteral("state %1").arg(call));
@@ -64,6 +65,7 @@ private slots:
 
         // A failed write (a folder stands where the file goes) is silent and
         // the state is still pushed.
+        QDir().mkpath(second.getWorkDirectory() + QStringLiteral("/three"));
         second.setBaseFolder(QStringLiteral("three"));
         QVERIFY(QDir().mkpath(second.resolvePath(QStringLiteral("main.savestatus"))));
         for (int call = 21; call <= 29; ++call) {

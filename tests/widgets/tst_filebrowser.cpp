@@ -204,7 +204,12 @@ private slots:
         QQuickItem *list = currentList();
         QVERIFY(list->hasActiveFocus());
         browser()->setProperty("focusHighlight", false);
-        for (int i = 0; i < 8; ++i)
+        // The folder model fills the list asynchronously; start from the row
+        // the list settled on.
+        QTRY_COMPARE(list->property("count").toInt(), 9);
+        QTest::qWait(50);
+        const int start = qMax(0, list->property("currentIndex").toInt());
+        for (int i = start; i < 8; ++i)
             QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(browser()->property("focusHighlight").toBool(), true);
         QTRY_COMPARE(list->property("currentIndex").toInt(), 8);

@@ -21,7 +21,10 @@ Item {
         if (!VAPI.fileExist(file)) {
             VAPI.trimComponentCache()
             waitingForProject = true
-            VAPI.doOneShareDown(VAPI.getSSetting("lastProject"), "0")
+            var wanted = VAPI.getSSetting("lastProject")
+            VAPI.doOneShareDown(wanted, "0")
+            // Its download is under way now, so the base folder may move there.
+            VAPI.setBaseFolder(wanted)
             return undefined
         }
         waitingForProject = false
@@ -132,6 +135,12 @@ Item {
         }
     }
 
+    Timer {
+        id: failureTimer
+        interval: 5000
+        onTriggered: if (status.text === "Update failed") status.shown = false
+    }
+
     Connections {
         target: VAPI
         function onReloadPlayer() {
@@ -148,6 +157,13 @@ Item {
             page.statusByUpdates = true
             status.text = "Updating"
             status.shown = true
+        }
+        function onUpdateFailed(project) {
+            // The old project keeps playing; the pass is tried again later.
+            page.statusByUpdates = true
+            status.text = "Update failed"
+            status.shown = true
+            failureTimer.restart()
         }
         function onProjectUpdated(localRevision) {
             SS.firebaseSet(SS.ownPlayerPath(), { revision: localRevision })

@@ -379,6 +379,9 @@ function subscribe(path, onValue) {
         return null
     var state = newStreamState()
     sub.dataReceived.connect(function (piece) { feedStream(state, piece, onValue) })
+    // A reopened stream starts with the node's whole value; a half event of
+    // the stream before it must not run into it.
+    sub.streamOpened.connect(function () { state.buffer = "" })
     if (databaseConfigured())
         sub.subscribe(dbUrl(path))
     return sub
@@ -398,16 +401,33 @@ function subscribeToPlayerCommand(user, player, evaluator) {
 }
 
 function subscribeToPlayerProject(user, player) {
+    var seen = false, last = null
     playersSubscription = subscribe(playerPath(user, player) + "/project", function (value) {
         if (value === null || value === undefined)
             return
-        var name = String(value)
+        if (typeof value !== "string") {
+            console.warn("ignored project assignment that is not a text")
+            return
+        }
+        var name = value
         if (!isPlainProjectName(name)) {
             console.warn("ignored project assignment that is not a plain project name")
             return
         }
-        if (name !== JVAPI.getSSetting("lastProject")) {
+        // A reopened stream starts with the value it had: nothing to do then.
+        if (seen && name === last)
+            return
+        seen = true
+        last = name
+        // The record holds the name without dots: the current project's own
+        // key stands for the current project.
+        var current = JVAPI.getSSetting("lastProject")
+        if (name !== current && name !== withoutDots(current)) {
             JVAPI.setSetting("lastProject", name)
+            // A project not here yet is fetched first; the base folder moves
+            // only to a folder that exists or is being fetched.
+            if (!JVAPI.fileExist(JVAPI.getWorkDirectory() + "/" + name + "/main.qml"))
+                JVAPI.doOneShareDown(name, "0")
             JVAPI.setBaseFolder(name)
         }
         JVAPI.reloadPlayer()

@@ -58,13 +58,9 @@ StackView {
     function heartbeatCallback(success, r) {
         if (success) {
             VAPI.iConnected = true
-            if (SS.commandsSubscription)
-                SS.commandsSubscription.checkUp()
-            if (SS.playersSubscription)
-                SS.playersSubscription.checkUp()
-            for (var i = 0; i < SS.projectSubscriptions.length; i++)
-                if (SS.projectSubscriptions[i])
-                    SS.projectSubscriptions[i].checkUp()
+            // Every live stream, also those of pages compiled after the
+            // component cache was cleared (they hold their own script copy).
+            VAPI.checkUpSubscribers()
             if (stackView.currentItem && typeof stackView.currentItem.retryMissingProject === "function")
                 stackView.currentItem.retryMissingProject()
         } else {

@@ -1,8 +1,8 @@
 import QtQuick 2.15
 
-// One slide of the slideshow that is its parent.
+// One page of a slideshow: a full-size container that its parent shows in turn.
 Item {
-    id: root
+    id: slide
     property int element: -1
     property var editor
     property var preview: Component {
@@ -21,10 +21,11 @@ Item {
     property int i: 0
     property color tagColor: "transparent"
 
-    function evaluate(str) { return eval(str) }
-
+    visible: false
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
-    visible: false
+
+    function evaluate(str) { return eval(str) }
+
     Component.onCompleted: editor = Qt.createComponent("SlideEditor.qml")
 }

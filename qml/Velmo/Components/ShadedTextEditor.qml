@@ -1,0 +1,71 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Velmo.GUI 1.0 as BGUI
+import "editorkit.js" as EK
+
+Item {
+    id: page
+    property bool radEditor: false
+    property string size: radEditor ? "base" : "large"
+    property var target: null
+
+    function init() {
+        target = EK.ejs().elementObj
+        if (!target)
+            return
+        textArea.text = target.textItem.text
+        toolBar.init(target.textItem.font, target.textItem.color)
+        preview.shadowItem.color = target.shadowItem.color
+        preview.shadowItem.spread = target.shadowItem.spread
+        preview.shadowItem.radius = target.shadowItem.radius
+        preview.shadowItem.samples = target.shadowItem.samples
+        preview.shadowItem.horizontalOffset = target.shadowItem.horizontalOffset
+        preview.shadowItem.verticalOffset = target.shadowItem.verticalOffset
+    }
+    function apply(rad) {
+        EK.write(rad, "textItem.text", textArea.text, EK.stringText(textArea.text))
+        EK.write(rad, "textItem.color", toolBar.textColor, EK.colorText(toolBar.textColor))
+        EK.write(rad, "textItem.font.family", toolBar.fontFamily, EK.stringText(toolBar.fontFamily))
+        EK.write(rad, "textItem.font.pixelSize", Number(toolBar.fontPixelSize), String(toolBar.fontPixelSize))
+        EK.finish(rad)
+    }
+    function save() { apply(false) }
+    function saveRad() { apply(true) }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8 * dp
+        spacing: 8 * dp
+        ShadedText {
+            id: preview
+            Layout.fillWidth: true
+            Layout.preferredHeight: 60 * dp
+            textItem.text: textArea.text
+            textItem.color: toolBar.textColor
+            textItem.font.family: toolBar.fontFamily
+            textItem.font.pixelSize: 40 * dp
+            textItem.elide: Text.ElideRight
+            textItem.wrapMode: Text.NoWrap
+        }
+        BGUI.TextArea {
+            id: textArea
+            Layout.fillWidth: true
+            Layout.preferredHeight: 400 * dp
+            size: page.size
+        }
+        BGUI.TextToolBar {
+            id: toolBar
+            size: page.size
+        }
+        Item { Layout.fillHeight: true }
+    }
+    BGUI.Button {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8 * dp
+        text: "Apply"
+        option: "success"
+        size: page.size
+        onClicked: page.radEditor ? page.saveRad() : page.save()
+    }
+}
