@@ -290,19 +290,17 @@ Rectangle {
                     visible: picture.status === Image.Ready
                     opacity: 0.6
                 }
-                Image {
+                KImage {
                     id: picture
+                    element: -1
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectFit
                     sourceSize.width: Boards.kMaxPictureSide
                     sourceSize.height: Boards.kMaxPictureSide
+                    kScale0: slide.zoomIn ? 1 : 1.2
+                    kScale1: slide.zoomIn ? 1.2 : 1
+                    kTime: Math.max(1, slide.duration - 1000)
                     source: slide.entry.img === undefined ? "" : VAPI.resolveUrl(String(slide.entry.img))
-                    NumberAnimation on scale {
-                        running: slide.visible
-                        from: slide.zoomIn ? 1 : 1.2
-                        to: slide.zoomIn ? 1.2 : 1
-                        duration: Math.max(1, slide.duration - 1000)
-                    }
                 }
                 Rectangle {
                     x: 10 * dp - 6

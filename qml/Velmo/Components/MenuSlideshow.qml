@@ -105,51 +105,41 @@ Item {
                 element: -1
                 property var entry: modelData
                 property alias picture: picture
-                property alias captionItem: caption
                 readonly property bool zoomIn: Math.random() < 0.5
                 duration: 7000 + Math.round(Math.random() * 999)
                 width: slideshow.width
                 height: slideshow.height
-                Image {
+                KImage {
                     id: picture
+                    element: -1
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectCrop
+                    kScale0: slide.zoomIn ? 1 : 1.2
+                    kScale1: slide.zoomIn ? 1.2 : 1
+                    kTime: slide.duration
                     source: slide.entry.img === undefined ? "" : VAPI.resolveUrl(String(slide.entry.img))
-                    NumberAnimation on scale {
-                        running: slide.visible
-                        from: slide.zoomIn ? 1 : 1.2
-                        to: slide.zoomIn ? 1.2 : 1
-                        duration: slide.duration
-                    }
                 }
-                Rectangle {
-                    id: captionFrame
+                LiveText {
+                    id: live
+                    element: -1
+                    readonly property var names: ["slideRight", "slideLeft", "rollLeft", "sweepRight", "sweepUp"]
                     x: slide.width / 8
                     y: root.ys[Math.round(Math.random() * (root.ys.length - 1))]
-                    width: caption.width + 20
-                    height: caption.height + 20
-                    color: "transparent"
-                    border.color: "black"
-                    border.width: 1
-                    visible: caption.text !== ""
-                    opacity: 0
-                    SequentialAnimation on opacity {
-                        running: slide.visible
-                        NumberAnimation { from: 0; to: 1; duration: 1500 }
-                        PauseAnimation { duration: Math.max(0, slide.duration - 1000 - 1500) }
-                        NumberAnimation { to: 0; duration: 500 }
-                    }
-                    Text {
-                        id: caption
-                        x: 10
-                        y: 10
-                        text: slide.entry.details === undefined ? "" : String(slide.entry.details)
-                        textFormat: Text.PlainText
-                        color: slide.entry.color === undefined ? "white" : slide.entry.color
-                        font.pixelSize: root.liveTextSize
-                        font.family: root.fonts[Math.round(Math.random() * (root.fonts.length - 1))]
-                    }
+                    text: slide.entry.details === undefined ? "" : String(slide.entry.details)
+                    textItem.textFormat: Text.PlainText
+                    color: slide.entry.color === undefined ? "white" : slide.entry.color
+                    font.pixelSize: root.liveTextSize
+                    font.family: root.fonts[Math.round(Math.random() * (root.fonts.length - 1))]
+                    animation: textAnimations[names[slideshow.rand(names.length)]]
+                    enterTime: 1500
+                    exitTime: slide.duration - 1000
+                    backColor: "transparent"
+                    borderColor: "black"
+                    borderWidth: 1
+                    borderMargin: 10
+                    visible: text !== ""
                 }
+                property alias captionItem: live.textItem
             }
         }
         Component.onCompleted: {
