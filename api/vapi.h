@@ -201,6 +201,10 @@ private:
 
     // --- cloud state (vapi_cloud.cpp) ---
     void relayTransfers(GCloud &client);
+    // Set through the test seam: -1 the machine's own answer, else 0 or 1.
+    int deviceForTesting = -1;
+    int touchForTesting = -1;
+
     bool listingOk = false;
     QString downloadError;
     bool failDownload(const QString &why);

@@ -60,12 +60,16 @@ QString VAPI::hostName() { return QHostInfo::localHostName(); }
 
 bool VAPI::isDevice()
 {
+    if (deviceForTesting >= 0)
+        return deviceForTesting == 1;
     const QString t = QSysInfo::productType();
     return t == "android" || t == "blackberry" || t == "ios" || t == "winphone";
 }
 
 bool VAPI::haveTouch()
 {
+    if (touchForTesting >= 0)
+        return touchForTesting == 1;
     for (const QTouchDevice *d : QTouchDevice::devices())
         if (d->type() == QTouchDevice::TouchScreen || d->type() == QTouchDevice::TouchPad)
             return true;

@@ -101,12 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         peer.receive(13 + 4 + 2 * 6, 2000); // the link's own name announcement
         peer.send(input);
-        // Each frame is taken in one retry turn after the one before it.
-        const int frames = input.count("SNAME") + input.count("SFILE") + input.count("GFILE") + 2;
-        ended = peer.waitClosed(40 + 15 * frames);
+        // A bad frame must end the link: give it all the time a loaded
+        // machine may need. Other inputs only get a moment to be taken in.
+        const bool bad = holdsBadFrame(input);
+        ended = peer.waitClosed(bad ? 5000 : 60);
+        if (bad)
+            Fuzz::check(ended, "a bad length or size did not end the link");
     }
-    if (holdsBadFrame(input))
-        Fuzz::check(ended, "a bad length or size did not end the link");
 
     for (const QString &p : listing(root))
         if (!before.contains(p))

@@ -159,16 +159,37 @@ void Connection::readIntoBuffer()
 
     inBuffer = rest;
     parseState = 0;
-    if (!inBuffer.isEmpty())
-        retryTimer.start(Lan::kRetryMs);
+    scheduleNextFrame();
+}
+
+bool Connection::bufferHoldsFrame() const
+{
+    if (inBuffer.size() < 13)
+        return false;
+    const qint64 length = qFromLittleEndian<qint64>(inBuffer.constData() + 5);
+    // A length out of bounds is handled (the link ends) in the next turn.
+    return length < 0 || length > Lan::kMaxPayloadLength || inBuffer.size() >= 13 + length;
+}
+
+void Connection::scheduleNextFrame()
+{
+    if (inBuffer.isEmpty())
+        return;
+    // A whole frame waiting is parsed in the next turn of the event loop;
+    // only a frame whose bytes are still on their way waits for the retry.
+    retryTimer.start(bufferHoldsFrame() ? 0 : Lan::kRetryMs);
 }
 
 void Connection::readIncomingFile()
 {
     if (bytesToReceive != 0) {
-        char buffer[64 * 1024];
+        // Large pieces: one file write per piece, as many as the socket holds.
+        constexpr qint64 kPiece = 512 * 1024;
+        if (receivePiece.size() < kPiece)
+            receivePiece.resize(int(kPiece));
+        char *buffer = receivePiece.data();
         while (bytesToReceive > 0) {
-            const qint64 n = read(buffer, qMin<qint64>(bytesToReceive, sizeof buffer));
+            const qint64 n = read(buffer, qMin<qint64>(bytesToReceive, kPiece));
             if (n <= 0)
                 break;
             // Counted by bytes read, so the stream stays in step even when the
@@ -185,8 +206,7 @@ void Connection::readIncomingFile()
     finishIncoming();
     inBuffer.append(readAll());
     receiveMode = 0;
-    if (!inBuffer.isEmpty())
-        retryTimer.start(Lan::kRetryMs);
+    scheduleNextFrame();
 }
 
 void Connection::finishIncoming()
@@ -245,7 +265,8 @@ void Connection::startSend(const PendingSend &send)
         outgoing.close();
         outgoing.setFileName(filePath);
         qint64 size = 0;
-        if (!filePath.isEmpty() && outgoing.open(QIODevice::ReadOnly))
+        // Chunks go straight from the file into the socket's buffer.
+        if (!filePath.isEmpty() && outgoing.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             size = outgoing.size();
         if (size < 0 || size > Lan::kMaxFileSize) {
             qCWarning(lcLan).noquote() << "file too large to send" << filePath;
@@ -325,18 +346,25 @@ void Connection::writeOutcomingFile()
         }
         if (bytesToWrite() >= Lan::kSendWatermark)
             return;
-        const qint64 want = qMin<qint64>(Lan::kChunkSize, bytesLeftToSend);
-        outBuffer = outgoing.read(want);
+        // Several chunks, each read whole, go to the socket in one write, so
+        // the socket hands the kernel large blocks.
+        const qint64 batch = qMin<qint64>(Lan::kChunksPerWrite * qint64(Lan::kChunkSize), bytesLeftToSend);
+        outBuffer.resize(int(batch));
         outWritten = 0;
-        if (outBuffer.size() != want) {
-            // The receiver counts by the announced size: a file that shrank
-            // cannot be finished in step, so the link ends.
-            qCWarning(lcLan).noquote()
-                << "file became shorter while sending" << filePath << "- ending the link";
-            endLink();
-            return;
+        for (qint64 filled = 0; filled < batch;) {
+            const qint64 want = qMin<qint64>(Lan::kChunkSize, batch - filled);
+            if (outgoing.read(outBuffer.data() + filled, want) != want) {
+                // The receiver counts by the announced size: a file that
+                // shrank cannot be finished in step, so the link ends.
+                qCWarning(lcLan).noquote()
+                    << "file became shorter while sending" << filePath << "- ending the link";
+                outBuffer.clear();
+                endLink();
+                return;
+            }
+            filled += want;
         }
-        bytesLeftToSend -= want;
+        bytesLeftToSend -= batch;
         writeChunk();
         if (owner)
             owner->noteProgress();

@@ -59,6 +59,8 @@ private:
     void startNextSend();
     void finishIncoming();
     void writeChunk();
+    bool bufferHoldsFrame() const;
+    void scheduleNextFrame();
 
     int sendState = 2;   // 2: frames; 3: the chunks of a file are streaming
     int receiveMode = 0; // 0: frames; 1: bytes of the announced file
@@ -78,6 +80,7 @@ private:
     bool messageActive = false;
     qint64 payloadLength = 0;
     QByteArray inBuffer;
+    QByteArray receivePiece; // reused for the bytes of an incoming file
     QByteArray outBuffer;
     qint64 outWritten = 0;
     ThreadConnection *owner = nullptr;

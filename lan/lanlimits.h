@@ -12,7 +12,8 @@ namespace Lan {
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 constexpr int kChunkSize = 10240; // bytes of a file read per chunk
-constexpr int kRetryMs = 10;      // next frame of a read is parsed after this
+constexpr int kChunksPerWrite = 16; // chunks handed to the socket in one write
+constexpr int kRetryMs = 10;      // a frame still arriving is looked at again after this
 constexpr int kConnectTimeoutMs = 30000;
 
 // The largest real payload is "SFILE": 4 + 2 x path length + 8 bytes; 64 KiB

@@ -110,6 +110,9 @@ public:
         return false;
     }
     Q_INVOKABLE void detachView() { VAPI::TestSeam::setQuickView(*vapi, nullptr); }
+    // What VAPI.isDevice() and VAPI.haveTouch() answer from now on; -1 for
+    // the machine's own answer.
+    Q_INVOKABLE void setFormFactor(int device, int touch) { VAPI::TestSeam::setFormFactor(*vapi, device, touch); }
 
     // A key press as a held key repeats it, to the window that has the focus.
     Q_INVOKABLE bool autoRepeatKey(int key)

@@ -13,4 +13,10 @@ struct VAPI::TestSeam
     static QStringList &projectList(VAPI &api) { return api.projectList; }
     static QMap<QString, QString> &projectsToUpdate(VAPI &api) { return api.projectsToUpdate; }
     static SharedFolderThread *sharedFolder(VAPI &api) { return api.sharedFolderThread; }
+    // What isDevice() and haveTouch() answer; -1 for the machine's own answer.
+    static void setFormFactor(VAPI &api, int device, int touch)
+    {
+        api.deviceForTesting = device;
+        api.touchForTesting = touch;
+    }
 };
