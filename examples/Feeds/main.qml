@@ -6,8 +6,8 @@ Rectangle {
     width: 1920
     height: 1080
     gradient: Gradient {
-        GradientStop { position: 0.0; color: "#1c3b57" }
-        GradientStop { position: 1.0; color: "#3b6e8f" }
+        GradientStop { position: 0.0; color: "#e8f1f7" }
+        GradientStop { position: 1.0; color: "#bcd3e3" }
     }
 
     Weather {
@@ -18,7 +18,7 @@ Rectangle {
         lat: 25.77
         lon: -80.20
         showDescription: true
-        textItem.color: "white"
+        textItem.color: "#1c3b57"
     }
     WeatherForecast {
         x: 40
@@ -29,6 +29,7 @@ Rectangle {
         lon: -80.20
         days: 5
         textPixelSize: 56
+        textColor: "#1c3b57"
     }
     Flickr {
         x: 620
