@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
+#include <atomic>
 #include <QTimer>
 
 class QTemporaryFile;
@@ -29,6 +30,9 @@ public:
 
     // Announces this player; the link calls it once the socket is connected.
     void sendName();
+
+    // Most received bytes any link of the process held unparsed (tests).
+    static qint64 peakBufferedForTesting() { return peakBuffered.load(); }
 
 public slots:
     void sendFileToServer(QString localFilePath, QString serverFilePath);
@@ -79,7 +83,12 @@ private:
     bool outIsFileFrame = false;
     bool messageActive = false;
     qint64 payloadLength = 0;
+    // Received bytes; those before inStart are parsed already (dropped in one
+    // move when more bytes come in, not copied once per frame).
     QByteArray inBuffer;
+    int inStart = 0;
+    void takeIn();
+    static inline std::atomic<qint64> peakBuffered{0};
     QByteArray receivePiece; // reused for the bytes of an incoming file
     QByteArray outBuffer;
     qint64 outWritten = 0;

@@ -1,5 +1,7 @@
 // The link's frames against a scripted peer whose encoder follows the
 // format table, not the production code.
+#include "lan/connection.h"
+#include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/threadconnection.h"
 #include "lantestutil.h"
@@ -340,6 +342,24 @@ private slots:
             sent.waitForFinished();
             QVERIFY(!sent.result());
         }
+    }
+
+    // A peer that sends far more than the link has parsed waits for it:
+    // what the link holds unparsed stays bounded, and every frame is taken,
+    // in order.
+    void inputBufferIsBounded()
+    {
+        QVERIFY(openLink("Player_7"));
+        QByteArray flood;
+        const QByteArray filler(60 * 1024, 'f');
+        for (int i = 0; i < 150; ++i) // 9 MB of frames nobody knows
+            flood += frame("GLIST", filler);
+        flood += sname("Player_last");
+        QVERIFY(peer->send(flood));
+        QTRY_COMPARE_WITH_TIMEOUT(link->peerName(), QString("Player_last"), 20000);
+        QVERIFY(link->isUp());
+        QVERIFY2(Connection::peakBufferedForTesting() <= Lan::kMaxBufferedBytes,
+                 qPrintable(QString::number(Connection::peakBufferedForTesting())));
     }
 
     void answerWaitsForOwnFile()
