@@ -1,4 +1,5 @@
 #include "simserver.h"
+#include "simfeeds.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,6 +24,13 @@ static const int logBodyBytes = 64 * 1024;
 static const char jsonType[] = "application/json; charset=UTF-8";
 
 // ---------------------------------------------------------------- helpers
+
+// The outside web services live in a child object of the server.
+static SimFeeds *feedsOf(SimServer *server)
+{
+    auto *f = server->findChild<SimFeeds *>(QString(), Qt::FindDirectChildrenOnly);
+    return f ? f : new SimFeeds(server);
+}
 
 static QByteArray encodeName(const QString &name)
 {
@@ -519,6 +527,7 @@ QString SimServer::configText() const
     t += "\n[identity]\n";
     t += "url=" + b + "\n";
     t += "apiKey=" + opts.apiKey + "\n";
+    t += SimFeeds::configText(b);
     return t;
 }
 
@@ -550,6 +559,7 @@ void SimServer::reset()
     tokens.clear();
     endStreams(false);
     clockOffset = 0;
+    feedsOf(this)->reset();
     if (!opts.stateDir.isEmpty()) {
         QDir(opts.stateDir + "/objects").removeRecursively();
         QDir().mkpath(opts.stateDir + "/objects");
@@ -738,6 +748,8 @@ QString SimServer::routeOf(const HttpRequest &r, bool downloadHost) const
         return "identity";
     if (p.startsWith("/files/"))
         return "file";
+    if (const QString feed = SimFeeds::routeOf(r); !feed.isEmpty())
+        return feed;
     if (p.endsWith(".json")) {
         const bool wantsStream = r.header("Accept").contains("text/event-stream");
         return wantsStream && r.method == "GET" ? "stream" : "db";
@@ -943,6 +955,8 @@ HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpC
         return handleDatabase(r, c, streamed);
     if (route == "identity")
         return handleIdentity(r);
+    if (SimFeeds::isFeedRoute(route))
+        return feedsOf(this)->handle(route, r, now());
     if (route == "file") {
         // A plain web server over the stored objects, for downloads from any URL.
         auto it = objects.constFind(percentDecode(r.path.mid(7)));
@@ -1710,6 +1724,8 @@ HttpResponse SimServer::handleControl(const HttpRequest &r)
     const QJsonObject args = body.toObject();
     auto okResp = [] { return jsonResponse(200, QJsonObject{{"ok", true}}); };
 
+    if (p == "/feeds")
+        return feedsOf(this)->control(r);
     if (p == "/info" && m == "GET")
         return jsonResponse(200, QJsonObject{{"baseUrl", baseUrl()},
                                              {"port", port()},
