@@ -192,7 +192,12 @@ Rectangle {
     function saveCloud() {
         if (!saveLocal())
             return false
-        if (!(VAPI.getBSetting("shareFolder") && VAPI.isConnectedToNetwork())) {
+        // A project that is not shared has nothing more to do.
+        if (!VAPI.getBSetting("shareFolder")) {
+            closePage()
+            return true
+        }
+        if (!VAPI.isConnectedToNetwork()) {
             showStatus("Saved local, net error!")
             return false
         }

@@ -113,6 +113,7 @@ Item {
         function test_cloudSaveOutcome_data() {
             return [
                 { tag: "revision raised: the page closes", fault: null, closes: true, message: "Saved Cloud" },
+                { tag: "not shared: saved here, the page closes", share: false, closes: true, rev: 7 },
                 { tag: "database fails: the page stays", fault: { kind: "status", status: 500, route: "db" }, closes: false,
                   message: "Saved local, cloud revision not raised!" }
             ]
@@ -123,6 +124,7 @@ Item {
                 skip("no usable network interface")
             var path = "Users/" + SS.userKey(user) + "/Projects/" + project
             verify(CloudSim.setDbValue(path, { revision: 7 }))
+            VAPI.setSetting("shareFolder", data.share !== false)
             openPage()
             var at = text0.indexOf("\"white\"")
             VAPI.replaceSourceCode(at, at + 7, "\"red\"")
@@ -131,7 +133,7 @@ Item {
             page.saveCloud()
             if (data.closes) {
                 tryCompare(stackView, "depth", 1, 15000)
-                compare(Number(CloudSim.dbValue(path).revision), 8)
+                compare(Number(CloudSim.dbValue(path).revision), data.rev === undefined ? 8 : data.rev)
             } else {
                 tryVerify(function () { return page.lastMessage === data.message }, 15000, page.lastMessage)
                 compare(stackView.depth, 2)

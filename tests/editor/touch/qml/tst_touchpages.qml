@@ -349,6 +349,11 @@ Item {
             compare(stackView.depth, 2)
             keyClick(Qt.Key_Escape)
             verify(dialog.visible)
+            dialog.answer(false)
+            // The device's back key.
+            keyClick(Qt.Key_Back)
+            verify(dialog.visible)
+            compare(stackView.depth, 2)
             dialog.answer(true)
             tryCompare(stackView, "depth", 1)
             VAPI.readSourceCode("main.qml")
