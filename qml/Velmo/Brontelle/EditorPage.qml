@@ -215,10 +215,17 @@ Rectangle {
             closePage()
     }
 
-    function closePage() {
+    function stopProbe() {
         probeTimer.stop()
-        if (testTimeOut.request)
-            testTimeOut.request.abort()
+        testTimeOut.stop()
+        var r = testTimeOut.request
+        testTimeOut.request = null
+        if (r)
+            r.abort()
+    }
+
+    function closePage() {
+        stopProbe()
         stackView.pop()
     }
 
@@ -473,4 +480,5 @@ Rectangle {
     }
 
     Component.onCompleted: build()
+    Component.onDestruction: stopProbe()
 }
