@@ -91,6 +91,18 @@ Item {
             wait(10)
         }
 
+        // The first text area of a component editor.
+        function findEditable(item) {
+            if (item._textEdit !== undefined)
+                return item
+            for (var i = 0; i < item.children.length; i++) {
+                var r = findEditable(item.children[i])
+                if (r)
+                    return r
+            }
+            return null
+        }
+
         function tapButton(container, name) {
             var b = findChild(container, name)
             verify(b, name)
@@ -174,6 +186,7 @@ Item {
             return [
                 { tag: "property editor", via: "property", key: "text", code: "text: \"World\"", item: "label", value: "World",
                   prop: "text" },
+                { tag: "component editor", via: "component", item: "label", prop: "text", value: "From the editor" },
                 { tag: "object text", via: "object", item: "box", prop: "color", value: "#ff0000",
                   from: "color: \"blue\"", to: "color: \"red\"" }
             ]
@@ -193,6 +206,14 @@ Item {
                 // The map is read again: its value is the new one.
                 compare(Ejs.map[Ejs.element].properties.text.value, "\"World\"")
                 backToScene()
+            } else if (data.via === "component") {
+                var form = findChild(pickRow("label", 10, 10, 0), "editorTab").item
+                verify(form)
+                var field = findEditable(form)
+                compare(field.text, "Hello")
+                field.text = data.value
+                tapButton(form, "applyButton")
+                tryCompare(stackView, "depth", 2)
             } else {
                 var editor = pickRow("box", 5, 5, 0)
                 tapButton(editor, "codeButton")
