@@ -126,7 +126,10 @@ TestCase {
             { tag: "two matching keys write nothing", keys: ["aaa_1234567", "bbb_1234567"], digits: "1234567", ok: false, written: "" },
             { tag: "more of the identifier tells them apart", keys: ["aaa_1234567", "bbb_1234567"], digits: "b_1234567", ok: true, written: "bbb_1234567" },
             { tag: "exactly one match", keys: ["aaa_7654321", "bbb_1234567"], digits: "1234567", ok: true, written: "bbb_1234567" },
-            { tag: "short digits never match", keys: ["x_0001234"], digits: "1234", ok: false, written: "" },
+            { tag: "short digits match the end of a key", keys: ["x_0001234", "y_0005678"], digits: "1234", ok: true, written: "x_0001234" },
+            { tag: "a four-character key pairs", keys: ["ab12", "cd34"], digits: "12", ok: true, written: "ab12" },
+            { tag: "short digits of two keys write nothing", keys: ["a_0001234", "b_0005234"], digits: "234", ok: false, written: "" },
+            { tag: "digits inside a key do not match", keys: ["x_1234000"], digits: "1234", ok: false, written: "" },
             { tag: "no unpaired players", keys: [], digits: "1234567", ok: false, written: "" },
         ]
     }
