@@ -146,10 +146,38 @@ TestCase {
     }
 
     function test_databaseSecretTravelsOnlyInTheQuery() {
+        var secret = String(SS.firebaseAuth)
+        verify(secret.length > 8)
         call(function (cb) { SS.getPlayers("a@b.org", cb) })
         var req = CloudSim.requests("db")
         verify(req.length > 0)
-        verify(String(req[0].query).indexOf("auth=") >= 0)
+        verify(String(req[0].query).indexOf("auth=" + secret) >= 0)
+        verify(String(req[0].path).indexOf(secret) < 0)
+        verify(JSON.stringify(req[0].headers).indexOf(secret) < 0)
+    }
+
+    // A refused stream redirect is logged with its address, the secret masked.
+    function test_loggedAddressesMaskTheSecret() {
+        var secret = String(SS.firebaseAuth)
+        CloudSim.addFault({ route: "stream", kind: "redirect", status: 307, times: 1,
+                            location: "ftp://127.0.0.1/Users.json?auth=" + secret })
+        TestSupport.captureLog(true)
+        var sub = SS.subscribe("Users/masked", function () {})
+        var refused = function () {
+            var lines = TestSupport.capturedLog()
+            for (var i = 0; i < lines.length; i++)
+                if (lines[i].indexOf("redirect refused") >= 0)
+                    return lines[i]
+            return ""
+        }
+        tryVerify(function () { return refused() !== "" }, 5000, "the refusal is logged")
+        sub.unsubscribe()
+        TestSupport.captureLog(false)
+        var line = refused()
+        verify(line.indexOf("ftp://127.0.0.1/Users.json") >= 0, line)
+        verify(line.indexOf(secret) < 0, line)
+        var all = TestSupport.capturedLog().join("\n")
+        verify(all.indexOf(secret) < 0, "no logged line carries the secret")
     }
 
     // Last: it stops and restarts the server on a new port.
