@@ -127,7 +127,8 @@ public:
     // Cloud storage and shared projects
     Q_INVOKABLE QVariantList getDemosList(QString demoFolder);
     Q_INVOKABLE bool downloadDemoProject(QString cloudDir, QString cloudFile);
-    Q_INVOKABLE void doOneShareUp(QString folder);
+    // True when the project's files went up.
+    Q_INVOKABLE bool doOneShareUp(QString folder);
     Q_INVOKABLE void doOneShareDown(QString folder, QString cloudrevision);
     Q_INVOKABLE QVariantList getCloudProjectList(QString folder);
     // Whether the last getDemosList or getCloudProjectList reached the

@@ -84,9 +84,9 @@ bool VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
     return ok;
 }
 
-void VAPI::doOneShareUp(QString folder)
+bool VAPI::doOneShareUp(QString folder)
 {
-    sharedFolderThread->shareUpFolder(folder);
+    return sharedFolderThread->shareUpFolder(folder);
 }
 
 void VAPI::doOneShareDown(QString folder, QString cloudrevision)

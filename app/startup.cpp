@@ -130,6 +130,8 @@ int run(int argc, char **argv, const QString &page)
     initResources();
     QGuiApplication app(argc, argv);
     setIdentity();
+    // Built while the view and VAPI come up; published in their turn below.
+    Tables::prepareInBackground();
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -15,18 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// Every path below `root`, links included and not followed.
-static QStringList listing(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
-    out.sort();
-    return out;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString sandbox = Fuzz::scratch() + QStringLiteral("/sandbox");
@@ -41,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    const QStringList before = listing(sandbox);
+    const QStringList before = Fuzz::listing(sandbox);
 
     const QString checked = Archive::checkedProjectName(archive);
     const QString installed = Archive::installProject(archive, work);
 
-    QStringList after = listing(sandbox);
+    QStringList after = Fuzz::listing(sandbox);
     for (const QString &p : after) {
         if (before.contains(p))
             continue;

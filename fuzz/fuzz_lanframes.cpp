@@ -70,17 +70,6 @@ static bool holdsBadFrame(const QByteArray &in)
     return false;
 }
 
-static QStringList listing(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
-    out.sort();
-    return out;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), int(size));
@@ -89,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString incoming = root + QStringLiteral("/incoming");
     QDir(work).removeRecursively();
     QDir().mkpath(work);
-    const QStringList before = listing(root);
+    const QStringList before = Fuzz::listing(root);
 
     bool ended = false;
     {
@@ -109,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Fuzz::check(ended, "a bad length or size did not end the link");
     }
 
-    for (const QString &p : listing(root))
+    for (const QString &p : Fuzz::listing(root))
         if (!before.contains(p))
             if (!p.startsWith(work + QLatin1Char('/')) && !p.startsWith(incoming)) {
                 fprintf(stderr, "%s\n", qPrintable(p));

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -50,6 +51,18 @@ inline void startCoreApplication()
 {
     fprintf(stderr, "invariant broken: %s\n", what);
     abort();
+}
+
+// Every path below `root`, links included and not followed, sorted.
+inline QStringList listing(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
 }
 
 inline void check(bool ok, const char *what)

@@ -149,28 +149,29 @@ void SharedFolderThread::scheduleRetry(const QString &f, const QString &rev)
     r.delayMs = qMin(r.delayMs * 2, int(retryMaxDelayMs));
 }
 
-void SharedFolderThread::shareUpFolder(QString f)
+bool SharedFolderThread::shareUpFolder(QString f)
 {
     if (upInProgress) {
         if (!queuedUps.contains(f))
             queuedUps.append(f);
-        return;
+        return false;
     }
     // From here until the share-up ends no pass starts (it would share the
     // storage client and the folder state); a running one is waited for.
     upInProgress = true;
     if (!waitForPass()) {
         upInProgress = false;
-        return;
+        return false;
     }
     folder = f;
-    shareUp();
+    const bool ok = shareUp();
     while (!queuedUps.isEmpty()) {
         folder = queuedUps.takeFirst();
         shareUp();
     }
     upInProgress = false;
     startNextPending();
+    return ok;
 }
 
 void SharedFolderThread::run()
@@ -247,21 +248,21 @@ bool SharedFolderThread::shareDown()
     return true;
 }
 
-void SharedFolderThread::shareUp()
+bool SharedFolderThread::shareUp()
 {
     if (!connected())
-        return;
+        return false;
     if (!PathGuard::isPlainName(folder)) {
         qCWarning(lcCloud).noquote() << "refused share-up of" << folder << "- not a project name";
-        return;
+        return false;
     }
     // Compare against the revision of the folder being shared, not the one
     // read last for another project.
     readRevision();
     if (!cloud.uploadFolder(projectPath(), QString()))
-        return;
+        return false;
     if (!services.projectRevisions)
-        return;
+        return true;
     QMap<QString, QString> &toUpdate = *services.projectRevisions;
     if (!toUpdate.contains(folder))
         toUpdate.insert(folder, QString());
@@ -270,6 +271,7 @@ void SharedFolderThread::shareUp()
         localRevision = rev;
         writeRevision();
     }
+    return true;
 }
 
 bool SharedFolderThread::resetPlayerOnGuiThread()

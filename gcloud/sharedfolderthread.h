@@ -44,7 +44,9 @@ public:
     // A failed pass is tried again by itself after a delay that doubles,
     // until it completes or a newer revision of the project arrives.
     void startShareDown(QString folder, QString cloudRevision);
-    void shareUpFolder(QString folder);
+    // True when this folder's files went up (false also when queued behind
+    // a share-up already running).
+    bool shareUpFolder(QString folder);
     // GUI thread: a pass of `folder` runs, waits to run, or waits to be
     // tried again.
     bool shareDownPending(const QString &folder) const;
@@ -85,7 +87,7 @@ private:
     bool writeRevision();
     bool shareDown();
     bool shareDownIfConnected();
-    void shareUp();
+    bool shareUp();
     bool resetPlayerOnGuiThread();
     void runPendingGuiWork();
     bool connected() const;

@@ -21,7 +21,8 @@
 
 namespace {
 std::atomic<int> testPeriodMs{0};
-std::atomic<int> testDeadlineMs{0};
+std::atomic<int> testWindowMs{0};
+std::atomic<qint64> testMinBytes{0};
 // How long an interrupted caller waits at most between reminders while the
 // worker winds down a cancelled request (it normally takes milliseconds).
 constexpr unsigned long kCancelReminderMs = 5000;
@@ -38,10 +39,11 @@ struct Webfile::Call
     bool result = false;
 };
 
-void Webfile::setTimingForTesting(int periodMs, int deadlineMs)
+void Webfile::setTimingForTesting(int periodMs, int windowMs, qint64 minBytes)
 {
     testPeriodMs = periodMs > 0 ? periodMs : 0;
-    testDeadlineMs = deadlineMs > 0 ? deadlineMs : 0;
+    testWindowMs = windowMs > 0 ? windowMs : 0;
+    testMinBytes = minBytes > 0 ? minBytes : 0;
 }
 
 int Webfile::inactivityPeriodMs()
@@ -50,10 +52,16 @@ int Webfile::inactivityPeriodMs()
     return v > 0 ? v : kInactivityPeriodMs;
 }
 
-int Webfile::overallDeadlineMs()
+int Webfile::progressWindowMs()
 {
-    const int v = testDeadlineMs;
-    return v > 0 ? v : kOverallDeadlineMs;
+    const int v = testWindowMs;
+    return v > 0 ? v : kProgressWindowMs;
+}
+
+qint64 Webfile::minProgressBytes()
+{
+    const qint64 v = testMinBytes;
+    return v > 0 ? v : kMinProgressBytes;
 }
 
 Webfile::Webfile(QString u, QHash<QByteArray, QByteArray> h, QObject *parent) : QObject(parent)
@@ -210,7 +218,8 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
     errorCode = 0;
     statusCode = 0;
     timeout = inactivityPeriodMs();
-    deadlinePassed = false;
+    tooSlow = false;
+    bytesMoved = 0;
     if (cancelRequested) {
         qCDebug(lcCloud) << "cancelled";
         errorCode = QNetworkReply::OperationCanceledError;
@@ -235,10 +244,13 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         // Bounds what the network layer holds ahead of the device.
         r->setReadBufferSize(kReadBufferBytes);
         outDevice = device;
+        received.reset();
         connect(r, &QNetworkReply::readyRead, this, [this, r] {
             const QByteArray chunk = r->readAll();
-            if (outDevice && currentReply == r)
+            if (outDevice && currentReply == r) {
+                received.add(chunk);
                 outDevice->write(chunk); // a failed write shows as a short file
+            }
         });
     }
     connect(r, &QNetworkReply::errorOccurred, this, &Webfile::slotError);
@@ -265,10 +277,21 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         return false;
     }
     if (!isPost) {
-        if (r->bytesAvailable() > 0 && outDevice)
-            outDevice->write(r->readAll());
+        if (r->bytesAvailable() > 0 && outDevice) {
+            const QByteArray rest = r->readAll();
+            received.add(rest);
+            outDevice->write(rest);
+        }
         disconnect(r, &QNetworkReply::readyRead, this, nullptr);
         outDevice = nullptr;
+        // A range (206) carries the whole object's digests; only a whole body is checked.
+        if (statusCode == 200 && !received.matches(r->rawHeader("x-goog-hash"))) {
+            qCWarning(lcCloud).noquote() << "download does not match its x-goog-hash:"
+                                         << maskSecrets(url.toString());
+            errorCode = QNetworkReply::UnknownContentError;
+            releaseReply();
+            return false;
+        }
     }
     switch (statusCode) {
     case 200:
@@ -310,15 +333,23 @@ bool Webfile::waitForReply(bool isPost, int timeoutMs)
         gaveUp = true;
         local.quit();
     });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &local, [&] {
-        qCDebug(lcCloud) << "transfer deadline passed";
-        deadlinePassed = true;
+    // Each window must move a minimum of bytes; a big file on a slow but
+    // steady link goes on as long as it keeps that pace.
+    QTimer window;
+    qint64 movedAtWindowStart = 0;
+    const qint64 minBytes = minProgressBytes();
+    connect(&window, &QTimer::timeout, &local, [&] {
+        if (bytesMoved - movedAtWindowStart >= minBytes) {
+            movedAtWindowStart = bytesMoved;
+            return;
+        }
+        qCDebug(lcCloud) << "transfer too slow:" << bytesMoved - movedAtWindowStart << "bytes in"
+                         << window.interval() << "ms";
+        tooSlow = true;
         gaveUp = true;
         local.quit();
     });
-    deadline.start(overallDeadlineMs());
+    window.start(progressWindowMs());
 
     QNetworkReply *r = currentReply;
     if (r) {
@@ -349,6 +380,7 @@ void Webfile::slotError(QNetworkReply::NetworkError code)
 
 void Webfile::progress(qlonglong i, qlonglong total)
 {
+    bytesMoved = qMax<qint64>(bytesMoved, i);
     tickTimeOut();
     emit signalProgress(i, total);
 }

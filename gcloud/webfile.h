@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gcloud/contenthash.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QNetworkReply>
@@ -21,24 +23,30 @@ class QTimer;
 // Create it without a parent, call post()/get() one after another (never two
 // at once), abortReply() after each transfer, then destroy it.
 //
-// lastError(): 0 success, 4 time-out (inactivity or overall deadline),
+// lastError(): 0 success, 4 time-out (inactivity or too little progress),
 // 5 cancelled, 99 no reply / unmapped status, otherwise the reply's own
 // QNetworkReply::NetworkError (Qt reports 401 as 204, 404 as 203, ...).
-// Only HTTP 200 and 206 count as success.
+// Only HTTP 200 and 206 count as success. A whole (200) GET whose body does
+// not match the reply's "x-goog-hash" fails with 299 (UnknownContentError).
 class Webfile : public QObject
 {
     Q_OBJECT
 public:
     // A request with no progress report for two whole periods is given up.
     static constexpr int kInactivityPeriodMs = 8000;
-    // A request that keeps trickling is given up after this, whatever its progress.
-    static constexpr int kOverallDeadlineMs = 60 * 60 * 1000;
+    // A request that keeps trickling is given up when fewer than
+    // kMinProgressBytes move within a window; never because it is big or slow
+    // but steady (a 2 GB video at 300 KB/s takes two hours and arrives).
+    static constexpr int kProgressWindowMs = 60 * 1000;
+    static constexpr qint64 kMinProgressBytes = 16 * 1024;
 
     // Test seam: shorter periods for every request started afterwards.
     // Values <= 0 restore the defaults.
-    static void setTimingForTesting(int inactivityPeriodMs, int overallDeadlineMs);
+    static void setTimingForTesting(int inactivityPeriodMs, int progressWindowMs,
+                                    qint64 minProgressBytes = 0);
     static int inactivityPeriodMs();
-    static int overallDeadlineMs();
+    static int progressWindowMs();
+    static qint64 minProgressBytes();
 
     Webfile(QString url, QHash<QByteArray, QByteArray> headers = {}, QObject *parent = nullptr);
     ~Webfile() override;
@@ -94,7 +102,9 @@ private:
 
     QNetworkAccessManager *currentManager = nullptr;
     QIODevice *outDevice = nullptr;
-    bool deadlinePassed = false;
+    ContentHash received; // of the body of the GET in flight
+    bool tooSlow = false;
+    qint64 bytesMoved = 0; // worker only
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> busy{false};       // a caller is inside post()/get()
     std::atomic<bool> workerBusy{false}; // the worker runs a request

@@ -52,6 +52,7 @@ Connection::Connection(const QString &name, QObject *parent) : QTcpSocket(parent
 {
     baseDir = QDir::current();
     retryTimer.setSingleShot(true);
+    setReadBufferSize(Lan::kMaxBufferedBytes);
     connect(this, &QIODevice::readyRead, this, &Connection::processReadyRead);
     connect(this, &QIODevice::bytesWritten, this, &Connection::processBytesWritten);
     connect(&retryTimer, &QTimer::timeout, this, &Connection::processReadyRead);
@@ -89,18 +90,34 @@ void Connection::processReadyRead()
         readIncomingFile();
 }
 
+void Connection::takeIn()
+{
+    if (inStart > 0) {
+        inBuffer.remove(0, inStart);
+        inStart = 0;
+    }
+    const qint64 room = Lan::kMaxBufferedBytes - inBuffer.size();
+    if (room > 0 && bytesAvailable() > 0)
+        inBuffer.append(read(room));
+    qint64 peak = peakBuffered.load();
+    while (inBuffer.size() > peak && !peakBuffered.compare_exchange_weak(peak, inBuffer.size())) {
+    }
+}
+
 void Connection::readIntoBuffer()
 {
-    inBuffer.append(readAll());
+    takeIn();
+    const int have = inBuffer.size() - inStart;
+    const char *at = inBuffer.constData() + inStart;
     if (parseState == 0) {
-        if (inBuffer.size() < 5)
+        if (have < 5)
             return;
         parseState = 1;
     }
     if (parseState == 1) {
-        if (inBuffer.size() <= 12)
+        if (have <= 12)
             return;
-        payloadLength = qFromLittleEndian<qint64>(inBuffer.constData() + 5);
+        payloadLength = qFromLittleEndian<qint64>(at + 5);
         if (payloadLength < 0 || payloadLength > Lan::kMaxPayloadLength) {
             qCWarning(lcLan).noquote() << "frame length out of bounds from" << peerPlayerName << payloadLength
                                        << "- ending the link";
@@ -110,12 +127,13 @@ void Connection::readIntoBuffer()
         parseState = 2;
     }
     const qint64 frameEnd = 13 + payloadLength;
-    if (inBuffer.size() < frameEnd)
+    if (have < frameEnd)
         return;
-    QByteArray rest = inBuffer.mid(int(frameEnd));
-    const QByteArray word = inBuffer.left(5);
-    QDataStream in(inBuffer.mid(13, int(payloadLength)));
+    const QByteArray word(at, 5);
+    QDataStream in(QByteArray(at + 13, int(payloadLength)));
     in.setVersion(Lan::kStreamVersion);
+    // The frame is consumed; what follows it starts the next one.
+    inStart += int(frameEnd);
 
     if (word == kSFile) {
         QString target;
@@ -129,16 +147,19 @@ void Connection::readIntoBuffer()
         }
         receivedName = target;
         bytesToReceive = size;
+        if (owner && target == QLatin1String("GFILE"))
+            owner->noteAnnouncedSize(size);
         delete incoming;
         incoming = new QTemporaryFile(LanTemp::folder() + "/XXXXXX");
         incomingFailed = !incoming->open();
         if (incomingFailed)
             qCWarning(lcLan).noquote() << "cannot create a file for incoming bytes in" << LanTemp::folder();
-        const qint64 take = qMin<qint64>(bytesToReceive, rest.size());
+        // The file's first bytes may already be here, behind the frame.
+        const qint64 take = qMin<qint64>(bytesToReceive, inBuffer.size() - inStart);
         if (take > 0) {
-            if (!incomingFailed && incoming->write(rest.constData(), take) != take)
+            if (!incomingFailed && incoming->write(inBuffer.constData() + inStart, take) != take)
                 incomingFailed = true;
-            rest.remove(0, int(take));
+            inStart += int(take);
             bytesToReceive -= take;
         }
         receiveMode = 1;
@@ -157,18 +178,45 @@ void Connection::readIntoBuffer()
         qCDebug(lcLan).noquote() << ownName << "UNKNOW PROTOCOL";
     }
 
-    inBuffer = rest;
     parseState = 0;
-    if (!inBuffer.isEmpty())
-        retryTimer.start(Lan::kRetryMs);
+    scheduleNextFrame();
+}
+
+bool Connection::bufferHoldsFrame() const
+{
+    const int have = inBuffer.size() - inStart;
+    if (have < 13)
+        return false;
+    const qint64 length = qFromLittleEndian<qint64>(inBuffer.constData() + inStart + 5);
+    // A length out of bounds is handled (the link ends) in the next turn.
+    return length < 0 || length > Lan::kMaxPayloadLength || have >= 13 + length;
+}
+
+void Connection::scheduleNextFrame()
+{
+    // Bytes left in the socket past the cap of the buffer are taken in the
+    // next turn as well; nothing announces them again.
+    if (bytesAvailable() > 0 && inBuffer.size() - inStart < Lan::kMaxBufferedBytes) {
+        retryTimer.start(0);
+        return;
+    }
+    if (inBuffer.size() == inStart)
+        return;
+    // A whole frame waiting is parsed in the next turn of the event loop;
+    // only a frame whose bytes are still on their way waits for the retry.
+    retryTimer.start(bufferHoldsFrame() ? 0 : Lan::kRetryMs);
 }
 
 void Connection::readIncomingFile()
 {
     if (bytesToReceive != 0) {
-        char buffer[64 * 1024];
+        // Large pieces: one file write per piece, as many as the socket holds.
+        constexpr qint64 kPiece = 512 * 1024;
+        if (receivePiece.size() < kPiece)
+            receivePiece.resize(int(kPiece));
+        char *buffer = receivePiece.data();
         while (bytesToReceive > 0) {
-            const qint64 n = read(buffer, qMin<qint64>(bytesToReceive, sizeof buffer));
+            const qint64 n = read(buffer, qMin<qint64>(bytesToReceive, kPiece));
             if (n <= 0)
                 break;
             // Counted by bytes read, so the stream stays in step even when the
@@ -183,10 +231,9 @@ void Connection::readIncomingFile()
             return;
     }
     finishIncoming();
-    inBuffer.append(readAll());
+    takeIn();
     receiveMode = 0;
-    if (!inBuffer.isEmpty())
-        retryTimer.start(Lan::kRetryMs);
+    scheduleNextFrame();
 }
 
 void Connection::finishIncoming()
@@ -245,7 +292,8 @@ void Connection::startSend(const PendingSend &send)
         outgoing.close();
         outgoing.setFileName(filePath);
         qint64 size = 0;
-        if (!filePath.isEmpty() && outgoing.open(QIODevice::ReadOnly))
+        // Chunks go straight from the file into the socket's buffer.
+        if (!filePath.isEmpty() && outgoing.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             size = outgoing.size();
         if (size < 0 || size > Lan::kMaxFileSize) {
             qCWarning(lcLan).noquote() << "file too large to send" << filePath;
@@ -325,18 +373,25 @@ void Connection::writeOutcomingFile()
         }
         if (bytesToWrite() >= Lan::kSendWatermark)
             return;
-        const qint64 want = qMin<qint64>(Lan::kChunkSize, bytesLeftToSend);
-        outBuffer = outgoing.read(want);
+        // Several chunks, each read whole, go to the socket in one write, so
+        // the socket hands the kernel large blocks.
+        const qint64 batch = qMin<qint64>(Lan::kChunksPerWrite * qint64(Lan::kChunkSize), bytesLeftToSend);
+        outBuffer.resize(int(batch));
         outWritten = 0;
-        if (outBuffer.size() != want) {
-            // The receiver counts by the announced size: a file that shrank
-            // cannot be finished in step, so the link ends.
-            qCWarning(lcLan).noquote()
-                << "file became shorter while sending" << filePath << "- ending the link";
-            endLink();
-            return;
+        for (qint64 filled = 0; filled < batch;) {
+            const qint64 want = qMin<qint64>(Lan::kChunkSize, batch - filled);
+            if (outgoing.read(outBuffer.data() + filled, want) != want) {
+                // The receiver counts by the announced size: a file that
+                // shrank cannot be finished in step, so the link ends.
+                qCWarning(lcLan).noquote()
+                    << "file became shorter while sending" << filePath << "- ending the link";
+                outBuffer.clear();
+                endLink();
+                return;
+            }
+            filled += want;
         }
-        bytesLeftToSend -= want;
+        bytesLeftToSend -= batch;
         writeChunk();
         if (owner)
             owner->noteProgress();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
+#include <atomic>
 #include <QTimer>
 
 class QTemporaryFile;
@@ -29,6 +30,9 @@ public:
 
     // Announces this player; the link calls it once the socket is connected.
     void sendName();
+
+    // Most received bytes any link of the process held unparsed (tests).
+    static qint64 peakBufferedForTesting() { return peakBuffered.load(); }
 
 public slots:
     void sendFileToServer(QString localFilePath, QString serverFilePath);
@@ -59,6 +63,8 @@ private:
     void startNextSend();
     void finishIncoming();
     void writeChunk();
+    bool bufferHoldsFrame() const;
+    void scheduleNextFrame();
 
     int sendState = 2;   // 2: frames; 3: the chunks of a file are streaming
     int receiveMode = 0; // 0: frames; 1: bytes of the announced file
@@ -77,7 +83,13 @@ private:
     bool outIsFileFrame = false;
     bool messageActive = false;
     qint64 payloadLength = 0;
+    // Received bytes; those before inStart are parsed already (dropped in one
+    // move when more bytes come in, not copied once per frame).
     QByteArray inBuffer;
+    int inStart = 0;
+    void takeIn();
+    static inline std::atomic<qint64> peakBuffered{0};
+    QByteArray receivePiece; // reused for the bytes of an incoming file
     QByteArray outBuffer;
     qint64 outWritten = 0;
     ThreadConnection *owner = nullptr;

@@ -12,7 +12,8 @@ namespace Lan {
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 constexpr int kChunkSize = 10240; // bytes of a file read per chunk
-constexpr int kRetryMs = 10;      // next frame of a read is parsed after this
+constexpr int kChunksPerWrite = 16; // chunks handed to the socket in one write
+constexpr int kRetryMs = 10;      // a frame still arriving is looked at again after this
 constexpr int kConnectTimeoutMs = 30000;
 
 // The largest real payload is "SFILE": 4 + 2 x path length + 8 bytes; 64 KiB
@@ -21,11 +22,20 @@ constexpr qint64 kMaxPayloadLength = 64 * 1024;
 // Larger announced files are refused (project files are far smaller).
 constexpr qint64 kMaxFileSize = qint64(64) << 30;
 
+// Received bytes a link holds before it has parsed them (its own buffer and
+// the socket's each): past that the peer waits, through TCP's flow control.
+constexpr qint64 kMaxBufferedBytes = 1024 * 1024;
+
 // The socket may hold this many unsent bytes before the next chunk is read.
 constexpr qint64 kSendWatermark = 512 * 1024;
 
 // A blocking transfer fails when its link has shown no progress for this long.
 constexpr int kTransferWaitBoundMs = 30000;
+// ...and when it has not completed within its total bound: the time its size
+// takes at the slowest rate a local network is allowed, never less than the
+// floor (a peer that trickles a byte now and then ends there too).
+constexpr int kTransferTotalFloorMs = 60000;
+constexpr qint64 kTransferMinBytesPerSecond = 256 * 1024;
 
 constexpr quint16 kDiscoveryPort = 45000;
 constexpr int kBroadcastIntervalMs = 2000;

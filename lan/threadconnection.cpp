@@ -6,11 +6,15 @@
 #include "lan/lanlimits.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
 std::atomic<int> testWaitBound{0};
+std::atomic<int> testTotalFloor{0};
+std::atomic<qint64> testMinRate{0};
 }
 
 ThreadConnection::ThreadConnection(QString name, int descriptor, QObject *parent)
@@ -42,6 +46,22 @@ int ThreadConnection::waitBound()
 {
     const int t = testWaitBound;
     return t > 0 ? t : Lan::kTransferWaitBoundMs;
+}
+
+void ThreadConnection::setTotalBoundForTesting(int floorMs, qint64 bytesPerSecond)
+{
+    testTotalFloor = floorMs;
+    testMinRate = bytesPerSecond;
+}
+
+qint64 ThreadConnection::totalBoundMs(qint64 bytes)
+{
+    const int f = testTotalFloor;
+    const qint64 r = testMinRate;
+    const qint64 floorMs = f > 0 ? f : Lan::kTransferTotalFloorMs;
+    const qint64 rate = r > 0 ? r : Lan::kTransferMinBytesPerSecond;
+    // Sizes stay below 2^36 bytes, so the product fits.
+    return qMax(floorMs, qMax<qint64>(bytes, 0) * 1000 / rate);
 }
 
 QString ThreadConnection::peerName() const
@@ -193,18 +213,29 @@ bool ThreadConnection::transfer(Transfer kind, const QString &first, const QStri
 
     const int bound = waitBound();
     quint64 seen = progress.load();
+    QElapsedTimer total;
+    total.start();
+    // A push has its size now; an answer's size comes with its header.
+    announcedSize = kind == Send ? QFileInfo(first).size() : 0;
     while (!pending.finished) {
-        if (waitCondition.wait(&mutex, QDeadlineTimer(bound)))
+        const qint64 totalBound = totalBoundMs(announcedSize.load());
+        const qint64 left = totalBound - total.elapsed();
+        if (left > 0 && waitCondition.wait(&mutex, QDeadlineTimer(qMin<qint64>(bound, left))))
             continue;
-        const quint64 now = progress.load();
-        if (now != seen) { // still moving bytes: not silent
-            seen = now;
-            continue;
-        }
         if (pending.finished)
             break;
-        qCWarning(lcLan).noquote() << "no answer from" << peerNameValue << "within" << bound
-                                   << "ms - ending the link";
+        if (total.elapsed() >= totalBoundMs(announcedSize.load())) {
+            qCWarning(lcLan).noquote() << "transfer with" << peerNameValue << "not done within"
+                                       << totalBound << "ms - ending the link";
+        } else {
+            const quint64 now = progress.load();
+            if (now != seen) { // still moving bytes: not silent
+                seen = now;
+                continue;
+            }
+            qCWarning(lcLan).noquote() << "no answer from" << peerNameValue << "within" << bound
+                                       << "ms - ending the link";
+        }
         // Ending the link keeps a late answer from passing for a later one.
         linkDown = true;
         emit signalEndLink();

@@ -44,12 +44,17 @@ public:
     // Reports from the link's Connection (link thread).
     bool wakeCaller(Transfer kind, const QString &result);
     void noteProgress() { progress.fetch_add(1, std::memory_order_relaxed); }
+    // The size the peer announced for the answer being waited for.
+    void noteAnnouncedSize(qint64 size) { announcedSize.store(size, std::memory_order_relaxed); }
     void reportLinkEnd();
     void setPeerName(const QString &name);
 
     // Tests shorten the wait bound; 0 restores the default.
     static void setWaitBoundForTesting(int ms);
     static int waitBound();
+    // Tests shorten the total bound (floor, slowest rate); 0 restores a default.
+    static void setTotalBoundForTesting(int floorMs, qint64 bytesPerSecond);
+    static qint64 totalBoundMs(qint64 bytes);
 
 signals:
     void signalSendFileToServer(QString localPath, QString targetPath);
@@ -88,4 +93,5 @@ private:
         QString result;
     } pending;
     std::atomic<quint64> progress{0};
+    std::atomic<qint64> announcedSize{0};
 };

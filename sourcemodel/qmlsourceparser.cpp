@@ -62,15 +62,36 @@ QString MainVisitor::instrument(const QString &text) const
     return out;
 }
 
+// --- SharedTexts ---
+
+QString SharedTexts::get(QStringView text)
+{
+    // Long texts (handlers, blocks) rarely repeat; hashing them costs more
+    // than it saves.
+    constexpr int kLongest = 48;
+    if (text.size() > kLongest)
+        return text.toString();
+    const auto it = texts.constFind(text);
+    if (it != texts.constEnd())
+        return it.value();
+    const QString copy = text.toString();
+    texts.insert(QStringView(copy.constData(), copy.size()), copy);
+    return copy;
+}
+
 // --- GetPropertiesVisitor ---
 
 void GetPropertiesVisitor::record(const QString &key, int valueFirst, int valueEnd, int first, int last)
 {
-    // Keys in ascending order, each appended at the end of the map.
-    QVariantMap entry;
-    entry.insert(entry.constEnd(), QStringLiteral("pfirst"), first);
-    entry.insert(entry.constEnd(), QStringLiteral("plast"), last);
-    entry.insert(entry.constEnd(), QStringLiteral("value"), source.mid(valueFirst, valueEnd - valueFirst));
+    // A copy of a ready-made entry takes its nodes without any key
+    // comparisons; the values are then set in key order.
+    static const QVariantMap prototype{
+        {QStringLiteral("pfirst"), 0}, {QStringLiteral("plast"), 0}, {QStringLiteral("value"), QString()}};
+    QVariantMap entry = prototype;
+    auto it = entry.begin();
+    it.value() = first;
+    (++it).value() = last;
+    (++it).value() = shared->get(QStringView(source).mid(valueFirst, valueEnd - valueFirst));
     properties->insert(key, entry);
 }
 
@@ -88,8 +109,15 @@ bool GetPropertiesVisitor::visit(AST::UiScriptBinding *binding)
     int colon = source.indexOf(QLatin1Char(':'), first);
     if (colon < 0)
         colon = int(binding->colonToken.offset);
-    QString key = source.mid(first, colon - first);
-    key.remove(QLatin1Char(' '));
+    const QStringView written = QStringView(source).mid(first, colon - first);
+    QString key;
+    if (written.contains(QLatin1Char(' '))) {
+        key = written.toString();
+        key.remove(QLatin1Char(' '));
+        key = shared->get(key);
+    } else {
+        key = shared->get(written);
+    }
     int valueFirst = 0, valueEnd = 0;
     statementRange(binding->statement, &valueFirst, &valueEnd);
     record(key, valueFirst, valueEnd, first, valueEnd);
@@ -98,7 +126,7 @@ bool GetPropertiesVisitor::visit(AST::UiScriptBinding *binding)
 
 bool GetPropertiesVisitor::visit(AST::UiPublicMember *member)
 {
-    const QString key = member->name.toString();
+    const QString key = shared->get(member->name);
     const int first = int(member->firstSourceLocation().offset);
     int valueFirst = 0, valueEnd = 0;
     int last = 0;
@@ -225,10 +253,16 @@ void QMLSourceParser::parse(const QString &text, int initialElement)
 
 QVariantMap QMLSourceParser::getProperties(int index)
 {
+    SharedTexts shared;
+    return propertiesOf(index, &shared);
+}
+
+QVariantMap QMLSourceParser::propertiesOf(int index, SharedTexts *shared)
+{
     properties.clear();
     if (index < 0 || index >= elements.size())
         return properties;
-    GetPropertiesVisitor visitor(&properties, source);
+    GetPropertiesVisitor visitor(&properties, source, shared);
     elements.at(index)->accept(&visitor);
     return properties;
 }
@@ -237,17 +271,21 @@ QVariantList QMLSourceParser::objectMap()
 {
     QVariantList map;
     map.reserve(elements.size());
+    SharedTexts shared;
     for (int i = 0; i < elements.size(); ++i) {
         const AST::UiObjectDefinition *definition = elements.at(i);
-        QVariantMap entry;
-        entry.insert(entry.constEnd(), QStringLiteral("pfirst"),
-                     int(definition->qualifiedTypeNameId->identifierToken.offset));
-        entry.insert(entry.constEnd(), QStringLiteral("pfirstL"),
-                     endOf(definition->initializer->lbraceToken));
-        entry.insert(entry.constEnd(), QStringLiteral("plast"), endOf(definition->initializer->rbraceToken));
-        entry.insert(entry.constEnd(), QStringLiteral("properties"), getProperties(i));
-        entry.insert(entry.constEnd(), QStringLiteral("typename"),
-                     definition->qualifiedTypeNameId->name.toString());
+        static const QVariantMap prototype{{QStringLiteral("pfirst"), 0},
+                                           {QStringLiteral("pfirstL"), 0},
+                                           {QStringLiteral("plast"), 0},
+                                           {QStringLiteral("properties"), QVariantMap()},
+                                           {QStringLiteral("typename"), QString()}};
+        QVariantMap entry = prototype; // see GetPropertiesVisitor::record
+        auto it = entry.begin();
+        it.value() = int(definition->qualifiedTypeNameId->identifierToken.offset);
+        (++it).value() = endOf(definition->initializer->lbraceToken);
+        (++it).value() = endOf(definition->initializer->rbraceToken);
+        (++it).value() = propertiesOf(i, &shared);
+        (++it).value() = shared.get(definition->qualifiedTypeNameId->name);
         map.append(entry);
     }
     return map;

@@ -17,6 +17,8 @@ class UiObjectDefinition;
 } // namespace QQmlJS
 QT_END_NAMESPACE
 
+class SharedTexts;
+
 // Numbers the object definitions of a QML page, instruments a copy of the
 // text with an `element` property and an `evaluate` function per numbered
 // object, and maps the numbered objects and their properties to UTF-16
@@ -59,6 +61,7 @@ public:
 
 private:
     void resetEngine();
+    QVariantMap propertiesOf(int index, SharedTexts *shared);
 
     std::unique_ptr<QQmlJS::Engine> engine;
     std::unique_ptr<QQmlJS::Lexer> lexer;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariantMap>
 #include <QVector>
 
@@ -42,13 +44,25 @@ private:
     QList<QQmlJS::AST::UiObjectDefinition *> *elements;
 };
 
+// Short texts that repeat across a page (keys such as "width", type names,
+// values such as "100" or "parent") share one string, so a map of a large
+// page holds far fewer allocations.
+class SharedTexts
+{
+public:
+    QString get(QStringView text);
+
+private:
+    QHash<QStringView, QString> texts; // each key views its own value's characters
+};
+
 // Member walk of one numbered object: records its script bindings, property
 // and signal declarations; does not enter nested objects.
 class GetPropertiesVisitor : public QQmlJS::AST::Visitor
 {
 public:
-    GetPropertiesVisitor(QVariantMap *properties, const QString &source)
-        : properties(properties), source(source)
+    GetPropertiesVisitor(QVariantMap *properties, const QString &source, SharedTexts *shared)
+        : properties(properties), source(source), shared(shared)
     {
     }
 
@@ -66,5 +80,6 @@ private:
 
     QVariantMap *properties;
     const QString &source;
+    SharedTexts *shared;
     int depth = 0;
 };

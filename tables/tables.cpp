@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QQmlPropertyMap>
 #include <QString>
+#include <QThread>
 #include <cmath>
+#include <future>
+#include <utility>
 
 namespace Tables {
 
@@ -16,6 +19,8 @@ namespace {
 
 QQmlPropertyMap *iconPtr = nullptr;
 QQmlPropertyMap *themePtr = nullptr;
+// Both maps from prepareInBackground(), collected by the first accessor.
+std::future<std::pair<QQmlPropertyMap *, QQmlPropertyMap *>> pendingMaps;
 
 struct IconEntry {
     const char *name;
@@ -545,17 +550,55 @@ QColor lighten(const QColor &c, unsigned percent) { return shifted(c, percentOf2
 
 QColor darken(const QColor &c, unsigned percent) { return shifted(c, -percentOf255(percent)); }
 
+namespace {
+
+void fillIcons(QQmlPropertyMap *map)
+{
+    for (const IconEntry &e : iconTable)
+        map->insert(QString::fromLatin1(e.name), QVariant::fromValue(QChar(e.codePoint)));
+}
+
+// Each insertion into a property map rebuilds its meta-object, so a few
+// hundred keys take tens of milliseconds.
+void collectPendingMaps()
+{
+    if (!pendingMaps.valid())
+        return;
+    const auto maps = pendingMaps.get(); // finite work on local tables only
+    iconPtr = maps.first;
+    themePtr = maps.second;
+}
+
+} // namespace
+
+void prepareInBackground()
+{
+    if (iconPtr || themePtr || pendingMaps.valid())
+        return;
+    QThread *owner = QThread::currentThread();
+    pendingMaps = std::async(std::launch::async, [owner] {
+        auto *icons = new QQmlPropertyMap;
+        fillIcons(icons);
+        auto *theme = new QQmlPropertyMap;
+        fillTheme(theme);
+        icons->moveToThread(owner);
+        theme->moveToThread(owner);
+        return std::make_pair(icons, theme);
+    });
+}
+
 void buildIconMap()
 {
+    collectPendingMaps();
     if (iconPtr)
         return;
     iconPtr = new QQmlPropertyMap;
-    for (const IconEntry &e : iconTable)
-        iconPtr->insert(QString::fromLatin1(e.name), QVariant::fromValue(QChar(e.codePoint)));
+    fillIcons(iconPtr);
 }
 
 void buildThemeMap()
 {
+    collectPendingMaps();
     if (themePtr)
         return;
     themePtr = new QQmlPropertyMap;

@@ -13,6 +13,11 @@ namespace Tables {
 void buildIconMap();
 void buildThemeMap();
 
+// Starts building both maps on a worker thread, for start-up, where they
+// would otherwise hold up the first frame; the maps then belong to the
+// calling thread. The accessors below wait for that build when it runs.
+void prepareInBackground();
+
 // The maps, built on first use.
 QQmlPropertyMap *iconMap();
 QQmlPropertyMap *themeMap();

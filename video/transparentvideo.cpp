@@ -69,7 +69,7 @@ void TransparentVideo::pause() { player.pause(); }
 
 void TransparentVideo::frameReady()
 {
-    frame = surface.image();
+    frame = surface.paintImage();
     update();
 }
 

@@ -4,6 +4,11 @@
 // would cost if it re-parsed. Target: one edit below 0.2 of a re-parse, and
 // the ratio not growing with the page.
 //
+// The desktop round trip: on a page of 2,000 objects opened in the desktop
+// editor page, an item is selected and moved; from the release (the text
+// written, a history state) to the panels refreshed (code pane, property
+// table, navigator), against one parseAndGetMap of the page. Target below 1.
+//
 // Usage: bench_editor [objects...]   (default 1000 5000)
 #include "api/vapi.h"
 #include "app/startup.h"
@@ -81,6 +86,54 @@ QtObject {
             VAPI.saveEditingState()
             VAPI.sourceCode(Ejs.map[Ejs.element].pfirst, Ejs.map[Ejs.element].plast)
         }
+        return VAPI.parseAndGetMap(VAPI.editedSourceCode()).length
+    }
+}
+)";
+
+const char *const desktopDriver = R"(
+import QtQuick 2.15
+import Velmo.Editor 1.0
+Item {
+    id: stackView
+    width: 1600
+    height: 900
+    function push(x) {}
+    function pop() {}
+    property var page: null
+    property var items: []
+    function open(project) {
+        Ejs.JVAPI = VAPI
+        VAPI.setBaseFolder(project)
+        VAPI.createEditorFile()
+        var c = Qt.createComponent("qrc:/Velmo/Brontelle/RADEditorPage.qml")
+        if (c.status !== Component.Ready) {
+            console.warn(c.errorString())
+            return 0
+        }
+        page = c.createObject(stackView)
+        items = []
+        for (var i = 0; i < Ejs.map.length; i++) {
+            var it = Ejs.childrenByElement(Ejs.editorObj, i)
+            if (it && it.parent && it.parent.element !== undefined)
+                items.push(it)
+        }
+        return Ejs.map.length
+    }
+    function select(k) {
+        page.selectItem(items[(k * 7919) % items.length])
+    }
+    // What the canvas does on the release and the click of a move.
+    function release(k) {
+        var item = Ejs.elementObj
+        var before = { x: item.x, y: item.y }
+        item.x += 1 + k % 5
+        item.y += 1 + k % 3
+        page.canvas.writeBack(["x", "y"], before, false)
+        page.canvas.itemSelected(item)
+        return page.canvas.selectedRect.visible ? 1 : 0
+    }
+    function reparse() {
         return VAPI.parseAndGetMap(VAPI.editedSourceCode()).length
     }
 }
@@ -166,5 +219,42 @@ int main(int argc, char **argv)
     }
     std::printf("per edit: updateProperty, saveEditingState, re-read of the object; %s\n",
                 met ? "target met" : "TARGET MISSED");
+
+    // The desktop round trip.
+    const int DesktopObjects = 2000;
+    const int Moves = 50;
+    vapi.createProject(QStringLiteral("Bench"));
+    vapi.setBaseFolder(QStringLiteral("Bench"));
+    vapi.writeToFile(page(DesktopObjects), QStringLiteral("main.qml"));
+    QQmlComponent desk(&engine);
+    desk.setData(desktopDriver, QUrl(QStringLiteral("qrc:/bench_desktop.qml")));
+    std::unique_ptr<QObject> d(desk.create());
+    if (!d) {
+        std::fprintf(stderr, "%s\n", qPrintable(desk.errorString()));
+        return 1;
+    }
+    const int mapped = call(d.get(), "open", QStringLiteral("Bench"));
+    if (mapped == 0)
+        return 1;
+    double parse = 1e300, trip = 0;
+    for (int run = 0; run < 5; ++run) {
+        const double t0 = cpuMs();
+        call(d.get(), "reparse");
+        parse = qMin(parse, cpuMs() - t0);
+    }
+    double best = 1e300;
+    for (int k = 0; k < Moves; ++k) {
+        call(d.get(), "select", k);
+        const double t0 = cpuMs();
+        call(d.get(), "release", k);
+        const double t = cpuMs() - t0;
+        trip += t;
+        best = qMin(best, t);
+    }
+    trip /= Moves;
+    const double dratio = trip / parse;
+    std::printf("\ndesktop round trip on %d objects: reparse %.2f ms, release to panels %.3f ms (best %.3f), ratio %.4f, "
+                "target < 1: %s\n",
+                mapped, parse, trip, best, dratio, dratio < 1 ? "met" : "MISSED");
     return 0;
 }

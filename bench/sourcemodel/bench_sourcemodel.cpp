@@ -2,7 +2,9 @@
 // parse of the same text, for growing pages; and the memory that 20 history
 // states of a 1 MB page take.
 //
-// Usage: bench_sourcemodel [objects...]   (default 1000 10000 50000)
+// Usage: bench_sourcemodel [objects...]   (default 1000 10000 50000 100000)
+// Times are thread CPU time; under load, callgrind instruction counts of
+// the same steps are the steadier check of linearity.
 #include "sourcemodel/editingstatering.h"
 #include "sourcemodel/qmlsourceparser.h"
 
@@ -93,7 +95,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         sizes << QString::fromLocal8Bit(argv[i]).toInt();
     if (sizes.isEmpty())
-        sizes = {1000, 10000, 50000};
+        sizes = {1000, 10000, 50000, 100000};
 
     std::printf("%8s %10s %10s %12s %8s\n", "objects", "text kB", "parse ms", "editor+map ms", "ratio");
     double previousMs = 0;
@@ -118,14 +120,19 @@ int main(int argc, char **argv)
                           engine.reset();
                       }};
         int mapped = 0;
+        double fullParseMs = 0, fullMapMs = 0;
         QString code;
         QVariantList map;
         QMLSourceParser parser;
         Task fullTask{[&] {
                           // What the desktop editor does per build: generateEditor(), getMap().
+                          const double t0 = cpuMs();
                           parser.parse(text, 0);
                           code = parser.code;
+                          const double t1 = cpuMs();
                           map = parser.objectMap();
+                          fullParseMs = t1 - t0;
+                          fullMapMs = cpuMs() - t1;
                           mapped = map.size();
                       },
                       [&] {
@@ -138,18 +145,19 @@ int main(int argc, char **argv)
         QVariantList map2;
         Task mapTask{[&] { map2 = parsed2.objectMap(); }, [&] { map2.clear(); }};
         bestOf(runs, {&bareTask, &fullTask, &mapTask});
-        std::printf("(map alone %.1f ms) ", mapTask.best);
+        std::printf("(last full run: parse %.1f + map %.1f ms; map alone %.1f ms)\n", fullParseMs, fullMapMs,
+                    mapTask.best);
         const double bare = bareTask.best;
         const double full = fullTask.best;
         if (!parsed || mapped < objects) {
             std::fprintf(stderr, "page of %d objects did not map (%d)\n", objects, mapped);
             return 1;
         }
-        std::printf("%8d %10lld %10.1f %12.1f %7.2fx", mapped, qint64(text.size()) * 2 / 1024, bare, full,
+        std::printf("%8d %10lld %10.1f %12.1f %7.2fx (target <= 2.0x)", mapped, qint64(text.size()) * 2 / 1024, bare, full,
                     full / bare);
         if (previousObjects)
-            std::printf("   growth %.1fx for %.0fx objects", full / previousMs,
-                        double(objects) / previousObjects);
+            std::printf("   growth %.2fx for %.0fx objects (target <= %.2fx)", full / previousMs,
+                        double(objects) / previousObjects, 1.1 * double(objects) / previousObjects);
         std::printf("\n");
         previousMs = full;
         previousObjects = objects;

@@ -76,7 +76,7 @@ int main(int argc, char **argv)
 
     std::printf("video: %d frames of %dx%d ARGB32 (checksum %lld)\n", total, size.width(), size.height(),
                 static_cast<long long>(checksum));
-    std::printf("  present+paint %8.1f ms  copy baseline %8.1f ms  ratio %.2fx (target <= 2x)\n", ours, baseline,
+    std::printf("  present+paint %8.1f ms  copy baseline %8.1f ms  ratio %.2fx (target <= 1.5x)\n", ours, baseline,
                 ours / baseline);
     return 0;
 }

@@ -23,6 +23,7 @@ bucket=$(field bucket)
 email=$(field serviceAccountEmail)
 secret=$(field databaseSecret)
 apikey=$(field apiKey)
+dl=$(field downloadUrl)
 key="$keys/test-only-service-account.pem"
 
 fails=0
@@ -44,11 +45,13 @@ jwt() { # iat exp scope
   printf '%s.%s.%s' "$h" "$c" "$s"
 }
 grant='urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer'
-scope="$base/auth/devstorage.read_write"
+scope="https://www.googleapis.com/auth/devstorage.read_write"
 reply=$(curl -s -d "grant_type=$grant&assertion=$(jwt $now $((now + 3600)) "$scope")" "$base/oauth2/v4/token")
 token=$(printf '%s' "$reply" | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
 contains "token issued" '"token_type":"Bearer"' "$reply"
 contains "token lifetime" '"expires_in":3599' "$reply"
+check "token with 30 min lifetime" 200 "$(status -d "grant_type=$grant&assertion=$(jwt $now $((now + 1800)) "$scope")" "$base/oauth2/v4/token")"
+check "scope on another host refused" 400 "$(status -d "grant_type=$grant&assertion=$(jwt $now $((now + 3600)) "$base/auth/devstorage.read_write")" "$base/oauth2/v4/token")"
 check "token with 2 h lifetime refused" 400 "$(status -d "grant_type=$grant&assertion=$(jwt $now $((now + 7200)) "$scope")" "$base/oauth2/v4/token")"
 bad=$(jwt $now $((now + 3600)) "$scope" | sed 's/\.[^.]*$/.AAAA/')
 contains "bad signature refused" 'Invalid JWT Signature.' "$(curl -s -d "grant_type=$grant&assertion=$bad" "$base/oauth2/v4/token")"
@@ -71,6 +74,30 @@ check "range download" "hello" "$(curl -s -H "Range: bytes=0-4" -H "Authorizatio
 curl -s -o /dev/null -X POST --data-binary 'x' -H "Authorization: Bearer $token" "$base/upload/storage/v1/b/$bucket/o?uploadType=media&name=VELMO%2Fstore%2Fscreenshots%2Fa.jpg"
 list=$(curl -s -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o?delimiter=/&prefix=VELMO%2Fstore%2F")
 contains "list prefixes" '"prefixes":["VELMO/store/projects/","VELMO/store/screenshots/"]' "$list"
+
+# integrity: the resource's hashes and x-goog-hash agree with openssl's MD5
+md5=$(openssl dgst -md5 -binary "$tmp/hello.txt" | openssl base64 -A)
+contains "resource md5Hash" "\"md5Hash\":\"$md5\"" "$(curl -s -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/$enc")"
+hdrs=$(curl -s -D - -o /dev/null -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/$enc?alt=media" | tr -d '\r')
+contains "x-goog-hash md5" "md5=$md5" "$hdrs"
+contains "x-goog-hash crc32c" "crc32c=" "$hdrs"
+contains "stored encoding" "x-goog-stored-content-encoding: identity" "$(printf '%s' "$hdrs" | tr 'A-Z' 'a-z')"
+
+# a multipart upload as the client libraries send it, written by curl
+printf '{"name":"multi/part.txt","contentType":"text/plain"}' > "$tmp/meta.json"
+mp=$(curl -s -X POST -H "Authorization: Bearer $token" -H "Content-Type: multipart/related" \
+  -F "metadata=@$tmp/meta.json;type=application/json" -F "file=@$tmp/hello.txt;type=text/plain" \
+  "$base/upload/storage/v1/b/$bucket/o?uploadType=multipart")
+contains "multipart upload" '"name":"multi/part.txt"' "$mp"
+check "multipart upload arrives whole" "hello, bucket" "$(curl -s -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o/multi%2Fpart.txt?alt=media")"
+
+# page tokens are standard Base64: sent raw, "+" reads as a blank
+curl -s -o /dev/null -d '{"listPageSize":1}' "$base/__control/settings"
+tok=$(curl -s -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o" | sed -n 's/.*"nextPageToken":"\([^"]*\)".*/\1/p')
+encoded=$(printf '%s' "$tok" | sed -e 's/+/%2B/g' -e 's/\//%2F/g' -e 's/=/%3D/g')
+check "page token, percent-encoded" 200 "$(status -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o?pageToken=$encoded")"
+check "page token, sent raw" 400 "$(status -H "Authorization: Bearer $token" "$base/storage/v1/b/$bucket/o?pageToken=$tok")"
+curl -s -o /dev/null -d '{"listPageSize":1000}' "$base/__control/settings"
 
 # bodies as curl sends them: chunked, and large with "Expect: 100-continue"
 head -c 3000000 /dev/urandom > "$tmp/big.bin"
@@ -108,11 +135,12 @@ exp=$((now + 600))
 sign() { printf 'GET\n\n\n%s\n/%s/%s' "$1" "$bucket" "$2" | openssl dgst -sha256 -sign "$key" | openssl base64 -A |
   sed -e 's/+/%2B/g' -e 's/\//%2F/g' -e 's/=/%3D/g'; }
 path='VELMO/store/projects/spring%20menu.zip'
-url="$base/$bucket/$path?GoogleAccessId=$email&Expires=$exp&Signature=$(sign $exp "$path")"
+url="$dl/$bucket/$path?GoogleAccessId=$email&Expires=$exp&Signature=$(sign $exp "$path")"
 check "signed URL" "hello, bucket" "$(curl -s "$url")"
-check "signed URL, other object" 403 "$(status "$base/$bucket/VELMO/store/screenshots/a.jpg?GoogleAccessId=$email&Expires=$exp&Signature=$(sign $exp "$path")")"
+check "signed URL on the API host" 404 "$(status "$base/$bucket/$path?GoogleAccessId=$email&Expires=$exp&Signature=$(sign $exp "$path")")"
+check "signed URL, other object" 403 "$(status "$dl/$bucket/VELMO/store/screenshots/a.jpg?GoogleAccessId=$email&Expires=$exp&Signature=$(sign $exp "$path")")"
 old=$((now - 5))
-check "signed URL expired" 403 "$(status "$base/$bucket/$path?GoogleAccessId=$email&Expires=$old&Signature=$(sign $old "$path")")"
+check "signed URL expired" 403 "$(status "$dl/$bucket/$path?GoogleAccessId=$email&Expires=$old&Signature=$(sign $old "$path")")"
 
 # --- realtime database REST, as in its curl examples
 db="$base"
@@ -160,10 +188,11 @@ done
 # --- identity
 id="$base/identitytoolkit/v3/relyingparty"
 contains "sign-in" '"registered":true' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"known@example.test","password":"correct-horse","returnSecureToken":true}' "$id/verifyPassword?key=$apikey")"
-contains "unknown e-mail" '"message":"EMAIL_NOT_FOUND"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"who@example.test","password":"x","returnSecureToken":true}' "$id/verifyPassword?key=$apikey")"
-contains "wrong password" '"message":"INVALID_PASSWORD"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"known@example.test","password":"x","returnSecureToken":true}' "$id/verifyPassword?key=$apikey")"
+contains "unknown e-mail"   '"message":"INVALID_LOGIN_CREDENTIALS"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"who@example.test","password":"x","returnSecureToken":true}' "$id/verifyPassword?key=$apikey")"
+contains "wrong password"   '"message":"INVALID_LOGIN_CREDENTIALS"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"known@example.test","password":"x","returnSecureToken":true}' "$id/verifyPassword?key=$apikey")"
 contains "sign-up of a known e-mail" '"message":"EMAIL_EXISTS"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"known@example.test","password":"whatever1","returnSecureToken":true}' "$id/signupNewUser?key=$apikey")"
 contains "sign-up" '"kind":"identitytoolkit#SignupNewUserResponse"' "$(curl -s -H 'Content-Type: application/json' -d '{"email":"new@example.test","password":"whatever1","returnSecureToken":true}' "$id/signupNewUser?key=$apikey")"
+check "form body refused" 400 "$(status -d 'email=known@example.test&password=correct-horse' "$id/verifyPassword?key=$apikey")"
 check "bad API key" 400 "$(status -H 'Content-Type: application/json' -d '{"email":"new@example.test","password":"whatever1"}' "$id/verifyPassword?key=nope")"
 
 [ $fails -eq 0 ] || { echo "$fails check(s) failed"; exit 1; }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QtTest>
 #include <tomcrypt.h>
 
@@ -85,6 +86,29 @@ QByteArray rs256(const QByteArray &message)
     return rc == CRYPT_OK ? QByteArray(reinterpret_cast<const char *>(sig), int(sigLength)) : QByteArray();
 }
 
+bool rs256Valid(const QByteArray &message, const QByteArray &signature)
+{
+    ltc_mp = ltm_desc;
+    const int hashIndex = register_hash(&sha256_desc);
+    QFile f(QStringLiteral(CLOUDSIM_TEST_KEY_DIR "/test-only-service-account.pub.der"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray der = f.readAll();
+    rsa_key key;
+    if (rsa_import(reinterpret_cast<const unsigned char *>(der.constData()), der.size(), &key) != CRYPT_OK)
+        return false;
+    unsigned char hash[32];
+    unsigned long hashLength = sizeof hash;
+    hash_memory(hashIndex, reinterpret_cast<const unsigned char *>(message.constData()), message.size(), hash,
+                &hashLength);
+    int valid = 0;
+    const int rc = rsa_verify_hash_ex(reinterpret_cast<const unsigned char *>(signature.constData()),
+                                      signature.size(), hash, hashLength, LTC_PKCS_1_V1_5, hashIndex, 0, &valid,
+                                      &key);
+    rsa_free(&key);
+    return rc == CRYPT_OK && valid == 1;
+}
+
 QByteArray claimsText(const QJsonObject &claims)
 {
     return QJsonDocument(claims).toJson(QJsonDocument::Indented);
@@ -136,6 +160,52 @@ struct StreamReader
     }
 };
 
+// An event stream read off the socket, so the chunks the server wrote show.
+struct RawStream
+{
+    QTcpSocket socket;
+    QByteArray in;
+    RawStream(quint16 port, const QByteArray &path)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(3000);
+        socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n");
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { in += socket.readAll(); });
+    }
+    // The chunk bodies so far; *ended when the last (empty) chunk came.
+    QList<QByteArray> chunks(bool *ended = nullptr) const
+    {
+        QList<QByteArray> out;
+        if (ended)
+            *ended = false;
+        int pos = in.indexOf("\r\n\r\n");
+        if (pos < 0)
+            return out;
+        pos += 4;
+        for (;;) {
+            const int eol = in.indexOf("\r\n", pos);
+            if (eol < 0)
+                return out;
+            bool ok = false;
+            const int size = in.mid(pos, eol - pos).toInt(&ok, 16);
+            if (!ok || in.size() < eol + 2 + size + 2)
+                return out;
+            if (size == 0) {
+                if (ended)
+                    *ended = true;
+                return out;
+            }
+            out << in.mid(eol + 2, size);
+            pos = eol + 2 + size + 2;
+        }
+    }
+    QByteArray text() const { return chunks().join(); }
+    bool waitFor(const QByteArray &t, int ms = 3000)
+    {
+        return QTest::qWaitFor([&] { return text().contains(t); }, ms);
+    }
+};
+
 } // namespace
 
 class TstCloudSim : public QObject
@@ -166,6 +236,15 @@ private slots:
     void eventStreams();
     void streamUnchangedWriteSendsNothing();
     void streamEndAndReset();
+    void streamFraming_data();
+    void streamFraming();
+    void streamEndings_data();
+    void streamEndings();
+    void strictPaths_data();
+    void strictPaths();
+    void integrity();
+    void multipartUpload_data();
+    void multipartUpload();
     void identity_data();
     void identity();
     void faults_data();
@@ -223,11 +302,13 @@ void TstCloudSim::tokenRequest_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("path");
+    const QString v4 = "/oauth2/v4/token";
 
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QByteArray header = R"({"alg":"RS256","typ":"JWT"})";
     const QString aud = sim.tokenUrl();
-    const QString scope = sim.baseUrl() + "/auth/devstorage.read_write";
+    const QString scope = "https://www.googleapis.com/auth/devstorage.read_write";
     auto claims = [&](qint64 iat, qint64 exp) {
         return QJsonObject{{"aud", aud},
                            {"exp", double(exp)},
@@ -245,51 +326,70 @@ void TstCloudSim::tokenRequest_data()
         return claimsText(o);
     };
 
-    QTest::newRow("valid") << tokenForm(assertion(header, claimsText(good))) << 200 << "";
+    QTest::newRow("valid") << tokenForm(assertion(header, claimsText(good))) << 200 << "" << v4;
     QTest::newRow("grant type missing")
-        << ("assertion=" + assertion(header, claimsText(good))) << 400 << "unsupported_grant_type";
+        << ("assertion=" + assertion(header, claimsText(good))) << 400 << "unsupported_grant_type" << v4;
     QTest::newRow("other grant type") << tokenForm(assertion(header, claimsText(good)), "client_credentials")
-                                      << 400 << "unsupported_grant_type";
+                                      << 400 << "unsupported_grant_type" << v4;
     QTest::newRow("no assertion") << QByteArray(
                                          "grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer")
-                                  << 400 << "invalid_request";
+                                  << 400 << "invalid_request" << v4;
     {
         // Standard Base64 with padding is not what JWS asks for.
         const QByteArray input = header.toBase64() + '.' + claimsText(good).toBase64();
         QTest::newRow("padded base64")
-            << tokenForm(input + '.' + rs256(input).toBase64()) << 400 << "invalid_grant";
+            << tokenForm(input + '.' + rs256(input).toBase64()) << 400 << "invalid_grant" << v4;
     }
     QTest::newRow("alg HS256") << tokenForm(assertion(R"({"alg":"HS256","typ":"JWT"})", claimsText(good)))
-                               << 400 << "invalid_grant";
+                               << 400 << "invalid_grant" << v4;
     QTest::newRow("header not JSON") << tokenForm(assertion("alg=RS256", claimsText(good))) << 400
-                                     << "invalid_grant";
+                                     << "invalid_grant" << v4;
     {
         const QByteArray input = b64url(header) + '.' + b64url(claimsText(good));
         const QByteArray other = b64url(header) + '.' + b64url(with("iss", "someone@else.invalid"));
         QTest::newRow("signature of other claims")
-            << tokenForm(other + '.' + b64url(rs256(input))) << 400 << "invalid_grant";
-        QTest::newRow("empty signature") << tokenForm(input + '.') << 400 << "invalid_grant";
+            << tokenForm(other + '.' + b64url(rs256(input))) << 400 << "invalid_grant" << v4;
+        QTest::newRow("empty signature") << tokenForm(input + '.') << 400 << "invalid_grant" << v4;
     }
     QTest::newRow("unknown issuer") << tokenForm(assertion(header, with("iss", "someone@else.invalid")))
-                                    << 400 << "invalid_grant";
+                                    << 400 << "invalid_grant" << v4;
     QTest::newRow("other audience") << tokenForm(assertion(header,
                                                            with("aud", "http://127.0.0.1:1/oauth2/v4/token")))
-                                    << 400 << "invalid_grant";
+                                    << 400 << "invalid_grant" << v4;
     QTest::newRow("no scope") << tokenForm(assertion(header, with("scope", QJsonValue()))) << 400
-                              << "invalid_scope";
+                              << "invalid_scope" << v4;
     QTest::newRow("unknown scope") << tokenForm(
-                                          assertion(header, with("scope", sim.baseUrl() + "/auth/drive")))
-                                   << 400 << "invalid_scope";
+                                          assertion(header, with("scope", "https://www.googleapis.com/auth/drive")))
+                                   << 400 << "invalid_scope" << v4;
     QTest::newRow("lifetime 3601") << tokenForm(assertion(header, claimsText(claims(now, now + 3601)))) << 400
-                                   << "invalid_grant";
-    QTest::newRow("lifetime 1800") << tokenForm(assertion(header, claimsText(claims(now, now + 1800)))) << 400
-                                   << "invalid_grant";
+                                   << "invalid_grant" << v4;
+    QTest::newRow("lifetime 1800") << tokenForm(assertion(header, claimsText(claims(now, now + 1800)))) << 200
+                                   << "" << v4;
+    QTest::newRow("lifetime 60") << tokenForm(assertion(header, claimsText(claims(now, now + 60)))) << 200 << ""
+                                 << v4;
+    QTest::newRow("lifetime 0") << tokenForm(assertion(header, claimsText(claims(now, now)))) << 400
+                                << "invalid_grant" << v4;
+    // The scope is a name: its host and scheme count, not only its path.
+    QTest::newRow("scope on another host")
+        << tokenForm(assertion(header, with("scope", sim.baseUrl() + "/auth/devstorage.read_write"))) << 400
+        << "invalid_scope" << v4;
+    QTest::newRow("scope over http")
+        << tokenForm(assertion(header, with("scope", "http://www.googleapis.com/auth/devstorage.read_write")))
+        << 400 << "invalid_scope" << v4;
+    QTest::newRow("two scopes")
+        << tokenForm(assertion(header, with("scope", scope + " https://www.googleapis.com/auth/cloud-platform")))
+        << 200 << "" << v4;
+    // The current token path, its own URL as the audience.
+    QTest::newRow("current token path") << tokenForm(assertion(header, with("aud", sim.baseUrl() + "/token")))
+                                        << 200 << "" << "/token";
+    QTest::newRow("current path, old audience") << tokenForm(assertion(header, claimsText(good))) << 400
+                                                << "invalid_grant" << "/token";
     QTest::newRow("iat an hour ago") << tokenForm(assertion(header, claimsText(claims(now - 3600, now))))
-                                     << 400 << "invalid_grant";
+                                     << 400 << "invalid_grant" << v4;
     QTest::newRow("iat in the future")
-        << tokenForm(assertion(header, claimsText(claims(now + 1000, now + 4600)))) << 400 << "invalid_grant";
+        << tokenForm(assertion(header, claimsText(claims(now + 1000, now + 4600)))) << 400 << "invalid_grant" << v4;
     QTest::newRow("iat as string") << tokenForm(assertion(header, with("iat", QString::number(now)))) << 400
-                                   << "invalid_grant";
+                                   << "invalid_grant" << v4;
 }
 
 void TstCloudSim::tokenRequest()
@@ -297,7 +397,8 @@ void TstCloudSim::tokenRequest()
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     QFETCH(QString, error);
-    const Result r = send("POST", sim.tokenUrl(), formType, body);
+    QFETCH(QString, path);
+    const Result r = send("POST", sim.baseUrl() + path, formType, body);
     QCOMPARE(r.status, status);
     const QJsonObject o = r.json();
     if (status == 200) {
@@ -322,7 +423,7 @@ void TstCloudSim::tokenLifetimeAndExpiry()
                              {"exp", double(now + 3600)},
                              {"iat", double(now)},
                              {"iss", sim.serviceAccountEmail()},
-                             {"scope", sim.baseUrl() + "/auth/devstorage.read_write"}};
+                             {"scope", "https://www.googleapis.com/auth/devstorage.read_write"}};
     const Result r = send("POST", sim.tokenUrl(), formType,
                           tokenForm(assertion(R"({"alg":"RS256","typ":"JWT"})", claimsText(claims))));
     QCOMPARE(r.json().value("expires_in").toInt(), 120);
@@ -382,7 +483,7 @@ void TstCloudSim::bearerChecks()
         h += bearer(getToken());
     else if (auth == "readonly")
         h += bearer(sim.onServer([](cloudsim::SimServer &s) {
-            return s.issueToken(3600, s.baseUrl() + "/auth/devstorage.read_only");
+            return s.issueToken(3600, "https://www.googleapis.com/auth/devstorage.read_only");
         }));
     const Result r =
         send(method, sim.baseUrl() + path, h, method == "POST" ? QByteArray("data") : QByteArray());
@@ -490,11 +591,18 @@ void TstCloudSim::listingPages()
         for (const QJsonValue &v : o.value("prefixes").toArray())
             seen << v.toString();
         pageToken = o.value("nextPageToken").toString();
+        // Opaque and standard Base64: a client that does not percent-encode it breaks.
+        if (!pageToken.isEmpty()) {
+            QVERIFY2(pageToken.contains('+') && pageToken.contains('/') && pageToken.endsWith('='),
+                     qPrintable(pageToken));
+            QCOMPARE(send("GET", list + "&pageToken=" + pageToken, bearer(token)).status, 400);
+        }
         QVERIFY(++pages < 10);
     } while (!pageToken.isEmpty());
     seen.sort();
     QCOMPARE(seen, QStringList({"P/a.zip", "P/b.ZIP", "P/c.txt", "P/sub1/", "P/sub2/"}));
     QCOMPARE(pages, 3);
+
 
     // Without a delimiter everything under the prefix is an item; an empty
     // result has neither member.
@@ -506,6 +614,39 @@ void TstCloudSim::listingPages()
     const QJsonObject none = send("GET", list + "nothing", bearer(token)).json();
     QVERIFY(!none.contains("items"));
     QVERIFY(!none.contains("prefixes"));
+
+    // maxResults, items and prefixes together; a page that looked at only so
+    // many names may be empty and still go on.
+    sim.setListPageSize(1000);
+    for (int i = 0; i < 6; ++i)
+        sim.putObject(QString("P/sub1/more%1").arg(i), "x");
+    for (const int scanLimit : {0, 2, 3}) {
+        sim.onServer([scanLimit](cloudsim::SimServer &s) { s.settings().listScanLimit = scanLimit; });
+        QStringList all;
+        int empty = 0;
+        pageToken.clear();
+        pages = 0;
+        do {
+            const Result r = send("GET",
+                                  list + "&maxResults=2" + (pageToken.isEmpty() ? "" : "&pageToken=" + enc(pageToken)),
+                                  bearer(token));
+            QCOMPARE(r.status, 200);
+            const QJsonObject o = r.json();
+            const int n = o.value("items").toArray().size() + o.value("prefixes").toArray().size();
+            QVERIFY(n <= 2);
+            empty += n == 0;
+            for (const QJsonValue &v : o.value("items").toArray())
+                all << v.toObject().value("name").toString();
+            for (const QJsonValue &v : o.value("prefixes").toArray())
+                all << v.toString();
+            pageToken = o.value("nextPageToken").toString();
+            QVERIFY(++pages < 30);
+        } while (!pageToken.isEmpty());
+        all.sort();
+        QCOMPARE(all, QStringList({"P/a.zip", "P/b.ZIP", "P/c.txt", "P/sub1/", "P/sub2/"}));
+        QCOMPARE(empty > 0, scanLimit > 0);
+    }
+    sim.onServer([](cloudsim::SimServer &s) { s.settings().listScanLimit = 0; });
 }
 
 QString TstCloudSim::signedUrl(const QString &objectPath, qint64 expires, const QString &signedPath,
@@ -514,7 +655,7 @@ QString TstCloudSim::signedUrl(const QString &objectPath, qint64 expires, const 
     const QByteArray toSign = "GET\n\n\n" + QByteArray::number(expires) + "\n/" + sim.bucket().toUtf8() +
                               "/" + (signedPath.isEmpty() ? objectPath : signedPath).toUtf8();
     const QByteArray sig = QUrl::toPercentEncoding(QString::fromLatin1(rs256(toSign).toBase64()));
-    return sim.baseUrl() + "/" + sim.bucket() + "/" + objectPath +
+    return sim.downloadUrl() + "/" + sim.bucket() + "/" + objectPath +
            "?GoogleAccessId=" + (accessId.isEmpty() ? sim.serviceAccountEmail() : accessId) +
            "&Expires=" + QString::number(expires) + "&Signature=" + QString::fromLatin1(sig);
 }
@@ -532,6 +673,10 @@ void TstCloudSim::signedUrls_data()
     QTest::newRow("signature not percent-encoded") << "rawSignature" << 403 << "SignatureDoesNotMatch";
     QTest::newRow("no signature") << "none" << 403 << "AccessDenied";
     QTest::newRow("missing object") << "missing" << 404 << "NoSuchKey";
+    // Signed for the path as sent, where that is not the name's one encoding.
+    QTest::newRow("signed as encoded otherwise") << "otherEncoding" << 403 << "SignatureDoesNotMatch";
+    // Signed downloads are served on their own host only.
+    QTest::newRow("on the API host") << "apiHost" << 404 << "";
 }
 
 void TstCloudSim::signedUrls()
@@ -561,14 +706,18 @@ void TstCloudSim::signedUrls()
             url = QUrl::fromPercentEncoding(signedUrl(path, e).toLatin1());
         QVERIFY(url.contains('+'));
     } else if (kind == "none")
-        url = sim.baseUrl() + "/" + sim.bucket() + "/" + path;
+        url = sim.downloadUrl() + "/" + sim.bucket() + "/" + path;
     else if (kind == "missing")
         url = signedUrl("VELMO/nothing.jpg", exp);
+    else if (kind == "otherEncoding")
+        url = signedUrl("VELMO/store/screenshots/spring%20m%65nu.jpg", exp);
+    else if (kind == "apiHost")
+        url = signedUrl(path, exp).replace(sim.downloadUrl(), sim.baseUrl());
     const Result r = send("GET", url);
     QCOMPARE(r.status, status);
     if (status == 200)
         QCOMPARE(r.body, QByteArray("jpeg bytes"));
-    else
+    else if (!code.isEmpty())
         QVERIFY2(r.body.contains("<Code>" + code.toLatin1() + "</Code>"), r.body.constData());
 }
 
@@ -831,6 +980,7 @@ void TstCloudSim::identity_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message"); // error message, or the reply's "kind"
+    QTest::addColumn<QString>("setup");   // "unprotected", "disabled", "locked", "form", or none
 
     const QString in = "/identitytoolkit/v3/relyingparty/verifyPassword";
     const QString up = "/identitytoolkit/v3/relyingparty/signupNewUser";
@@ -841,28 +991,48 @@ void TstCloudSim::identity_data()
             .toJson();
     };
     QTest::newRow("sign-in") << in << body("known@example.test", "secret1") << key << 200
-                             << "identitytoolkit#VerifyPasswordResponse";
+                             << "identitytoolkit#VerifyPasswordResponse" << QString();
     QTest::newRow("sign-in ignores e-mail case") << in << body("Known@Example.TEST", "secret1") << key << 200
-                                                 << "identitytoolkit#VerifyPasswordResponse";
+                                                 << "identitytoolkit#VerifyPasswordResponse" << QString();
+    // E-mail enumeration protection, on by default: one answer for both failures.
     QTest::newRow("unknown e-mail") << in << body("who@example.test", "secret1") << key << 400
-                                    << "EMAIL_NOT_FOUND";
+                                    << "INVALID_LOGIN_CREDENTIALS" << QString();
     QTest::newRow("wrong password") << in << body("known@example.test", "secret2") << key << 400
-                                    << "INVALID_PASSWORD";
-    QTest::newRow("password case matters")
-        << in << body("known@example.test", "SECRET1") << key << 400 << "INVALID_PASSWORD";
-    QTest::newRow("no password") << in << body("known@example.test", "") << key << 400 << "MISSING_PASSWORD";
-    QTest::newRow("not an e-mail") << in << body("known", "secret1") << key << 400 << "INVALID_EMAIL";
+                                    << "INVALID_LOGIN_CREDENTIALS" << QString();
+    QTest::newRow("password case matters") << in << body("known@example.test", "SECRET1") << key << 400
+                                           << "INVALID_LOGIN_CREDENTIALS" << QString();
+    QTest::newRow("unknown e-mail, unprotected") << in << body("who@example.test", "secret1") << key << 400
+                                                 << "EMAIL_NOT_FOUND" << "unprotected";
+    QTest::newRow("wrong password, unprotected") << in << body("known@example.test", "secret2") << key << 400
+                                                 << "INVALID_PASSWORD" << "unprotected";
+    QTest::newRow("disabled account") << in << body("known@example.test", "secret1") << key << 400
+                                      << "USER_DISABLED" << "disabled";
+    QTest::newRow("disabled account, wrong password") << in << body("known@example.test", "nope12") << key
+                                                      << 400 << "INVALID_LOGIN_CREDENTIALS" << "disabled";
+    QTest::newRow("after many failures")
+        << in << body("known@example.test", "secret1") << key << 400
+        << "TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled due to many "
+           "failed login attempts. You can immediately restore it by resetting your password or you can try "
+           "again later."
+        << "locked";
+    QTest::newRow("form body") << in << body("known@example.test", "secret1") << key << 400
+                               << "Invalid JSON payload received. Unknown name: the body is not JSON."
+                               << "form";
+    QTest::newRow("no password") << in << body("known@example.test", "") << key << 400 << "MISSING_PASSWORD" << QString();
+    QTest::newRow("not an e-mail") << in << body("known", "secret1") << key << 400 << "INVALID_EMAIL" << QString();
     QTest::newRow("wrong API key") << in << body("known@example.test", "secret1") << "nope" << 400
-                                   << "API key not valid. Please pass a valid API key.";
+                                   << "API key not valid. Please pass a valid API key." << QString();
     QTest::newRow("sign-up") << up << body("new@example.test", "secret9") << key << 200
-                             << "identitytoolkit#SignupNewUserResponse";
+                             << "identitytoolkit#SignupNewUserResponse" << QString();
     QTest::newRow("sign-up of a known e-mail")
-        << up << body("KNOWN@example.test", "whatever") << key << 400 << "EMAIL_EXISTS";
+        << up << body("KNOWN@example.test", "whatever") << key << 400 << "EMAIL_EXISTS" << QString();
     QTest::newRow("sign-up, weak password") << up << body("new@example.test", "12345") << key << 400
-                                            << "WEAK_PASSWORD : Password should be at least 6 characters";
+                                            << "WEAK_PASSWORD : Password should be at least 6 characters" << QString();
     QTest::newRow("newer sign-in path")
         << "/v1/accounts:signInWithPassword" << body("known@example.test", "secret1") << key << 200
-        << "identitytoolkit#VerifyPasswordResponse";
+        << "identitytoolkit#VerifyPasswordResponse" << QString();
+    QTest::newRow("newer sign-up path") << "/v1/accounts:signUp" << body("newer@example.test", "secret9") << key
+                                        << 200 << "identitytoolkit#SignupNewUserResponse" << QString();
 }
 
 void TstCloudSim::identity()
@@ -872,17 +1042,47 @@ void TstCloudSim::identity()
     QFETCH(QString, key);
     QFETCH(int, status);
     QFETCH(QString, message);
+    QFETCH(QString, setup);
     sim.addUser("known@example.test", "secret1");
-    const Result r =
-        send("POST", sim.baseUrl() + call + "?key=" + key, {{"Content-Type", "application/json"}}, body);
+    const QString url = sim.baseUrl() + call + "?key=" + key;
+    const Headers json{{"Content-Type", "application/json"}};
+    sim.onServer([&](cloudsim::SimServer &s) {
+        s.settings().enumerationProtection = setup != "unprotected";
+        s.setUserDisabled("known@example.test", setup == "disabled");
+    });
+    if (setup == "locked") {
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(send("POST", url, json, QJsonDocument(QJsonObject{{"email", "known@example.test"},
+                                                                       {"password", "wrong1"}})
+                                                  .toJson())
+                         .status,
+                     400);
+    }
+    const Result r = send("POST", url, setup == "form" ? formType : json, body);
+    sim.onServer([](cloudsim::SimServer &s) { s.settings().enumerationProtection = true; });
     QCOMPARE(r.status, status);
     const QJsonObject o = r.json();
     if (status == 200) {
         QCOMPARE(o.value("kind").toString(), message);
         QCOMPARE(o.value("email").toString(),
                  QJsonDocument::fromJson(body).object().value("email").toString().toLower());
-        QVERIFY(!o.value("idToken").toString().isEmpty());
         QVERIFY(!o.value("localId").toString().isEmpty());
+        // The ID token is a JWT signed RS256 with the account in its claims.
+        const QList<QByteArray> jwt = o.value("idToken").toString().toLatin1().split('.');
+        QCOMPARE(jwt.size(), 3);
+        const QJsonObject head = QJsonDocument::fromJson(QByteArray::fromBase64(
+                                                             jwt[0], QByteArray::Base64UrlEncoding))
+                                     .object();
+        const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(
+                                                               jwt[1], QByteArray::Base64UrlEncoding))
+                                       .object();
+        QCOMPARE(head.value("alg").toString(), QString("RS256"));
+        QVERIFY(rs256Valid(jwt[0] + '.' + jwt[1], QByteArray::fromBase64(jwt[2], QByteArray::Base64UrlEncoding)));
+        QCOMPARE(claims.value("sub").toString(), o.value("localId").toString());
+        QCOMPARE(claims.value("email").toString(), o.value("email").toString());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(qAbs(qint64(claims.value("iat").toDouble()) - now) < 60);
+        QCOMPARE(qint64(claims.value("exp").toDouble()) - qint64(claims.value("iat").toDouble()), qint64(3600));
         // A new account can sign in afterwards.
         if (call.contains("signup")) {
             const Result again =
@@ -1106,6 +1306,228 @@ void TstCloudSim::fixtureRestoresConfig()
     QCOMPARE(VelmoConfig::global().filePath(), before);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("[storage]\nbucket=theirs\n"));
+}
+
+void TstCloudSim::streamFraming_data()
+{
+    QTest::addColumn<cloudsim::Fault>("fault");
+    QTest::addColumn<int>("maxPiece"); // no chunk larger; 0: no bound
+    QTest::addColumn<bool>("joined");  // two events arrive in one chunk
+    QTest::newRow("whole events") << cloudsim::Fault() << 0 << false;
+    QTest::newRow("split into bytes") << cloudsim::Fault::splitsStream(1) << 1 << false;
+    QTest::newRow("split every 7 bytes, paced") << cloudsim::Fault::splitsStream(7, 2) << 7 << false;
+    QTest::newRow("joined") << cloudsim::Fault::joinsStream(150) << 0 << true;
+    QTest::newRow("joined, then split") << cloudsim::Fault::joinsStream(150, 5) << 5 << false;
+}
+
+void TstCloudSim::streamFraming()
+{
+    QFETCH(cloudsim::Fault, fault);
+    QFETCH(int, maxPiece);
+    QFETCH(bool, joined);
+    if (fault.kind != cloudsim::Fault::Delay)
+        sim.addFault(fault);
+    sim.setDbValue("F/name", QString::fromUtf8("Grüße €"));
+    RawStream s(sim.port(), "/F.json?auth=" + sim.databaseSecret().toLatin1());
+    QVERIFY(sim.waitForStreams(1));
+    // Both writes in one turn of the server's loop, so a join window holds both.
+    QVERIFY(sim.onServer([](cloudsim::SimServer &server) {
+        return server.setDbValue("F/name", QString::fromUtf8("日本")) && server.setDbValue("F/n", 2);
+    }));
+    const QByteArray expected = QString::fromUtf8("event: put\ndata: {\"path\":\"/\",\"data\":{\"name\":\"Grüße €\"}}\n\n"
+                                                  "event: put\ndata: {\"path\":\"/name\",\"data\":\"日本\"}\n\n"
+                                                  "event: put\ndata: {\"path\":\"/n\",\"data\":2}\n\n")
+                                    .toUtf8();
+    QVERIFY2(QTest::qWaitFor([&] { return s.text().size() >= expected.size(); }, 5000), s.text().constData());
+    // The bytes are the same whatever the framing; only the chunks differ.
+    QCOMPARE(s.text(), expected);
+    const QList<QByteArray> chunks = s.chunks();
+    bool insideCharacter = false, twoInOne = false;
+    int offset = 0;
+    for (const QByteArray &c : chunks) {
+        if (maxPiece > 0)
+            QVERIFY(c.size() <= maxPiece);
+        offset += c.size();
+        if (offset < expected.size() && (quint8(expected.at(offset)) & 0xC0) == 0x80)
+            insideCharacter = true;
+        twoInOne = twoInOne || c.count("event: ") >= 2;
+    }
+    QCOMPARE(twoInOne, joined);
+    if (maxPiece == 1)
+        QVERIFY(insideCharacter);
+    if (fault.kind == cloudsim::Fault::Delay)
+        QCOMPARE(chunks.size(), 3); // one event, one chunk
+}
+
+void TstCloudSim::streamEndings_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QByteArray>("last"); // what the stream ends with
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("cancel") << "cancel" << QByteArray("event: cancel\ndata: null\n\n") << true;
+    QTest::newRow("auth revoked") << "auth_revoked"
+                                  << QByteArray("event: auth_revoked\ndata: \"credential is no longer valid\"\n\n")
+                                  << true;
+    QTest::newRow("closed after its lifetime") << "lifetime" << QByteArray("event: keep-alive\ndata: null\n\n")
+                                               << true;
+    QTest::newRow("silent") << "silent" << QByteArray("data: {\"path\":\"/\",\"data\":null}\n\n") << false;
+    QTest::newRow("keep-alives") << "" << QByteArray("event: keep-alive\ndata: null\n\n") << false;
+}
+
+void TstCloudSim::streamEndings()
+{
+    QFETCH(QString, how);
+    QFETCH(QByteArray, last);
+    QFETCH(bool, ends);
+    sim.setKeepAliveInterval(40);
+    if (how == "silent")
+        sim.addFault(cloudsim::Fault::silentStream());
+    if (how == "lifetime")
+        sim.onServer([](cloudsim::SimServer &s) { s.settings().streamLifetimeMs = 300; });
+    RawStream s(sim.port(), "/E.json?auth=" + sim.databaseSecret().toLatin1());
+    QVERIFY(s.waitFor("event: put"));
+    QVERIFY(sim.waitForStreams(1));
+    if (how == "cancel")
+        QCOMPARE(send("POST", sim.baseUrl() + "/__control/streams/" + how).status, 200);
+    if (how == "auth_revoked")
+        sim.revokeStreams("auth_revoked");
+    bool ended = false;
+    // Waits for an end that, for the open rows, does not come.
+    (void)QTest::qWaitFor([&] { s.chunks(&ended); return ended; }, ends ? 5000 : 800);
+    sim.onServer([](cloudsim::SimServer &s) { s.settings().streamLifetimeMs = 0; });
+    QCOMPARE(ended, ends);
+    QVERIFY2(s.text().endsWith(last), s.text().constData());
+    if (ends) {
+        QTRY_COMPARE(sim.streamCount(), 0);
+    } else {
+        QCOMPARE(sim.streamCount(), 1);
+    }
+}
+
+void TstCloudSim::strictPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("lenient");
+    QTest::addColumn<int>("strict");
+    QTest::newRow("plain") << "Users/a/Players/p" << 200 << 200;
+    QTest::newRow("trailing slash") << "Users/a/Players/p/" << 200 << 200;
+    QTest::newRow("empty segment") << "Users//Players/p" << 200 << 400;
+    QTest::newRow("empty last segments") << "Users/a//b" << 200 << 400;
+    QTest::newRow("dot in key") << "Users/a.b" << 400 << 400;
+    QTest::newRow("dollar in key") << "Users/a$b" << 400 << 400;
+    QTest::newRow("hash in key") << "Users/a%23b" << 400 << 400;
+    QTest::newRow("brackets in key") << "Users/a[b]" << 400 << 400;
+    QTest::newRow("control character in key") << "Users/a%01b" << 400 << 400;
+}
+
+void TstCloudSim::strictPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(int, lenient);
+    QFETCH(int, strict);
+    for (const bool on : {false, true}) {
+        sim.onServer([on](cloudsim::SimServer &s) { s.settings().strictPaths = on; });
+        const Result r = send("PUT", sim.databaseUrl() + path + ".json?auth=" + sim.databaseSecret(), {},
+                              R"({"x":1})");
+        QCOMPARE(r.status, on ? strict : lenient);
+        if (r.status == 400)
+            QVERIFY(!r.json().value("error").toString().isEmpty());
+    }
+    sim.onServer([](cloudsim::SimServer &s) { s.settings().strictPaths = false; });
+}
+
+void TstCloudSim::integrity()
+{
+    // "123456789": the check values of CRC-32C (E3069283) and MD5.
+    sim.putObject("P/check.txt", "123456789", "text/plain");
+    const QByteArray token = getToken();
+    const QString object = sim.baseUrl() + "/storage/v1/b/" + sim.bucket() + "/o/" + enc("P/check.txt");
+    const QByteArray crc = QByteArray::fromHex("e3069283").toBase64();
+    const QByteArray md5 = QByteArray::fromHex("25f9e794323b453885f5181f1b624d0b").toBase64();
+    const QJsonObject resource = send("GET", object, bearer(token)).json();
+    QCOMPARE(resource.value("crc32c").toString().toLatin1(), crc);
+    QCOMPARE(resource.value("md5Hash").toString().toLatin1(), md5);
+    const QByteArray hash = "crc32c=" + crc + ",md5=" + md5;
+
+    QNetworkAccessManager nam;
+    auto get = [&](const QString &url, const Headers &h) {
+        QNetworkRequest req{QUrl(url)};
+        for (const auto &p : h)
+            req.setRawHeader(p.first, p.second);
+        QNetworkReply *reply = nam.get(req);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(5000);
+        reply->deleteLater();
+        return reply;
+    };
+    // Whole, as a range (the hash is the stored object's), and signed.
+    for (const Headers &extra : {Headers{}, Headers{{"Range", "bytes=2-4"}}}) {
+        QNetworkReply *r = get(object + "?alt=media", bearer(token) + extra);
+        QCOMPARE(r->rawHeader("x-goog-hash"), hash);
+        QCOMPARE(r->rawHeader("x-goog-stored-content-encoding"), QByteArray("identity"));
+        QCOMPARE(r->rawHeader("x-goog-stored-content-length"), QByteArray("9"));
+        QCOMPARE(r->readAll(), extra.isEmpty() ? QByteArray("123456789") : QByteArray("345"));
+    }
+    const qint64 exp = QDateTime::currentSecsSinceEpoch() + 600;
+    QCOMPARE(get(signedUrl("P/check.txt", exp), {})->rawHeader("x-goog-hash"), hash);
+    // A corrupted body keeps the headers: a client that checks sees the mismatch.
+    sim.addFault(cloudsim::Fault::corrupts("download", 1));
+    QNetworkReply *bad = get(object + "?alt=media", bearer(token));
+    QCOMPARE(bad->rawHeader("x-goog-hash"), hash);
+    const QByteArray body = bad->readAll();
+    QCOMPARE(body.size(), 9);
+    QVERIFY(body != "123456789");
+    QVERIFY(QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64() != md5);
+    QCOMPARE(get(object + "?alt=media", bearer(token))->readAll(), QByteArray("123456789"));
+}
+
+void TstCloudSim::multipartUpload_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("name"); // the object written, with "jpeg bytes" of image/jpeg
+    const QByteArray related = "multipart/related; boundary=b0und";
+    auto body = [](const QByteArray &meta, const QByteArray &metaType = "application/json") {
+        return "--b0und\r\nContent-Type: " + metaType + "; charset=UTF-8\r\n\r\n" + meta +
+               "\r\n--b0und\r\nContent-Type: image/jpeg\r\n\r\njpeg bytes\r\n--b0und--\r\n";
+    };
+    QTest::newRow("name in the metadata") << related << body(R"({"name":"M/a b.jpg"})") << "" << 200 << "M/a b.jpg";
+    QTest::newRow("quoted boundary") << QByteArray("multipart/related; boundary=\"b0und\"")
+                                     << body(R"({"name":"M/q"})") << "" << 200 << "M/q";
+    QTest::newRow("name in the query") << related << body("{}") << "&name=M%2Fz" << 200 << "M/z";
+    QTest::newRow("no name") << related << body("{}") << "" << 400 << "";
+    QTest::newRow("metadata not JSON") << related << body("name=x", "text/plain") << "" << 400 << "";
+    QTest::newRow("no boundary") << QByteArray("multipart/related") << body(R"({"name":"M/n"})") << "" << 400
+                                 << "";
+    QTest::newRow("one part") << related
+                              << QByteArray("--b0und\r\nContent-Type: application/json\r\n\r\n{\"name\":\"M/o\"}"
+                                            "\r\n--b0und--\r\n")
+                              << "" << 400 << "";
+}
+
+void TstCloudSim::multipartUpload()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, query);
+    QFETCH(int, status);
+    QFETCH(QString, name);
+    const Result r =
+        send("POST", sim.baseUrl() + "/upload/storage/v1/b/" + sim.bucket() + "/o?uploadType=multipart" + query,
+             bearer(getToken()) + Headers{{"Content-Type", type}}, body);
+    QCOMPARE(r.status, status);
+    if (status != 200) {
+        QVERIFY(sim.objectNames().isEmpty());
+        return;
+    }
+    QCOMPARE(r.json().value("name").toString(), name);
+    QCOMPARE(sim.objectNames(), QStringList{name});
+    QCOMPARE(sim.object(name), QByteArray("jpeg bytes"));
+    QByteArray contentType;
+    sim.onServer([&](cloudsim::SimServer &s) { s.object(name, nullptr, &contentType); });
+    QCOMPARE(contentType, QByteArray("image/jpeg"));
 }
 
 QTEST_GUILESS_MAIN(TstCloudSim)

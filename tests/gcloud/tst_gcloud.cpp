@@ -108,6 +108,14 @@ private slots:
         }
         QTest::newRow("folders over two pages")
             << projects << share << QString() << QStringList() << projectNames << 3;
+        // Many files in one folder: pages that looked only at names of a
+        // folder already listed come back empty, with a token to go on.
+        QStringList crowded;
+        for (int i = 0; i < 7; ++i)
+            crowded << share + QString("big/file%1.qml").arg(i) << share + QString("small%1/main.qml").arg(i % 2);
+        crowded << share + "top.zip";
+        QTest::newRow("folders past empty pages")
+            << crowded << share << "zip" << QStringList{"top.zip"} << QStringList{"big", "small0", "small1"} << 2;
     }
     void listings()
     {
@@ -273,6 +281,7 @@ private slots:
         QTest::newRow("404") << int(Fault::Status) << 404;
         QTest::newRow("500") << int(Fault::Status) << 500;
         QTest::newRow("hang") << int(Fault::Hang) << 0;
+        QTest::newRow("corrupted body") << int(Fault::Corrupt) << 10;
     }
     void faultInTheMiddle()
     {
@@ -363,6 +372,18 @@ private slots:
         env.fault("GET", "missing.zip", Fault::Status, 404);
         QVERIFY(!cloud.downloadFile("VELMO/store/projects/missing.zip", dir + "/missing.zip"));
         QVERIFY(!QFileInfo::exists(dir + "/missing.zip"));
+        // A body that is not what the service stored replaces nothing either.
+        env.clearFaults();
+        env.fault("GET", "x.zip", Fault::Corrupt, 4000);
+        QVERIFY(!cloud.downloadFile("VELMO/store/projects/x.zip", dir + "/x.zip"));
+        QCOMPARE(readFile(dir + "/x.zip"), QByteArray("good old"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"x.zip"});
+        QByteArray data;
+        QVERIFY(!cloud.downloadData("VELMO/store/projects/x.zip", &data));
+        QVERIFY(data.isEmpty());
+        env.clearFaults();
+        QVERIFY(cloud.downloadFile("VELMO/store/projects/x.zip", dir + "/x.zip"));
+        QCOMPARE(readFile(dir + "/x.zip"), QByteArray(8192, 'z'));
     }
 
     // A token the service no longer knows (revoked, or a token server that

@@ -284,9 +284,20 @@ private slots:
 
     // A stream the server closes cleanly, as after "cancel" or "auth_revoked",
     // is opened again by itself and starts with the node's current value.
+    void endedStreamIsOpenedAgainByItself_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("clean close") << "close";
+        QTest::newRow("cancel, then close") << "cancel";
+        QTest::newRow("auth_revoked, then close") << "auth_revoked";
+        QTest::newRow("keep-alives stop") << "silent";
+    }
     void endedStreamIsOpenedAgainByItself()
     {
-        QuickRecovery quick;
+        QFETCH(QString, ending);
+        QuickRecovery quick(100, 400, 800);
+        if (ending == "silent")
+            sim->addFault(cloudsim::Fault::silentStream(1));
         FirebaseSubscriber s;
         Collector got(&s);
         int opened = 0;
@@ -294,11 +305,19 @@ private slots:
         s.subscribe(nodeUrl("players/p1"));
         QTRY_VERIFY(got.text().contains("start"));
         QCOMPARE(opened, 1);
-        sim->endStreams(false);
-        QTRY_COMPARE(s.state(), FirebaseSubscriber::State::Ended);
+        if (ending == "close")
+            sim->endStreams(false);
+        else if (ending != "silent")
+            sim->revokeStreams(ending.toUtf8());
+        if (ending != "silent") {
+            QTRY_COMPARE(s.state(), FirebaseSubscriber::State::Ended);
+            // Changed while no stream was open: the new stream's first value has it.
+            sim->setDbValue("players/p1/cmd", "while-down");
+        }
         got.pieces.clear();
-        // Changed while no stream was open: the new stream's first value has it.
-        sim->setDbValue("players/p1/cmd", "while-down");
+        QTRY_COMPARE_WITH_TIMEOUT(opened, 2, 3000);
+        if (ending == "silent")
+            sim->setDbValue("players/p1/cmd", "while-down");
         QTRY_VERIFY_WITH_TIMEOUT(got.text().contains("while-down"), 3000);
         QCOMPARE(opened, 2);
         QCOMPARE(s.state(), FirebaseSubscriber::State::Streaming);

@@ -127,7 +127,7 @@ private slots:
             << "hang" << 150 << 0 << false << 270 << 2000; // two ticks, coarse timers may be 5% early
         QTest::newRow("answer after one silent tick") << "delay" << 300 << 0 << true << 400 << 2000;
         QTest::newRow("trickle faster than the period") << "trickle-fast" << 300 << 0 << true << 0 << 5000;
-        QTest::newRow("trickle beyond the deadline")
+        QTest::newRow("trickle below the minimum pace")
             << "trickle-endless" << 300 << 700 << false << 650 << 3000;
     }
     void standInTimeouts()
@@ -334,7 +334,22 @@ private slots:
         }
     }
 
-    void overallDeadlineStopsEndlessTrickle()
+    // Big or slow is no reason to stop a transfer that keeps its pace: this
+    // one runs for many windows and arrives whole.
+    void steadySlowTransferArrives()
+    {
+        Webfile::setTimingForTesting(200, 250, 20);
+        Webfile w(server->url("/trickle/300/5"));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(w.get(&out), qPrintable(QString::number(w.lastError())));
+        QVERIFY(clock.elapsed() > 4 * 250);
+        QCOMPARE(out.size(), qint64(300));
+    }
+
+    void tooLittleProgressEndsTheTransfer()
     {
         Webfile::setTimingForTesting(200, 600);
         Webfile w(server->url("/trickle/100000/20"));

@@ -18,7 +18,7 @@ namespace cloudtest {
 
 using Files = QMap<QString, QByteArray>;
 
-enum class Fault { Status, Cut, Reset, Hang, Delay };
+enum class Fault { Status, Cut, Reset, Hang, Delay, Corrupt };
 
 inline void writeFiles(const QString &dir, const Files &files)
 {
@@ -88,7 +88,13 @@ public:
     }
     void clearLog() { sim.clearLog(); }
     void clearFaults() { sim.clearFaults(); }
-    void setPageSize(int n) { sim.setListPageSize(n > 0 ? n : 1000); }
+    // Pages of n entries that also look at no more than n names, as the
+    // service may: a page can then be empty and still go on.
+    void setPageSize(int n)
+    {
+        sim.setListPageSize(n > 0 ? n : 1000);
+        sim.onServer([n](cloudsim::SimServer &s) { s.settings().listScanLimit = n > 0 ? n : 0; });
+    }
     void putObject(const QString &name, const QByteArray &data) { sim.putObject(name, data); }
     void removeObject(const QString &name) { sim.removeObject(name); }
     bool hasObject(const QString &name) { return sim.hasObject(name); }
@@ -145,6 +151,10 @@ public:
         case Fault::Delay:
             f.kind = cloudsim::Fault::Delay;
             f.delayMs = param;
+            break;
+        case Fault::Corrupt: // the body differs from its x-goog-hash at byte param
+            f.kind = cloudsim::Fault::Corrupt;
+            f.bytes = param;
             break;
         }
         sim.addFault(f);

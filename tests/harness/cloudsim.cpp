@@ -42,6 +42,11 @@ QString CloudSimFixture::baseUrl() const
     return QString("http://127.0.0.1:%1").arg(serverPort);
 }
 
+QString CloudSimFixture::downloadUrl() const
+{
+    return QString("http://127.0.0.1:%1").arg(downloadServerPort);
+}
+
 void CloudSimFixture::run(const std::function<void()> &fn)
 {
     if (!server)
@@ -67,6 +72,7 @@ bool CloudSimFixture::start(const QString &configPath, bool writeConfig)
             server = new cloudsim::SimServer(opts);
             ok = server->listen(&error);
             serverPort = server->port();
+            downloadServerPort = server->downloadPort();
             if (!ok) {
                 delete server;
                 server = nullptr;
@@ -278,6 +284,11 @@ bool CloudSimFixture::waitForStreams(int count, int timeoutMs)
 void CloudSimFixture::endStreams(bool reset)
 {
     onServer([&](cloudsim::SimServer &s) { s.endStreams(reset); });
+}
+
+void CloudSimFixture::revokeStreams(const QByteArray &event)
+{
+    onServer([&](cloudsim::SimServer &s) { s.revokeStreams(event); });
 }
 
 void CloudSimFixture::setListPageSize(int n)

@@ -25,7 +25,8 @@
 //   [storage]  bucket        bucket name every storage request and signed URL addresses
 //              apiHost       base URL of the storage JSON API (list, media download)
 //              uploadHost    base URL of media uploads ("/upload/storage/v1/...")
-//              downloadHost  base URL of signed downloads ("/" + bucket + "/" + object)
+//              downloadHost  base URL of signed downloads ("/" + bucket + "/" + object), served
+//                            on a port of its own: the API port does not answer them
 //   [oauth]    tokenUrl      token endpoint, also the assertion's "aud"
 //              scope         scope URI of the token request
 //              serviceAccountEmail  issuer of the token request, GoogleAccessId of signed URLs
@@ -39,6 +40,14 @@
 // token, upload, download, list, signed, db, stream, identity, file, or "*"; a
 // fault may also name a method and a raw-path substring, let `skip` requests
 // through and then hit `times` of them (-1: all).
+// Stream framing: Fault::splitsStream(n) cuts a stream into n-byte pieces
+// (inside lines and characters), Fault::joinsStream(ms) sends the events of
+// ms in one piece, Fault::silentStream() stops its keep-alives;
+// revokeStreams via onServer sends "cancel" or "auth_revoked" and closes.
+// Fault::corrupts(route) flips a body byte and keeps x-goog-hash, as a
+// damaged transfer would look. onServer(...settings()...) reaches the stricter
+// switches: listScanLimit (empty pages that go on), streamLifetimeMs,
+// strictPaths ("//" refused), enumerationProtection.
 //
 // Worth knowing when testing a client:
 // - Qt 5.15's network client ends a chunked reply (an event stream) without an
@@ -91,6 +100,8 @@ public:
     QString publicKeyPath() const;  // DER, SubjectPublicKeyInfo
     QString tokenUrl() const { return baseUrl() + "/oauth2/v4/token"; }
     QString databaseUrl() const { return baseUrl() + "/"; }
+    // Base of signed downloads: a port of its own, as the service's XML endpoint is a host of its own.
+    QString downloadUrl() const;
     // Plain URL of a stored object, served without credentials (route "file").
     QString fileUrl(const QString &objectName) const;
 
@@ -127,6 +138,8 @@ public:
     int streamCount();
     bool waitForStreams(int count, int timeoutMs = 5000);
     void endStreams(bool reset);
+    // "cancel" (data null) or "auth_revoked" on every open stream, then a clean close.
+    void revokeStreams(const QByteArray &event);
     void setListPageSize(int n);
 
     template <class F> auto onServer(F f)
@@ -149,6 +162,7 @@ private:
     QObject *context = nullptr;
     cloudsim::SimServer *server = nullptr;
     quint16 serverPort = 0;
+    quint16 downloadServerPort = 0;
     QString confPath;
     QString error;
     QByteArray previousConfigEnv;

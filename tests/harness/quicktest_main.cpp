@@ -21,14 +21,22 @@
 #include <QJSValue>
 #include <QJsonObject>
 
+static cloudsim::Options strictOptions()
+{
+    cloudsim::Options o;
+    o.strictPaths = true; // no documentation promises that "//" collapses
+    return o;
+}
+
 // Seen by tests as "CloudSim": the cloud stand-in this runner started before
-// VAPI, with the program's configuration pointing at it.
+// VAPI, with the program's configuration pointing at it. Database paths with
+// empty segments are refused, as nothing says the real database takes them.
 class CloudSimControl : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
 public:
-    CloudSimFixture fixture;
+    CloudSimFixture fixture{strictOptions()};
 
     QString baseUrl() const { return fixture.baseUrl(); }
     Q_INVOKABLE bool running() const { return fixture.running(); }
@@ -45,6 +53,15 @@ public:
         return fixture.setDbValue(path, QJsonValue::fromVariant(v));
     }
     Q_INVOKABLE void addUser(const QString &email, const QString &password) { fixture.addUser(email, password); }
+    Q_INVOKABLE void setUserDisabled(const QString &email, bool disabled)
+    {
+        fixture.onServer([&](cloudsim::SimServer &s) { s.setUserDisabled(email, disabled); });
+    }
+    // Sign-in failures as projects without e-mail enumeration protection see them.
+    Q_INVOKABLE void setEnumerationProtection(bool on)
+    {
+        fixture.onServer([on](cloudsim::SimServer &s) { s.settings().enumerationProtection = on; });
+    }
     Q_INVOKABLE bool addFault(const QVariantMap &spec)
     {
         cloudsim::Fault f;
@@ -67,6 +84,7 @@ public:
     }
     Q_INVOKABLE int streamCount() { return fixture.streamCount(); }
     Q_INVOKABLE void endStreams(bool reset) { fixture.endStreams(reset); }
+    Q_INVOKABLE void revokeStreams(const QString &event) { fixture.revokeStreams(event.toLatin1()); }
     Q_INVOKABLE void putObject(const QString &name, const QString &text) { fixture.putObject(name, text.toUtf8()); }
     // Uploads a local file as it is (archives, images).
     Q_INVOKABLE bool putFile(const QString &name, const QString &localPath)

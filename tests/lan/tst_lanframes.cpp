@@ -1,11 +1,14 @@
 // The link's frames against a scripted peer whose encoder follows the
 // format table, not the production code.
+#include "lan/connection.h"
+#include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/threadconnection.h"
 #include "lantestutil.h"
 #include "scriptedpeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -196,6 +199,37 @@ private slots:
         QFile::remove(outsidePath);
     }
 
+    void framesWaitingInOneReadDoNotWaitForTheRetry()
+    {
+        QVERIFY(openLink());
+        // 200 frames in one write, every 20th a push of the same target: each
+        // frame of the read is handled in a later turn of the loop, in order,
+        // without the retry delay that only a frame still arriving needs
+        // (200 x 10 ms).
+        constexpr int kFrames = 200;
+        QByteArray stream;
+        for (int i = 0; i < kFrames; ++i) {
+            if (i % 20 == 19)
+                stream += sfile("p/seq.txt", 3) + QByteArray::number(i).rightJustified(3, '0');
+            else
+                stream += frame("GLIST", str("x"));
+        }
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(peer->send(stream));
+        const QByteArray last = QByteArray::number(kFrames - 1).rightJustified(3, '0');
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(work + "/p/seq.txt"), last, 10000);
+        QVERIFY2(t.elapsed() < kFrames * 10 / 2, qPrintable(QString::number(t.elapsed()) + " ms"));
+
+        // A frame cut in the middle is still completed by its later bytes.
+        const QByteArray tail = sfile("p/tail.txt", 4) + "tail";
+        QVERIFY(peer->send(tail.left(9)));
+        QThread::msleep(30);
+        QVERIFY(!QFile::exists(work + "/p/tail.txt"));
+        QVERIFY(peer->send(tail.mid(9)));
+        QTRY_COMPARE(readAll(work + "/p/tail.txt"), QByteArray("tail"));
+    }
+
     void answers_data()
     {
         QTest::addColumn<QString>("request");
@@ -308,6 +342,24 @@ private slots:
             sent.waitForFinished();
             QVERIFY(!sent.result());
         }
+    }
+
+    // A peer that sends far more than the link has parsed waits for it:
+    // what the link holds unparsed stays bounded, and every frame is taken,
+    // in order.
+    void inputBufferIsBounded()
+    {
+        QVERIFY(openLink("Player_7"));
+        QByteArray flood;
+        const QByteArray filler(60 * 1024, 'f');
+        for (int i = 0; i < 150; ++i) // 9 MB of frames nobody knows
+            flood += frame("GLIST", filler);
+        flood += sname("Player_last");
+        QVERIFY(peer->send(flood));
+        QTRY_COMPARE_WITH_TIMEOUT(link->peerName(), QString("Player_last"), 20000);
+        QVERIFY(link->isUp());
+        QVERIFY2(Connection::peakBufferedForTesting() <= Lan::kMaxBufferedBytes,
+                 qPrintable(QString::number(Connection::peakBufferedForTesting())));
     }
 
     void answerWaitsForOwnFile()

@@ -1,4 +1,5 @@
 // Blocking transfers on a link: wake-ups, the end of a link, the wait bound.
+#include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/localserver.h"
 #include "lan/threadconnection.h"
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -208,6 +212,62 @@ private slots:
         // taken for the answer to a later request.
         QVERIFY(peer->waitClosed(5000));
         QTRY_VERIFY(!link->isUp());
+    }
+
+    // A peer that answers but trickles its file a byte at a time, never quite
+    // silent, still meets the transfer's total bound.
+    void tricklingPeerHitsTheTotalBound()
+    {
+        ThreadConnection::setWaitBoundForTesting(400);
+        ThreadConnection::setTotalBoundForTesting(1000, 1000 * 1000);
+        QVERIFY(openScripted());
+        std::atomic<bool> stop{false};
+        std::thread script([this, &stop] {
+            peer->receiveFrame(); // the request
+            peer->send(Wire::sfile("GFILE", 200));
+            for (int i = 0; i < 200 && !stop; ++i) {
+                if (!peer->send(QByteArray(1, 'x')))
+                    break;
+                QThread::msleep(100);
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        const QString answer = link->getFileAndWait("p/a.txt");
+        const qint64 took = t.elapsed();
+        stop = true;
+        script.join();
+        ThreadConnection::setTotalBoundForTesting(0, 0);
+        QVERIFY(answer.isEmpty());
+        QVERIFY2(took >= 950 && took < 4000, qPrintable(QString::number(took)));
+        QTRY_VERIFY(!link->isUp());
+    }
+
+    // The total bound grows with the announced size: a steady answer that
+    // takes longer than the floor arrives.
+    void totalBoundGrowsWithTheSize()
+    {
+        ThreadConnection::setWaitBoundForTesting(400);
+        ThreadConnection::setTotalBoundForTesting(300, 10 * 1000); // 20 KB: 2 s
+        QVERIFY(openScripted());
+        std::thread script([this] {
+            peer->receiveFrame();
+            peer->send(Wire::sfile("GFILE", 20000));
+            for (int i = 0; i < 10; ++i) {
+                peer->send(QByteArray(2000, 'y'));
+                QThread::msleep(80);
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        const QString answer = link->getFileAndWait("p/big.txt");
+        const qint64 took = t.elapsed();
+        script.join();
+        ThreadConnection::setTotalBoundForTesting(0, 0);
+        QVERIFY2(!answer.isEmpty(), qPrintable(QString::number(took)));
+        QVERIFY(took > 300);
+        QCOMPARE(QFileInfo(answer).size(), qint64(20000));
+        QVERIFY(QFile::remove(answer));
     }
 
     void pushDuringWaitDoesNotWake()

@@ -7,17 +7,23 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlPropertyMap>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+#include <memory>
 
 class TstTables : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
+    // First: every later test then reads the maps that start-up builds.
+    void mapsPreparedInTheBackground();
     void lightenDarken_data();
     void lightenDarken();
     void alphaAndGreys();
@@ -35,6 +41,27 @@ private slots:
 void TstTables::initTestCase()
 {
     Startup::initResources();
+}
+
+void TstTables::mapsPreparedInTheBackground()
+{
+    Tables::prepareInBackground();
+    QQmlPropertyMap *fa = Tables::iconMap();
+    QQmlPropertyMap *bs = Tables::themeMap();
+    // Built on a worker, handed to the thread that asked, whole.
+    QCOMPARE(fa->thread(), QThread::currentThread());
+    QCOMPARE(bs->thread(), QThread::currentThread());
+    QCOMPARE(fa->count(), 371);
+    QVERIFY(bs->count() > 0);
+    QVERIFY(Tables::iconMap() == fa);
+
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("faIcons", fa);
+    QQmlComponent c(&engine);
+    c.setData("import QtQml 2.15\nQtObject { property string q: faIcons[\"fa-question\"] }", QUrl());
+    std::unique_ptr<QObject> o(c.create());
+    QVERIFY2(o, qPrintable(c.errorString()));
+    QCOMPARE(o->property("q").toString(), QString(QChar(0xF128)));
 }
 
 void TstTables::lightenDarken_data()

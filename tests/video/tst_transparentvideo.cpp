@@ -145,6 +145,8 @@ private slots:
 
     void presentCopiesLines_data();
     void presentCopiesLines();
+    void paintImageIsPremultiplied_data();
+    void paintImageIsPremultiplied();
     void presentRefusesBadFrames_data();
     void presentRefusesBadFrames();
     void startNeedsAFrameSize_data();
@@ -249,6 +251,52 @@ void TestTransparentVideo::presentCopiesLines()
                                      .arg(expected, 8, 16, QChar('0'))));
         }
     }
+}
+
+void TestTransparentVideo::paintImageIsPremultiplied_data()
+{
+    presentCopiesLines_data();
+}
+
+// What painting gets: the same pixels premultiplied, once per frame, with
+// every pixel written even when the buffer of an earlier frame is reused.
+void TestTransparentVideo::paintImageIsPremultiplied()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, padding);
+    QFETCH(int, bytes);
+
+    TransparentVideoSurface surface;
+    QVERIFY(surface.start(QVideoSurfaceFormat(QSize(width, height), QVideoFrame::Format_ARGB32)));
+    QImage white(width, height, QImage::Format_ARGB32);
+    white.fill(0xffffffff);
+    QVERIFY(surface.present(frameFrom(white)));
+    QVERIFY(surface.present(frameFrom(white)));
+    QVERIFY(surface.present(patternFrame(width, height, padding, bytes)));
+
+    const QImage painted = surface.paintImage();
+    QCOMPARE(painted.size(), QSize(width, height));
+    QCOMPARE(painted.format(), QImage::Format_ARGB32_Premultiplied);
+    const int stride = width * 4 + padding;
+    const qint64 total = bytes < 0 ? qint64(stride) * height : bytes;
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            // A pixel cut short by the end of the buffer has no alpha byte.
+            const QRgb expected =
+                qint64(y) * stride + x * 4 + 4 <= total ? qPremultiply(patternPixel(x, y)) : 0;
+            if (line[x] != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(line[x], 8, 16, QChar('0'))
+                                     .arg(expected, 8, 16, QChar('0'))));
+        }
+    }
+    // The plain form is still made from the frame, not from the painted one.
+    QCOMPARE(surface.image().format(), QImage::Format_ARGB32);
+    QCOMPARE(surface.image().pixel(0, 0), patternPixel(0, 0));
 }
 
 void TestTransparentVideo::presentRefusesBadFrames_data()

@@ -208,7 +208,7 @@ private slots:
         // the list settled on.
         QTRY_COMPARE(list->property("count").toInt(), 9);
         QTest::qWait(50);
-        const int start = qMax(0, list->property("currentIndex").toInt());
+        const int start = list->property("currentIndex").toInt(); // -1 before the first move
         for (int i = start; i < 8; ++i)
             QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(browser()->property("focusHighlight").toBool(), true);

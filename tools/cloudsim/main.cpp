@@ -4,6 +4,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QMimeDatabase>
 #include <QFile>
 #include <QTextStream>
 
@@ -17,9 +20,23 @@ int main(int argc, char **argv)
     std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
 
     QCommandLineParser cli;
-    cli.setApplicationDescription("Local stand-in for the storage, token, database and identity services.");
+    cli.setApplicationDescription(
+        "Local stand-in for the storage, token, database and identity services.\n"
+        "CLOUDSIM_DB_SECRET, CLOUDSIM_API_KEY and CLOUDSIM_USER (email:password) stand for\n"
+        "--db-secret, --api-key and one more --user.");
     cli.addHelpOption();
     const QCommandLineOption port("port", "Port on 127.0.0.1 (0: any free port).", "n", "0");
+    const QCommandLineOption downloadPort("download-port",
+                                          "Port of signed downloads on 127.0.0.1 (0: any free port).", "n", "0");
+    const QCommandLineOption streamLifetime("stream-lifetime-ms", "Close every event stream cleanly after this long.",
+                                            "ms");
+    const QCommandLineOption scanLimit("list-scan-limit", "Names a listing page looks at, at most.", "n");
+    const QCommandLineOption strictPaths("strict-paths", "Refuse empty database path segments with 400.");
+    const QCommandLineOption noProtection("no-enumeration-protection",
+                                          "Sign-in failures say EMAIL_NOT_FOUND or INVALID_PASSWORD.");
+    const QCommandLineOption import("import",
+                                    "Store every file under this folder as an object named by its path there.",
+                                    "dir");
     const QCommandLineOption portFile("port-file", "Write the port to this file once listening.", "file");
     const QCommandLineOption printConfig("print-config",
                                          "Print a configuration file that points the program here.");
@@ -37,11 +54,19 @@ int main(int argc, char **argv)
                                       "dir");
     const QCommandLineOption user("user", "Identity account, repeatable.", "email:password");
     cli.addOptions({port, portFile, printConfig, bucket, account, publicKey, privateKey, secret, apiKey,
-                    lifetime, keepAlive, user, stateDir});
+                    lifetime, keepAlive, user, stateDir, downloadPort, streamLifetime, scanLimit, strictPaths,
+                    noProtection, import});
     cli.process(app);
 
     cloudsim::Options o;
     o.port = quint16(cli.value(port).toUInt());
+    o.downloadPort = quint16(cli.value(downloadPort).toUInt());
+    if (cli.isSet(streamLifetime))
+        o.streamLifetimeMs = cli.value(streamLifetime).toInt();
+    if (cli.isSet(scanLimit))
+        o.listScanLimit = cli.value(scanLimit).toInt();
+    o.strictPaths = cli.isSet(strictPaths);
+    o.enumerationProtection = !cli.isSet(noProtection);
     if (cli.isSet(bucket))
         o.bucket = cli.value(bucket);
     if (cli.isSet(account))
@@ -50,10 +75,16 @@ int main(int argc, char **argv)
         o.publicKeyFile = cli.value(publicKey);
     if (cli.isSet(privateKey))
         o.privateKeyFile = cli.value(privateKey);
+    // Secrets may also come through the environment, which other users
+    // cannot read as they can read a command line.
     if (cli.isSet(secret))
         o.databaseSecret = cli.value(secret);
+    else if (qEnvironmentVariableIsSet("CLOUDSIM_DB_SECRET"))
+        o.databaseSecret = qEnvironmentVariable("CLOUDSIM_DB_SECRET");
     if (cli.isSet(apiKey))
         o.apiKey = cli.value(apiKey);
+    else if (qEnvironmentVariableIsSet("CLOUDSIM_API_KEY"))
+        o.apiKey = qEnvironmentVariable("CLOUDSIM_API_KEY");
     if (cli.isSet(lifetime))
         o.tokenLifetime = cli.value(lifetime).toInt();
     if (cli.isSet(stateDir))
@@ -62,10 +93,32 @@ int main(int argc, char **argv)
         o.keepAliveMs = cli.value(keepAlive).toInt();
 
     cloudsim::SimServer server(o);
-    for (const QString &u : cli.values(user)) {
+    QStringList accounts = cli.values(user);
+    if (qEnvironmentVariableIsSet("CLOUDSIM_USER"))
+        accounts << qEnvironmentVariable("CLOUDSIM_USER");
+    for (const QString &u : accounts) {
         const int colon = u.indexOf(':');
         if (colon > 0)
             server.addUser(u.left(colon), u.mid(colon + 1));
+    }
+    if (cli.isSet(import)) {
+        const QDir root(cli.value(import));
+        if (!root.exists()) {
+            QTextStream(stderr) << "cloudsim: no folder " << root.path() << "\n";
+            return 1;
+        }
+        const QMimeDatabase types;
+        QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                QTextStream(stderr) << "cloudsim: cannot read " << path << "\n";
+                return 1;
+            }
+            server.putObject(root.relativeFilePath(path), f.readAll(),
+                             types.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1());
+        }
     }
     QString error;
     if (!server.listen(&error)) {

@@ -1,4 +1,5 @@
 #include "simserver.h"
+#include "simfeeds.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,6 +24,13 @@ static const int logBodyBytes = 64 * 1024;
 static const char jsonType[] = "application/json; charset=UTF-8";
 
 // ---------------------------------------------------------------- helpers
+
+// The outside web services live in a child object of the server.
+static SimFeeds *feedsOf(SimServer *server)
+{
+    auto *f = server->findChild<SimFeeds *>(QString(), Qt::FindDirectChildrenOnly);
+    return f ? f : new SimFeeds(server);
+}
 
 static QByteArray encodeName(const QString &name)
 {
@@ -111,6 +119,64 @@ static QHash<QByteArray, QByteArray> parseForm(const QByteArray &body)
     return out;
 }
 
+static QByteArray crc32cText(const QByteArray &data)
+{
+    const quint32 c = crc32c(data);
+    const char be[4] = {char(c >> 24), char(c >> 16), char(c >> 8), char(c)};
+    return QByteArray(be, 4).toBase64();
+}
+
+static QByteArray md5Text(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toBase64();
+}
+
+// What a media download carries about the whole stored object, also for a range.
+static void setStoredHeaders(HttpResponse *resp, const QByteArray &data)
+{
+    resp->setHeader("x-goog-hash", "crc32c=" + crc32cText(data) + ",md5=" + md5Text(data));
+    resp->setHeader("x-goog-stored-content-encoding", "identity");
+    resp->setHeader("x-goog-stored-content-length", QByteArray::number(data.size()));
+}
+
+// Page tokens are opaque to clients and, like the service's, standard Base64
+// that always holds "+", "/" and "=": a client must percent-encode them.
+static const char tokenLead[] = "\xfb\xff\xbf";
+
+static QByteArray makePageToken(char kind, const QByteArray &key)
+{
+    // lead, pad count, kind ':' key, pad: the lead's three bytes read "+/+/"
+    const int pad = (3 + 1 + 2 + key.size()) % 3 == 0 ? 1 : 0; // so the text ends in "="
+    return (QByteArray(tokenLead) + char('0' + pad) + kind + ':' + key + QByteArray(pad, '\0')).toBase64();
+}
+
+static bool readPageToken(const QByteArray &token, char *kind, QByteArray *key)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(token, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    QByteArray raw = *decoded;
+    if (raw.size() < 6 || !raw.startsWith(tokenLead) || (raw[3] != '0' && raw[3] != '1'))
+        return false;
+    raw.chop(raw[3] - '0');
+    raw = raw.mid(4);
+    if ((raw[0] != 'o' && raw[0] != 'p') || raw[1] != ':')
+        return false;
+    *kind = raw[0];
+    *key = raw.mid(2);
+    return true;
+}
+
+// The first name after every name that starts with prefix.
+static QByteArray pastPrefix(QByteArray prefix)
+{
+    while (!prefix.isEmpty() && quint8(prefix.back()) == 0xff)
+        prefix.chop(1);
+    if (!prefix.isEmpty())
+        prefix.back() = char(quint8(prefix.back()) + 1);
+    return prefix;
+}
+
 // Applies a "Range: bytes=..." header; false when it cannot be satisfied.
 static bool applyRange(const HttpRequest &r, const QByteArray &data, HttpResponse *resp)
 {
@@ -180,7 +246,8 @@ bool Fault::fromJson(const QJsonValue &v, Fault *out, QString *error)
     const QJsonObject o = v.toObject();
     static const QMap<QString, Kind> kinds{{"delay", Delay},  {"hang", Hang},   {"trickle", Trickle},
                                            {"cut", Cut},      {"reset", Reset}, {"redirect", Redirect},
-                                           {"status", Status}};
+                                           {"status", Status}, {"split", Split},  {"join", Join},
+                                           {"silent", Silent}, {"corrupt", Corrupt}};
     const QString kind = o.value("kind").toString();
     if (!kinds.contains(kind)) {
         *error = "unknown fault kind: " + kind;
@@ -259,6 +326,32 @@ Fault Fault::redirects(const QString &route, const QByteArray &location, int sta
     return f;
 }
 
+Fault Fault::splitsStream(int bytes, int intervalMs, int times)
+{
+    Fault f = makeFault("stream", Split, times);
+    f.bytes = bytes;
+    f.intervalMs = intervalMs;
+    return f;
+}
+
+Fault Fault::joinsStream(int windowMs, int bytes, int times)
+{
+    Fault f = makeFault("stream", Join, times);
+    f.intervalMs = windowMs;
+    f.bytes = bytes;
+    return f;
+}
+
+Fault Fault::silentStream(int times)
+{
+    return makeFault("stream", Silent, times);
+}
+
+Fault Fault::corrupts(const QString &route, int times)
+{
+    return makeFault(route, Corrupt, times);
+}
+
 // ---------------------------------------------------------------- state folder
 
 static bool writeFile(const QString &path, const QByteArray &data)
@@ -301,8 +394,13 @@ void SimServer::loadState()
         db.setRoot(root);
     const QJsonObject u = QJsonDocument::fromJson(readFile(opts.stateDir + "/users.json")).object();
     for (auto it = u.begin(); it != u.end(); ++it)
-        users.insert(it.key(), User{it.value().toObject().value("password").toString(),
-                                    it.value().toObject().value("localId").toString()});
+    {
+        User user;
+        user.password = it.value().toObject().value("password").toString();
+        user.localId = it.value().toObject().value("localId").toString();
+        user.disabled = it.value().toObject().value("disabled").toBool();
+        users.insert(it.key(), user);
+    }
 }
 
 void SimServer::saveIndex()
@@ -331,7 +429,8 @@ void SimServer::saveUsers()
         return;
     QJsonObject u;
     for (auto it = users.constBegin(); it != users.constEnd(); ++it)
-        u.insert(it.key(), QJsonObject{{"password", it->password}, {"localId", it->localId}});
+        u.insert(it.key(),
+                 QJsonObject{{"password", it->password}, {"localId", it->localId}, {"disabled", it->disabled}});
     writeFile(opts.stateDir + "/users.json", QJsonDocument(u).toJson());
 }
 
@@ -346,7 +445,11 @@ SimServer::SimServer(const Options &options, QObject *parent) : QObject(parent),
     QFile key(opts.publicKeyFile);
     if (!key.open(QIODevice::ReadOnly) || !verifier.setKey(key.readAll()))
         keyError = "cannot load the public key " + opts.publicKeyFile;
+    QFile privateKey(opts.privateKeyFile);
+    if (privateKey.open(QIODevice::ReadOnly))
+        signer.setKey(privateKey.readAll());
     connect(&server, &QTcpServer::newConnection, this, &SimServer::onConnection);
+    connect(&downloadServer, &QTcpServer::newConnection, this, &SimServer::onConnection);
     connect(&keepAlive, &QTimer::timeout, this, &SimServer::sendKeepAlives);
     keepAlive.setInterval(opts.keepAliveMs);
     loadState();
@@ -355,6 +458,7 @@ SimServer::SimServer(const Options &options, QObject *parent) : QObject(parent),
 SimServer::~SimServer()
 {
     server.close();
+    downloadServer.close();
     for (HttpConnection *c : connections) {
         disconnect(c, nullptr, this, nullptr);
         delete c;
@@ -373,6 +477,12 @@ bool SimServer::listen(QString *error)
             *error = server.errorString();
         return false;
     }
+    if (!downloadServer.listen(opts.address, opts.downloadPort)) {
+        if (error)
+            *error = downloadServer.errorString();
+        server.close();
+        return false;
+    }
     keepAlive.start();
     return true;
 }
@@ -387,6 +497,16 @@ QString SimServer::baseUrl() const
     return QString("http://%1:%2").arg(opts.address.toString()).arg(port());
 }
 
+quint16 SimServer::downloadPort() const
+{
+    return downloadServer.serverPort();
+}
+
+QString SimServer::downloadUrl() const
+{
+    return QString("http://%1:%2").arg(opts.address.toString()).arg(downloadPort());
+}
+
 QString SimServer::configText() const
 {
     const QString b = baseUrl();
@@ -395,10 +515,10 @@ QString SimServer::configText() const
     t += "bucket=" + opts.bucket + "\n";
     t += "apiHost=" + b + "\n";
     t += "uploadHost=" + b + "\n";
-    t += "downloadHost=" + b + "\n";
+    t += "downloadHost=" + downloadUrl() + "\n";
     t += "\n[oauth]\n";
     t += "tokenUrl=" + b + "/oauth2/v4/token\n";
-    t += "scope=" + b + "/auth/devstorage.read_write\n";
+    t += "scope=https://www.googleapis.com/auth/devstorage.read_write\n";
     t += "serviceAccountEmail=" + opts.accountEmail + "\n";
     t += "privateKeyFile=" + opts.privateKeyFile + "\n";
     t += "\n[database]\n";
@@ -407,6 +527,7 @@ QString SimServer::configText() const
     t += "\n[identity]\n";
     t += "url=" + b + "\n";
     t += "apiKey=" + opts.apiKey + "\n";
+    t += SimFeeds::configText(b);
     return t;
 }
 
@@ -438,6 +559,7 @@ void SimServer::reset()
     tokens.clear();
     endStreams(false);
     clockOffset = 0;
+    feedsOf(this)->reset();
     if (!opts.stateDir.isEmpty()) {
         QDir(opts.stateDir + "/objects").removeRecursively();
         QDir().mkpath(opts.stateDir + "/objects");
@@ -513,7 +635,19 @@ bool SimServer::setDbValue(const QString &path, const QJsonValue &value)
 
 void SimServer::addUser(const QString &email, const QString &password)
 {
-    users.insert(email.toLower(), User{password, QString::fromLatin1(randomToken(21).left(28))});
+    User u;
+    u.password = password;
+    u.localId = QString::fromLatin1(randomToken(21).left(28));
+    users.insert(email.toLower(), u);
+    saveUsers();
+}
+
+void SimServer::setUserDisabled(const QString &email, bool disabled)
+{
+    auto it = users.find(email.toLower());
+    if (it == users.end())
+        return;
+    it->disabled = disabled;
     saveUsers();
 }
 
@@ -521,7 +655,8 @@ QByteArray SimServer::issueToken(int lifetimeSeconds, const QString &scope)
 {
     const QByteArray t = randomToken(48);
     tokens.insert(t, Token{now() + lifetimeSeconds,
-                           scope.isEmpty() ? baseUrl() + "/auth/devstorage.read_write" : scope});
+                           scope.isEmpty() ? QString("https://www.googleapis.com/auth/devstorage.read_write")
+                                           : scope});
     return t;
 }
 
@@ -544,18 +679,40 @@ void SimServer::endStreams(bool reset)
     for (const Stream &s : open) {
         if (!connections.contains(s.connection))
             continue;
-        if (reset)
+        if (reset) {
             s.connection->resetConnection();
-        else
+        } else {
+            if (!s.queue.isEmpty())
+                s.connection->sendChunk(s.queue);
             s.connection->endStream();
+        }
+    }
+}
+
+void SimServer::revokeStreams(const QByteArray &event)
+{
+    const QVector<Stream> open = streams;
+    streams.clear();
+    const QByteArray data = event == "auth_revoked" ? QByteArray("\"credential is no longer valid\"") : "null";
+    for (const Stream &s : open) {
+        if (!connections.contains(s.connection))
+            continue;
+        // Whatever a split or joined stream still holds goes out first, in order.
+        if (!s.queue.isEmpty())
+            s.connection->sendChunk(s.queue);
+        s.connection->sendChunk("event: " + event + "\ndata: " + data + "\n\n");
+        s.connection->endStream();
     }
 }
 
 void SimServer::onConnection()
 {
-    while (QTcpSocket *socket = server.nextPendingConnection()) {
+    auto *source = qobject_cast<QTcpServer *>(sender());
+    while (QTcpSocket *socket = source->nextPendingConnection()) {
         auto *c = new HttpConnection(socket, this);
         connections.insert(c);
+        if (source == &downloadServer)
+            downloadConnections.insert(c);
         connect(c, &HttpConnection::requestReady, this, &SimServer::onRequest);
         connect(c, &HttpConnection::closed, this, &SimServer::dropConnection);
     }
@@ -564,17 +721,22 @@ void SimServer::onConnection()
 void SimServer::dropConnection(HttpConnection *c)
 {
     connections.remove(c);
+    downloadConnections.remove(c);
     for (int i = streams.size() - 1; i >= 0; --i)
         if (streams[i].connection == c)
             streams.remove(i);
 }
 
-QString SimServer::routeOf(const HttpRequest &r) const
+QString SimServer::routeOf(const HttpRequest &r, bool downloadHost) const
 {
     const QByteArray &p = r.path;
     if (p == "/__control" || p.startsWith("/__control/"))
         return "control";
-    if (p == "/oauth2/v4/token")
+    if (downloadHost) {
+        const QList<QByteArray> segs = pathSegments(p);
+        return segs.size() >= 3 ? "signed" : "unknown";
+    }
+    if (p == "/oauth2/v4/token" || p == "/token")
         return "token";
     if (p.startsWith("/upload/storage/v1/"))
         return "upload";
@@ -586,9 +748,8 @@ QString SimServer::routeOf(const HttpRequest &r) const
         return "identity";
     if (p.startsWith("/files/"))
         return "file";
-    const QList<QByteArray> segs = pathSegments(p);
-    if (segs.size() >= 3 && QString::fromUtf8(percentDecode(segs[1])) == opts.bucket)
-        return "signed";
+    if (const QString feed = SimFeeds::routeOf(r); !feed.isEmpty())
+        return feed;
     if (p.endsWith(".json")) {
         const bool wantsStream = r.header("Accept").contains("text/event-stream");
         return wantsStream && r.method == "GET" ? "stream" : "db";
@@ -598,7 +759,7 @@ QString SimServer::routeOf(const HttpRequest &r) const
 
 void SimServer::onRequest(HttpConnection *c, const HttpRequest &r)
 {
-    const QString route = routeOf(r);
+    const QString route = routeOf(r, downloadConnections.contains(c));
     if (route == "control") {
         finish(c, 0, handleControl(r));
         return;
@@ -641,7 +802,8 @@ void SimServer::onRequest(HttpConnection *c, const HttpRequest &r)
         return;
     }
     auto copy = std::make_shared<Fault>(*fault);
-    static const char *names[] = {"delay", "hang", "trickle", "cut", "reset", "redirect", "status"};
+    static const char *names[] = {"delay", "hang",  "trickle", "cut",    "reset",  "redirect",
+                                  "status", "split", "join",    "silent", "corrupt"};
     log.last().fault = names[copy->kind];
     if (copy->delayMs > 0) {
         QPointer<HttpConnection> alive(c);
@@ -657,7 +819,7 @@ void SimServer::onRequest(HttpConnection *c, const HttpRequest &r)
 
 void SimServer::dispatch(HttpConnection *c, const HttpRequest &r, int seq, const Fault *fault)
 {
-    const QString route = routeOf(r);
+    const QString route = routeOf(r, downloadConnections.contains(c));
     DeliveryPlan plan;
     if (fault) {
         switch (fault->kind) {
@@ -703,14 +865,46 @@ void SimServer::dispatch(HttpConnection *c, const HttpRequest &r, int seq, const
             plan.cutAfter = qMax(0, fault->bytes);
             break;
         case Fault::Delay:
+        case Fault::Split:
+        case Fault::Join:
+        case Fault::Silent:
+        case Fault::Corrupt:
             break;
         }
     }
     bool streamed = false;
     HttpResponse resp = handle(route, r, c, seq, &streamed);
     if (streamed) {
-        if (fault && fault->kind == Fault::Cut && !streams.isEmpty() && streams.last().connection == c)
-            streams.last().cutAfter = qMax(0, fault->bytes);
+        if (fault && !streams.isEmpty() && streams.last().connection == c) {
+            Stream &s = streams.last();
+            if (fault->kind == Fault::Cut)
+                s.cutAfter = qMax(0, fault->bytes);
+            if (fault->kind == Fault::Split || fault->kind == Fault::Join) {
+                s.splitBytes = qMax(0, fault->bytes);
+                if (fault->kind == Fault::Split && s.splitBytes == 0)
+                    s.splitBytes = 1;
+                s.splitIntervalMs = fault->kind == Fault::Split ? qMax(0, fault->intervalMs) : 0;
+                s.joinMs = fault->kind == Fault::Join ? qMax(1, fault->intervalMs) : 0;
+            }
+            if (fault->kind == Fault::Silent)
+                s.silent = true;
+        }
+        if (opts.streamLifetimeMs > 0) {
+            QPointer<HttpConnection> alive(c);
+            QTimer::singleShot(opts.streamLifetimeMs, this, [this, alive] {
+                if (!alive)
+                    return;
+                for (int i = 0; i < streams.size(); ++i)
+                    if (streams[i].connection == alive) {
+                        const QByteArray rest = streams[i].queue;
+                        streams.remove(i);
+                        if (!rest.isEmpty())
+                            alive->sendChunk(rest);
+                        alive->endStream();
+                        return;
+                    }
+            });
+        }
         for (int i = log.size() - 1; i >= 0; --i)
             if (log[i].seq == seq) {
                 log[i].status = 200;
@@ -725,6 +919,10 @@ void SimServer::dispatch(HttpConnection *c, const HttpRequest &r, int seq, const
     }
     if (fault && fault->kind == Fault::Status)
         resp.status = fault->status;
+    if (fault && fault->kind == Fault::Corrupt && !resp.body.isEmpty()) {
+        const int at = qBound(0, fault->bytes, resp.body.size() - 1);
+        resp.body[at] = char(resp.body.at(at) ^ 0x20);
+    }
     finish(c, seq, resp, plan);
 }
 
@@ -757,6 +955,8 @@ HttpResponse SimServer::handle(const QString &route, const HttpRequest &r, HttpC
         return handleDatabase(r, c, streamed);
     if (route == "identity")
         return handleIdentity(r);
+    if (SimFeeds::isFeedRoute(route))
+        return feedsOf(this)->handle(route, r, now());
     if (route == "file") {
         // A plain web server over the stored objects, for downloads from any URL.
         auto it = objects.constFind(percentDecode(r.path.mid(7)));
@@ -814,9 +1014,10 @@ HttpResponse SimServer::handleToken(const HttpRequest &r)
     const QJsonObject claims = claimsDoc.object();
     if (claims.value("iss").toString() != opts.accountEmail)
         return oauthError("invalid_grant", "Invalid grant: account not found");
+    // The audience is the endpoint the assertion was posted to, under either path.
     const QString aud = claims.value("aud").toString();
-    const QString ownUrl = baseUrl() + "/oauth2/v4/token";
-    const QString hostUrl = "http://" + QString::fromLatin1(r.header("Host")) + "/oauth2/v4/token";
+    const QString ownUrl = baseUrl() + QString::fromLatin1(r.path);
+    const QString hostUrl = "http://" + QString::fromLatin1(r.header("Host")) + QString::fromLatin1(r.path);
     if (aud != ownUrl && aud != hostUrl)
         return oauthError("invalid_grant", "Invalid JWT: Failed audience check.");
     const QString scope = claims.value("scope").toString();
@@ -826,7 +1027,8 @@ HttpResponse SimServer::handleToken(const HttpRequest &r)
                                    "/auth/devstorage.read_only", "/auth/cloud-platform"};
     for (const QString &s : scope.split(' ', Qt::SkipEmptyParts)) {
         const QUrl u(s);
-        if (!(u.scheme() == "http" || u.scheme() == "https") || !known.contains(u.path()))
+        if (u.scheme() != "https" || u.host() != "www.googleapis.com" || u.port() != -1 ||
+            !known.contains(u.path()) || u.hasQuery() || u.hasFragment())
             return oauthError("invalid_scope", "Invalid OAuth scope or ID token audience provided.");
     }
     const QJsonValue iat = claims.value("iat"), exp = claims.value("exp");
@@ -836,7 +1038,7 @@ HttpResponse SimServer::handleToken(const HttpRequest &r)
     if (!iat.isDouble() || !exp.isDouble())
         return oauthError("invalid_grant", shortLived);
     const qint64 iatS = qint64(iat.toDouble()), expS = qint64(exp.toDouble());
-    if (expS - iatS != 3600 || qAbs(iatS - now()) > opts.iatSkew || expS <= now())
+    if (expS <= iatS || expS - iatS > 3600 || qAbs(iatS - now()) > opts.iatSkew || expS <= now())
         return oauthError("invalid_grant", shortLived);
     const QByteArray token = issueToken(opts.tokenLifetime, scope);
     return jsonResponse(200, QJsonObject{{"access_token", QString::fromLatin1(token)},
@@ -887,8 +1089,8 @@ QJsonObject SimServer::objectResource(const QString &name, const StoredObject &o
         {"contentType", QString::fromLatin1(o.contentType)},
         {"storageClass", "STANDARD"},
         {"size", QString::number(o.data.size())},
-        {"md5Hash",
-         QString::fromLatin1(QCryptographicHash::hash(o.data, QCryptographicHash::Md5).toBase64())},
+        {"md5Hash", QString::fromLatin1(md5Text(o.data))},
+        {"crc32c", QString::fromLatin1(crc32cText(o.data))},
         {"etag", QString::fromLatin1(QByteArray::number(o.generation).toBase64())},
         {"timeCreated", rfc3339(o.created)},
         {"updated", rfc3339(o.updated)},
@@ -896,6 +1098,73 @@ QJsonObject SimServer::objectResource(const QString &name, const StoredObject &o
 }
 
 // ---------------------------------------------------------------- storage JSON API
+
+// A multipart/related body as the service takes it: the object resource as
+// JSON, then the media, each part with its own Content-Type.
+static bool parseMultipartUpload(const HttpRequest &r, QJsonObject *metadata, QByteArray *data,
+                                 QByteArray *contentType, QString *error)
+{
+    const QByteArray type = r.header("Content-Type");
+    const int at = type.toLower().indexOf("boundary=");
+    if (!type.toLower().startsWith("multipart/related") || at < 0) {
+        *error = "Invalid multipart request with 0 mime parts.";
+        return false;
+    }
+    QByteArray boundary = type.mid(at + 9);
+    const int semi = boundary.indexOf(';');
+    if (semi >= 0)
+        boundary.truncate(semi);
+    boundary = boundary.trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray delimiter = "--" + boundary;
+    QList<QPair<QByteArray, QByteArray>> parts; // content type, body
+    const QByteArray &body = r.body;
+    int pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break; // the closing delimiter
+        if (body.mid(pos, 2) == "\r\n")
+            pos += 2;
+        else if (body.mid(pos, 1) == "\n")
+            pos += 1;
+        const int next = body.indexOf("\r\n" + delimiter, pos);
+        if (next < 0) {
+            *error = "Invalid multipart request: missing closing boundary.";
+            return false;
+        }
+        const QByteArray part = body.mid(pos, next - pos);
+        int headEnd = part.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            *error = "Invalid multipart request: a part without headers.";
+            return false;
+        }
+        QByteArray partType;
+        for (const QByteArray &line : part.left(headEnd).split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-type")
+                partType = line.mid(colon + 1).trimmed();
+        }
+        parts.append({partType, part.mid(headEnd + 4)});
+        pos = next + 2;
+    }
+    if (parts.size() != 2) {
+        *error = QString("Invalid multipart request with %1 mime parts.").arg(parts.size());
+        return false;
+    }
+    QJsonParseError e;
+    const QJsonDocument doc = QJsonDocument::fromJson(parts[0].second, &e);
+    if (!parts[0].first.toLower().startsWith("application/json") || e.error != QJsonParseError::NoError ||
+        !doc.isObject()) {
+        *error = "Metadata part is too large or not a JSON object.";
+        return false;
+    }
+    *metadata = doc.object();
+    *data = parts[1].second;
+    *contentType = parts[1].first;
+    return true;
+}
 
 HttpResponse SimServer::handleUpload(const HttpRequest &r)
 {
@@ -917,15 +1186,26 @@ HttpResponse SimServer::handleUpload(const HttpRequest &r)
             "Upload requests must include an uploadType URL parameter and a URL path beginning with "
             "/upload/",
             "wrongUrlForUpload");
-    if (r.queryItem("uploadType") != "media")
-        return apiError(400, "Unsupported upload type: " + QString::fromUtf8(r.queryItem("uploadType")),
-                        "invalid");
-    const QString name = QString::fromUtf8(r.queryItem("name"));
-    if (name.isEmpty())
-        return apiError(400, "Required", "required");
+    const QByteArray uploadType = r.queryItem("uploadType");
+    if (uploadType != "media" && uploadType != "multipart")
+        return apiError(400, "Unsupported upload type: " + QString::fromUtf8(uploadType), "invalid");
     if (r.header("Content-Length").isEmpty() && !r.header("Transfer-Encoding").toLower().contains("chunked"))
         return apiError(411, "Length Required", "required");
-    putObject(name, r.body, r.header("Content-Type"));
+    QString name = QString::fromUtf8(r.queryItem("name"));
+    QByteArray data = r.body, contentType = r.header("Content-Type");
+    if (uploadType == "multipart") {
+        QJsonObject metadata;
+        QString error;
+        if (!parseMultipartUpload(r, &metadata, &data, &contentType, &error))
+            return apiError(400, error, "invalid");
+        if (metadata.contains("name"))
+            name = metadata.value("name").toString();
+        if (metadata.contains("contentType"))
+            contentType = metadata.value("contentType").toString().toLatin1();
+    }
+    if (name.isEmpty())
+        return apiError(400, "Required", "required");
+    putObject(name, data, contentType);
     return jsonResponse(200, objectResource(name, objects.value(name.toUtf8())));
 }
 
@@ -955,6 +1235,7 @@ HttpResponse SimServer::handleObjectGet(const HttpRequest &r, const QList<QByteA
     resp.setHeader("Content-Type", it->contentType);
     resp.setHeader("X-Goog-Generation", QByteArray::number(it->generation));
     resp.setHeader("ETag", QByteArray::number(it->generation).toBase64());
+    setStoredHeaders(&resp, it->data);
     applyRange(r, it->data, &resp);
     return resp;
 }
@@ -981,20 +1262,22 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
     }
     QByteArray after;
     char afterKind = 0;
-    if (r.hasQueryItem("pageToken")) {
-        const QByteArray raw =
-            QByteArray::fromBase64(r.queryItem("pageToken"), QByteArray::Base64UrlEncoding);
-        if (raw.size() < 2 || (raw[0] != 'o' && raw[0] != 'p') || raw[1] != ':')
-            return apiError(400, "Invalid Value", "invalid");
-        afterKind = raw[0];
-        after = raw.mid(2);
-    }
+    if (r.hasQueryItem("pageToken") && !readPageToken(r.queryItem("pageToken"), &afterKind, &after))
+        return apiError(400, "Invalid Value", "invalid");
     QJsonArray items, prefixes;
     QByteArray lastPrefix, lastKey;
     char lastKind = 0;
-    int count = 0;
-    bool more = false;
-    for (auto it = objects.lowerBound(qMax(prefix, after)); it != objects.end(); ++it) {
+    int count = 0, scanned = 0;
+    bool more = false, scanStop = false;
+    QByteArray lastSeen;
+    const QByteArray start = afterKind == 'p' ? pastPrefix(after) : after;
+    if (afterKind == 'o' && !delimiter.isEmpty()) {
+        // A page that stopped inside a prefix: the rest of it was listed already.
+        const int d = after.mid(prefix.size()).indexOf(delimiter);
+        if (d >= 0)
+            lastPrefix = after.left(prefix.size() + d + delimiter.size());
+    }
+    for (auto it = objects.lowerBound(qMax(prefix, start)); it != objects.end(); ++it) {
         const QByteArray &key = it.key();
         if (!key.startsWith(prefix))
             break;
@@ -1002,6 +1285,13 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
             continue;
         if (afterKind == 'p' && key.startsWith(after))
             continue;
+        if (opts.listScanLimit > 0 && scanned == opts.listScanLimit) {
+            // The service stops after looking at so many names, full page or not.
+            more = scanStop = true;
+            break;
+        }
+        ++scanned;
+        lastSeen = key;
         const QByteArray rest = key.mid(prefix.size());
         const int d = delimiter.isEmpty() ? -1 : rest.indexOf(delimiter);
         if (d >= 0) {
@@ -1029,9 +1319,8 @@ HttpResponse SimServer::handleList(const HttpRequest &r, const QString &bucket)
     }
     QJsonObject out{{"kind", "storage#objects"}};
     if (more)
-        out.insert("nextPageToken", QString::fromLatin1((QByteArray(1, lastKind) + ':' + lastKey)
-                                                            .toBase64(QByteArray::Base64UrlEncoding |
-                                                                      QByteArray::OmitTrailingEquals)));
+        out.insert("nextPageToken", QString::fromLatin1(scanStop ? makePageToken('o', lastSeen)
+                                                                  : makePageToken(lastKind, lastKey)));
     if (!prefixes.isEmpty())
         out.insert("prefixes", prefixes);
     if (!items.isEmpty())
@@ -1083,12 +1372,11 @@ HttpResponse SimServer::handleSigned(const HttpRequest &r)
         ext += g.first + ':' + g.second + '\n';
     const QByteArray lead = r.method + '\n' + r.header("Content-MD5") + '\n' + r.header("Content-Type") +
                             '\n' + expires + '\n' + ext;
-    const QByteArray asSent = lead + '/' + bucketRaw + '/' + objectRaw;
     const QByteArray canonical =
         lead + '/' + QUrl::toPercentEncoding(bucket) + '/' + QUrl::toPercentEncoding(name, "/");
     const auto sig = QByteArray::fromBase64Encoding(signatureText, QByteArray::AbortOnBase64DecodingErrors);
     const bool idKnown = QString::fromUtf8(id) == opts.accountEmail;
-    if (!idKnown || !sig || !(verifier.verify(asSent, *sig) || verifier.verify(canonical, *sig)))
+    if (!idKnown || !sig || !verifier.verify(canonical, *sig))
         return xmlError(
             403, "SignatureDoesNotMatch",
             "The request signature we calculated does not match the signature you provided. Check your "
@@ -1104,6 +1392,7 @@ HttpResponse SimServer::handleSigned(const HttpRequest &r)
     HttpResponse resp;
     resp.setHeader("Content-Type", it->contentType);
     resp.setHeader("x-goog-generation", QByteArray::number(it->generation));
+    setStoredHeaders(&resp, it->data);
     applyRange(r, it->data, &resp);
     return resp;
 }
@@ -1121,6 +1410,8 @@ HttpResponse SimServer::handleDatabase(const HttpRequest &r, HttpConnection *c, 
             method = override.toUpper();
     }
     const QByteArray raw = r.path.left(r.path.size() - 5); // without ".json"
+    if (opts.strictPaths && raw.contains("//"))
+        return dbError(400, "Invalid path: Invalid token in path");
     QStringList parts;
     for (const QByteArray &seg : raw.split('/'))
         parts << QString::fromUtf8(percentDecode(seg));
@@ -1260,18 +1551,69 @@ void SimServer::sendEvent(Stream &s, const QByteArray &event, const QJsonValue &
         return;
     }
     s.sent += text.size();
-    s.connection->sendChunk(text);
+    writeStream(s, text);
 }
 
 void SimServer::sendKeepAlives()
 {
     for (Stream &s : streams) {
         QByteArray text = "event: keep-alive\ndata: null\n\n";
-        if (s.cutAfter >= 0 && s.sent + text.size() > s.cutAfter)
+        if (s.silent || (s.cutAfter >= 0 && s.sent + text.size() > s.cutAfter))
             continue;
         s.sent += text.size();
-        s.connection->sendChunk(text);
+        writeStream(s, text);
     }
+}
+
+SimServer::Stream *SimServer::streamOf(HttpConnection *c)
+{
+    for (Stream &s : streams)
+        if (s.connection == c)
+            return &s;
+    return nullptr;
+}
+
+void SimServer::writeStream(Stream &s, const QByteArray &text)
+{
+    if (s.splitBytes <= 0 && s.joinMs <= 0) {
+        s.connection->sendChunk(text);
+        return;
+    }
+    s.queue += text;
+    if (s.draining)
+        return;
+    s.draining = true;
+    QPointer<HttpConnection> alive(s.connection);
+    QTimer::singleShot(s.joinMs, this, [this, alive] {
+        if (alive)
+            drainStream(alive);
+    });
+}
+
+// Sends what a split or joined stream holds: one piece now, the rest later.
+void SimServer::drainStream(HttpConnection *c)
+{
+    Stream *s = streamOf(c);
+    if (!s || !connections.contains(c))
+        return;
+    if (s->queue.isEmpty()) {
+        s->draining = false;
+        return;
+    }
+    const int n = s->splitBytes > 0 ? qMin(s->splitBytes, s->queue.size()) : s->queue.size();
+    const QByteArray piece = s->queue.left(n);
+    s->queue.remove(0, n);
+    const bool more = !s->queue.isEmpty();
+    s->draining = more;
+    const int pause = s->splitIntervalMs;
+    c->sendChunk(piece);
+    if (!more)
+        return;
+    QPointer<HttpConnection> alive(c);
+    QTimer::singleShot(pause, this, [this, alive] {
+        if (alive)
+            drainStream(alive);
+    });
 }
 
 // ---------------------------------------------------------------- identity
@@ -1289,6 +1631,9 @@ HttpResponse SimServer::handleIdentity(const HttpRequest &r)
     if (QString::fromUtf8(r.queryItem("key")) != opts.apiKey)
         return apiError(400, "API key not valid. Please pass a valid API key.", "badRequest", QJsonObject(),
                         "INVALID_ARGUMENT");
+    if (!r.header("Content-Type").toLower().startsWith("application/json"))
+        return apiError(400, "Invalid JSON payload received. Unknown name: the body is not JSON.", "invalid",
+                        QJsonObject(), "INVALID_ARGUMENT");
     QJsonParseError e;
     const QJsonDocument doc = QJsonDocument::fromJson(r.body, &e);
     if (e.error != QJsonParseError::NoError || !doc.isObject())
@@ -1304,11 +1649,20 @@ HttpResponse SimServer::handleIdentity(const HttpRequest &r)
     const bool secure = in.value("returnSecureToken").toBool();
     QJsonObject out;
     if (signIn) {
-        auto it = users.constFind(email);
-        if (it == users.constEnd())
-            return fail("EMAIL_NOT_FOUND");
-        if (it->password != password)
-            return fail("INVALID_PASSWORD");
+        auto it = users.find(email);
+        if (it == users.end())
+            return fail(opts.enumerationProtection ? "INVALID_LOGIN_CREDENTIALS" : "EMAIL_NOT_FOUND");
+        if (opts.signInAttempts > 0 && it->failures >= opts.signInAttempts)
+            return fail("TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled "
+                        "due to many failed login attempts. You can immediately restore it by resetting your "
+                        "password or you can try again later.");
+        if (it->password != password) {
+            ++it->failures;
+            return fail(opts.enumerationProtection ? "INVALID_LOGIN_CREDENTIALS" : "INVALID_PASSWORD");
+        }
+        if (it->disabled)
+            return fail("USER_DISABLED");
+        it->failures = 0;
         out = QJsonObject{{"kind", "identitytoolkit#VerifyPasswordResponse"},
                           {"localId", it->localId},
                           {"email", email},
@@ -1324,12 +1678,38 @@ HttpResponse SimServer::handleIdentity(const HttpRequest &r)
                           {"localId", users.value(email).localId},
                           {"email", email}};
     }
-    out.insert("idToken", QString::fromLatin1(randomToken(96)));
+    out.insert("idToken", QString::fromLatin1(identityToken(email, users.value(email))));
     if (secure) {
         out.insert("refreshToken", QString::fromLatin1(randomToken(64)));
         out.insert("expiresIn", "3600");
     }
     return jsonResponse(200, out);
+}
+
+// An RS256-signed JWT with the claims the service puts into its ID tokens.
+QByteArray SimServer::identityToken(const QString &email, const User &u) const
+{
+    const qint64 t = now();
+    const QString project = "cloudsim-test-only";
+    const QJsonObject header{{"alg", "RS256"}, {"kid", "cloudsim-test-only"}, {"typ", "JWT"}};
+    const QJsonObject claims{{"iss", baseUrl() + "/" + project},
+                             {"aud", project},
+                             {"auth_time", double(t)},
+                             {"user_id", u.localId},
+                             {"sub", u.localId},
+                             {"iat", double(t)},
+                             {"exp", double(t + 3600)},
+                             {"email", email},
+                             {"email_verified", false},
+                             {"firebase", QJsonObject{{"identities", QJsonObject{{"email", QJsonArray{email}}}},
+                                                      {"sign_in_provider", "password"}}}};
+    const auto part = [](const QJsonObject &o) {
+        return QJsonDocument(o).toJson(QJsonDocument::Compact)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const QByteArray input = part(header) + '.' + part(claims);
+    return input + '.' +
+           signer.sign(input).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
 // ---------------------------------------------------------------- control API
@@ -1344,9 +1724,13 @@ HttpResponse SimServer::handleControl(const HttpRequest &r)
     const QJsonObject args = body.toObject();
     auto okResp = [] { return jsonResponse(200, QJsonObject{{"ok", true}}); };
 
+    if (p == "/feeds")
+        return feedsOf(this)->control(r);
     if (p == "/info" && m == "GET")
         return jsonResponse(200, QJsonObject{{"baseUrl", baseUrl()},
                                              {"port", port()},
+                                             {"downloadUrl", downloadUrl()},
+                                             {"downloadPort", downloadPort()},
                                              {"bucket", opts.bucket},
                                              {"serviceAccountEmail", opts.accountEmail},
                                              {"privateKeyFile", opts.privateKeyFile},
@@ -1400,6 +1784,14 @@ HttpResponse SimServer::handleControl(const HttpRequest &r)
             setListPageSize(args.value("listPageSize").toInt());
         if (args.contains("clockOffset"))
             setClockOffset(qint64(args.value("clockOffset").toDouble()));
+        if (args.contains("listScanLimit"))
+            opts.listScanLimit = qMax(0, args.value("listScanLimit").toInt());
+        if (args.contains("streamLifetimeMs"))
+            opts.streamLifetimeMs = qMax(0, args.value("streamLifetimeMs").toInt());
+        if (args.contains("strictPaths"))
+            opts.strictPaths = args.value("strictPaths").toBool();
+        if (args.contains("enumerationProtection"))
+            opts.enumerationProtection = args.value("enumerationProtection").toBool();
         return okResp();
     }
     if (p == "/tokens" && m == "POST")
@@ -1412,7 +1804,20 @@ HttpResponse SimServer::handleControl(const HttpRequest &r)
         return okResp();
     }
     if (p == "/users" && m == "POST") {
-        addUser(args.value("email").toString(), args.value("password").toString());
+        if (!args.contains("password") && hasUser(args.value("email").toString()))
+            setUserDisabled(args.value("email").toString(), args.value("disabled").toBool());
+        else
+            addUser(args.value("email").toString(), args.value("password").toString());
+        if (args.contains("disabled"))
+            setUserDisabled(args.value("email").toString(), args.value("disabled").toBool());
+        return okResp();
+    }
+    if (p == "/streams/cancel" && m == "POST") {
+        revokeStreams("cancel");
+        return okResp();
+    }
+    if (p == "/streams/auth_revoked" && m == "POST") {
+        revokeStreams("auth_revoked");
         return okResp();
     }
     if (p == "/streams" && m == "GET")

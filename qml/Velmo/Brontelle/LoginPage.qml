@@ -14,6 +14,13 @@ Rectangle {
     // One identity request at a time: a second Return or click waits for it.
     property bool requesting: false
 
+    // Sign-in failures that name no field the user could fix by reading the code.
+    readonly property var plainMessages: ({
+        "INVALID_LOGIN_CREDENTIALS": "Wrong e-mail or password",
+        "USER_DISABLED": "This account has been disabled",
+        "TOO_MANY_ATTEMPTS_TRY_LATER": "Too many failed attempts, try again later"
+    })
+
     function loginCallback(success, r) {
         requesting = false
         if (success && r) {
@@ -23,7 +30,10 @@ Rectangle {
         }
         if (!success && r && r.error !== undefined) {
             var e = r.error
-            var text = (e !== null && typeof e === "object" && e.message !== undefined)
+            var code = (e !== null && typeof e === "object" && typeof e.message === "string")
+                    ? e.message.split(" : ")[0] : ""
+            var text = plainMessages.hasOwnProperty(code) ? plainMessages[code]
+                    : (e !== null && typeof e === "object" && e.message !== undefined)
                     ? JSON.stringify(e.message) : JSON.stringify(e)
             busy.quitWithMessage(text, 4000)
             return

@@ -10,6 +10,9 @@ Item {
     property bool statusByUpdates: false
     property bool waitingForProject: false
     property var followed: []
+    // The editor's preview of its unsaved text: pinned to the project folder
+    // it was opened on, it neither follows nor takes cloud updates.
+    property bool preview: false
 
     function checkSource() {
         // A fresh script library (see SS.attach) knows no file name yet.
@@ -19,6 +22,8 @@ Item {
         VAPI.getFonts()
         var file = VAPI.baseFolder() + "/" + SS.qmlFileName
         if (!VAPI.fileExist(file)) {
+            if (page.preview)
+                return undefined
             VAPI.trimComponentCache()
             waitingForProject = true
             var wanted = VAPI.getSSetting("lastProject")
@@ -144,6 +149,8 @@ Item {
     Connections {
         target: VAPI
         function onReloadPlayer() {
+            if (page.preview)
+                return
             page.statusByUpdates = true
             status.shown = false
             status.text = "Error loading... "
@@ -174,7 +181,7 @@ Item {
     onHeightChanged: scaleToFitScreen(player.item)
 
     Component.onCompleted: {
-        if (VAPI.getBSetting("shareFolder")) {
+        if (VAPI.getBSetting("shareFolder") && !preview) {
             var list = []
             if (player.item && player.item.listOfProjectsToUpdate !== undefined && player.item.listOfProjectsToUpdate)
                 for (var i = 0; i < player.item.listOfProjectsToUpdate.length; i++)

@@ -63,6 +63,19 @@ function withoutDots(s) {
 function userKey(email) { return withoutDots(email) }
 function playerKey(uid) { return withoutDots(uid) }
 
+// The text when a project name cannot be a database key.
+var projectKeyRefused = "Project names may not contain $ # [ ] or control characters"
+
+// A project name as a database key: dots dropped as for the other keys; ""
+// when it holds a character the database refuses ($ # [ ] / or a control
+// character), which callers report instead of sending.
+function projectKey(name) {
+    var key = withoutDots(name)
+    if (key === "" || /[$#\[\]\/\x00-\x1f\x7f]/.test(key))
+        return ""
+    return key
+}
+
 function playerPath(user, player) {
     return "Users/" + userKey(user) + "/Players/" + playerKey(player)
 }
@@ -138,8 +151,15 @@ function reportRead(callback, status, text) {
         callback(false, body === undefined ? { error: "not conection" } : body)
 }
 
+// Empty segments ("Users//Players/x" of an unpaired player) are dropped here:
+// nothing promises that the database collapses them. A trailing "/" stays,
+// as the database documents it.
+function collapsePath(child) {
+    return String(child).replace(/\/{2,}/g, "/").replace(/^\//, "")
+}
+
 function dbUrl(child, query) {
-    return databaseUrl + child + ".json?auth=" + firebaseAuth + (query ? query : "")
+    return databaseUrl + collapsePath(child) + ".json?auth=" + firebaseAuth + (query ? query : "")
 }
 
 function offline(callback, isWrite) {
@@ -249,7 +269,13 @@ function setPlayerProject(user, player, project, callback, timerTimeOut) {
 }
 
 function updateRev(user, project, callback, timerTimeOut) {
-    var path = "Users/" + userKey(user) + "/Projects/" + project
+    if (projectKey(project) === "") {
+        console.warn(projectKeyRefused)
+        if (callback)
+            callback(false, { error: projectKeyRefused })
+        return null
+    }
+    var path = "Users/" + userKey(user) + "/Projects/" + projectKey(project)
     return firebaseGet(path, function (ok, r) {
         if (!ok) {
             if (callback)
@@ -433,7 +459,11 @@ function subscribeToPlayerProject(user, player) {
 }
 
 function subscribeToProjectRevision(user, project) {
-    return subscribe("Users/" + userKey(user) + "/Projects/" + project + "/revision", function (value) {
+    if (projectKey(project) === "") {
+        console.warn(projectKeyRefused)
+        return null
+    }
+    return subscribe("Users/" + userKey(user) + "/Projects/" + projectKey(project) + "/revision", function (value) {
         if (value === null || value === undefined)
             return
         JVAPI.doOneShareDown(project, String(value))

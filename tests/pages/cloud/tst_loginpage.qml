@@ -59,11 +59,26 @@ Item {
         function test_signIn_data() {
             return [
                 { tag: "success restarts", email: "user@example.org", password: "right-password", message: "", restarts: 1 },
-                { tag: "wrong password", email: "user@example.org", password: "nope", message: "\"INVALID_PASSWORD\"", restarts: 0 },
-                { tag: "unknown e-mail", email: "x@example.org", password: "nope", message: "\"EMAIL_NOT_FOUND\"", restarts: 0 },
+                { tag: "wrong password", email: "user@example.org", password: "nope", message: "Wrong e-mail or password", restarts: 0 },
+                { tag: "unknown e-mail", email: "x@example.org", password: "nope", message: "Wrong e-mail or password", restarts: 0 },
+                { tag: "wrong password, unprotected", email: "user@example.org", password: "nope", message: "\"INVALID_PASSWORD\"", restarts: 0, unprotected: true },
+                { tag: "unknown e-mail, unprotected", email: "x@example.org", password: "nope", message: "\"EMAIL_NOT_FOUND\"", restarts: 0, unprotected: true },
+                { tag: "disabled account", email: "user@example.org", password: "right-password", message: "This account has been disabled", restarts: 0, disabled: true },
+                { tag: "after many failures", email: "user@example.org", password: "right-password", message: "Too many failed attempts, try again later", restarts: 0, locked: true },
             ]
         }
         function test_signIn(row) {
+            CloudSim.setEnumerationProtection(!row.unprotected)
+            CloudSim.setUserDisabled("user@example.org", !!row.disabled)
+            if (row.locked) {
+                // Five wrong passwords in a row lock the account for a while.
+                for (var i = 0; i < 5; i++) {
+                    var answered = false
+                    SS.login(row.email, "wrong-" + i, function () { answered = true })
+                    tryVerify(function () { return answered }, 5000)
+                }
+                CloudSim.clearLog()
+            }
             signIn(row.email, row.password)
             if (row.restarts) {
                 tryVerify(function () { return TestSupport.restartCount === 1 }, 5000)
@@ -76,6 +91,8 @@ Item {
             }
             // Return in the password field sends one request.
             compare(CloudSim.requests("identity").length, 1)
+            CloudSim.setEnumerationProtection(true)
+            CloudSim.setUserDisabled("user@example.org", false)
         }
 
         function test_hangShowsErrorConnecting() {

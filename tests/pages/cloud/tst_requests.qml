@@ -53,6 +53,56 @@ TestCase {
             compare(stored[k], row.after[k], k)
     }
 
+    function test_projectNamesAsKeys_data() {
+        return [
+            { tag: "plain", name: "Menu", path: "Users/ab@xorg/Projects/Menu" },
+            { tag: "dots dropped", name: "spring.menu", path: "Users/ab@xorg/Projects/springmenu" },
+            { tag: "dollar", name: "a$b", path: "" },
+            { tag: "hash", name: "a#b", path: "" },
+            { tag: "brackets", name: "a[1]", path: "" },
+            { tag: "control character", name: "a\u0001b", path: "" },
+        ]
+    }
+    function test_projectNamesAsKeys(row) {
+        CloudSim.clearLog()
+        var r = call(function (cb) { SS.updateRev("a.b@x.org", row.name, cb) })
+        compare(r[0], row.path !== "")
+        if (row.path !== "") {
+            compare(CloudSim.dbValue(row.path).revision, 0)
+        } else {
+            compare(r[1].error, "Project names may not contain $ # [ ] or control characters")
+            compare(CloudSim.requests("db").length, 0)
+            compare(SS.subscribeToProjectRevision("a.b@x.org", row.name), null)
+            compare(CloudSim.requests("stream").length, 0)
+        }
+    }
+
+    // The node's value is the same however the stream's bytes are framed.
+    function test_streamFraming_data() {
+        return [
+            { tag: "whole events", fault: null },
+            { tag: "split into bytes", fault: { route: "stream", kind: "split", bytes: 1 } },
+            { tag: "split every 5 bytes", fault: { route: "stream", kind: "split", bytes: 5, intervalMs: 1 } },
+            { tag: "joined", fault: { route: "stream", kind: "join", intervalMs: 100 } },
+        ]
+    }
+    function test_streamFraming(row) {
+        CloudSim.clearFaults()
+        CloudSim.setDbValue("Framing", { name: "Gr\u00fc\u00dfe \u20ac" })
+        if (row.fault)
+            verify(CloudSim.addFault(row.fault))
+        var seen = []
+        var sub = SS.subscribe("Framing", function (value) { seen.push(JSON.stringify(value)) })
+        tryVerify(function () { return seen.length >= 1 }, 5000)
+        CloudSim.setDbValue("Framing/n", 2)
+        CloudSim.setDbValue("Framing/name", "\u65e5\u672c")
+        tryVerify(function () { return seen.length >= 3 }, 5000, seen.join(" | "))
+        compare(seen[0], JSON.stringify({ name: "Gr\u00fc\u00dfe \u20ac" }))
+        compare(JSON.parse(seen[seen.length - 1]), { name: "\u65e5\u672c", n: 2 })
+        sub.unsubscribe()
+        CloudSim.clearFaults()
+    }
+
     function test_setPlayerProjectDropsDots() {
         var r = call(function (cb) { SS.setPlayerProject("a@x.org", "p.1", "spring.menu", cb) })
         compare(r[0], true)
@@ -78,12 +128,17 @@ TestCase {
     function test_signIn_data() {
         return [
             { tag: "success", email: "User@Example.org", password: "right", ok: true, message: "" },
-            { tag: "wrong password", email: "user@example.org", password: "wrong", ok: false, message: "INVALID_PASSWORD" },
-            { tag: "unknown e-mail", email: "other@example.org", password: "right", ok: false, message: "EMAIL_NOT_FOUND" },
+            { tag: "wrong password", email: "user@example.org", password: "wrong", ok: false, message: "INVALID_LOGIN_CREDENTIALS" },
+            { tag: "unknown e-mail", email: "other@example.org", password: "right", ok: false, message: "INVALID_LOGIN_CREDENTIALS" },
+            { tag: "wrong password, unprotected", email: "user@example.org", password: "wrong", ok: false, message: "INVALID_PASSWORD", unprotected: true },
+            { tag: "unknown e-mail, unprotected", email: "other@example.org", password: "right", ok: false, message: "EMAIL_NOT_FOUND", unprotected: true },
+            { tag: "disabled account", email: "user@example.org", password: "right", ok: false, message: "USER_DISABLED", disabled: true },
         ]
     }
     function test_signIn(row) {
         CloudSim.addUser("user@example.org", "right")
+        CloudSim.setEnumerationProtection(!row.unprotected)
+        CloudSim.setUserDisabled("user@example.org", !!row.disabled)
         CloudSim.setDbValue("Users/Players/hostlan_1632753260000", { heartbeat: 1 })
         var r = call(function (cb) { SS.login(row.email, row.password, cb) })
         compare(r[0], row.ok)
@@ -95,6 +150,8 @@ TestCase {
             compare(r[1].error.message, row.message)
             compare(VAPI.getSSetting("userEmail"), "")
         }
+        CloudSim.setEnumerationProtection(true)
+        CloudSim.setUserDisabled("user@example.org", false)
     }
 
     function test_signUpStoresTheRepliesEmail() {
