@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 VAPI *VAPI::instance = nullptr;
 
 VAPI::VAPI(QQuickView *v, QObject *parent)
@@ -120,24 +123,78 @@ QString VAPI::resolvePath(const QString &path) const
 
 QString VAPI::configValue(const QString &key) const { return VelmoConfig::global().value(key); }
 
-bool VAPI::getBSetting(QString name) { return settings.value(name, false).toBool(); }
+namespace {
 
-QString VAPI::getSSetting(QString name) { return settings.value(name).toString(); }
+// The store keeps numbers and bools as text ("2.5", "true"): a value read
+// in the run that wrote it still has its QML type. Every reading goes
+// through that text, so it is the same before and after a restart.
+QString settingText(const QVariant &value)
+{
+    if (!value.isValid())
+        return QString();
+    return value.toString();
+}
+
+} // namespace
+
+bool VAPI::getBSetting(QString name)
+{
+    const QVariant value = settings.value(name);
+    if (!value.isValid())
+        return false;
+    return QVariant(settingText(value)).toBool();
+}
+
+QString VAPI::getSSetting(QString name) { return settingText(settings.value(name)); }
 
 int VAPI::getISetting(QString name)
 {
+    const QString text = settingText(settings.value(name)).trimmed();
+    if (text.isEmpty())
+        return 0;
+    if (text == QLatin1String("true"))
+        return 1;
+    if (text == QLatin1String("false"))
+        return 0;
     bool ok = false;
-    const int v = settings.value(name).toInt(&ok);
-    return ok ? v : 0;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok) {
+        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) {
+            qCWarning(lcApi).noquote() << "setting" << name << "is beyond the int range; read as 0";
+            return 0;
+        }
+        return static_cast<int>(whole);
+    }
+    const double d = text.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return 0;
+    // Fractions round to the nearest whole number, halves away from zero.
+    const double rounded = std::round(d);
+    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max()) {
+        qCWarning(lcApi).noquote() << "setting" << name << "is beyond the int range; read as 0";
+        return 0;
+    }
+    return static_cast<int>(rounded);
 }
 
 void VAPI::setSetting(QString name, QVariant value)
 {
-    // QML numbers arrive as double; keep whole numbers as integers so that
-    // getISetting reads them back.
-    if (value.userType() == QMetaType::Double) {
+    // QML numbers arrive as double; whole numbers are kept as integers, and
+    // a number the store could not give back as it was is refused.
+    const int type = value.userType();
+    if (type == QMetaType::Double || type == QMetaType::Float) {
         const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qlonglong>(d)))
+        if (!std::isfinite(d)) {
+            qCWarning(lcApi).noquote() << "setting" << name << "not stored: not a finite number";
+            return;
+        }
+        // 2^63: the first whole number a 64-bit integer cannot hold.
+        constexpr double kLimit = 9223372036854775808.0;
+        if (d >= kLimit || d < -kLimit) {
+            qCWarning(lcApi).noquote() << "setting" << name << "not stored: beyond 64 bits";
+            return;
+        }
+        if (d == std::trunc(d))
             value = QVariant(static_cast<qlonglong>(d));
     }
     settings.setValue(name, value);

@@ -32,6 +32,7 @@ constexpr int kMaxListPages = 10000;
 constexpr int kSignedUrlLifetimeSeconds = 3600;
 // Error number of an HTTP 404 (ContentNotFoundError).
 constexpr int kNotFound = 203;
+constexpr int kUnauthorized = 401;
 
 QString hostFromConfig(const char *key, const char *fallbackKey = nullptr)
 {
@@ -54,6 +55,23 @@ QHash<QString, int> revisionsByName(const QStringList &names, const QList<int> &
     for (int i = names.size() - 1; i >= 0; --i)
         byName.insert(names.at(i), revisions.at(i));
     return byName;
+}
+
+// Back to the start of a device before a request is sent again: an upload
+// reads it from the start, a download overwrites what the refused reply left.
+bool rewind(QIODevice *device, bool truncate)
+{
+    if (!device->seek(0))
+        return false;
+    if (!truncate)
+        return true;
+    if (auto *buffer = qobject_cast<QBuffer *>(device)) {
+        buffer->buffer().clear();
+        return true;
+    }
+    if (auto *file = qobject_cast<QFileDevice *>(device))
+        return file->resize(0);
+    return false;
 }
 
 // Removes a stale "_temp" copy; a folder of that name is not ours to remove.
@@ -101,6 +119,20 @@ QHash<QByteArray, QByteArray> GCloud::authHeaders() const
     return h;
 }
 
+bool GCloud::sendAuthorized(const AuthorizedSend &send)
+{
+    int status = 0;
+    if (send(authHeaders(), &status))
+        return true;
+    if (status != kUnauthorized)
+        return false;
+    qCInfo(lcCloud) << "storage refused the access token; fetching a new one";
+    token.dropToken();
+    if (!token.getToken())
+        return false;
+    return send(authHeaders(), &status);
+}
+
 QString GCloud::cloudShareFolder()
 {
     // A store of its own: the shared-folder pass calls this on its thread,
@@ -132,15 +164,23 @@ bool GCloud::uploadData(QByteArray *data, QString name)
         qCDebug(lcCloud) << "can't open bytearray";
         return false;
     }
-    QHash<QByteArray, QByteArray> headers = authHeaders();
-    headers.insert("Content-Length", QByteArray::number(data->size()));
-    headers.insert("Content-Type", QMimeDatabase().mimeTypeForData(*data).name().toUtf8());
+    const QByteArray type = QMimeDatabase().mimeTypeForData(*data).name().toUtf8();
     const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
                         + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(name));
-    Webfile web(url, headers, nullptr);
-    const bool ok = web.post(&buffer);
+    bool first = true;
+    const bool ok = sendAuthorized([&](QHash<QByteArray, QByteArray> headers, int *status) {
+        if (!first && !rewind(&buffer, false))
+            return false;
+        first = false;
+        headers.insert("Content-Length", QByteArray::number(data->size()));
+        headers.insert("Content-Type", type);
+        Webfile web(url, headers, nullptr);
+        const bool sent = web.post(&buffer);
+        *status = web.httpStatus();
+        web.abortReply();
+        return sent;
+    });
     buffer.close();
-    web.abortReply();
     return ok;
 }
 
@@ -154,19 +194,27 @@ bool GCloud::uploadFile(QString localPath, QString remoteName)
         qCDebug(lcCloud).noquote() << "can't open: " + localPath;
         return false;
     }
-    QHash<QByteArray, QByteArray> headers = authHeaders();
-    headers.insert("Content-Length", QByteArray::number(file.size()));
-    headers.insert("Content-Type", QMimeDatabase().mimeTypeForFile(localPath).name().toUtf8());
+    const QByteArray type = QMimeDatabase().mimeTypeForFile(localPath).name().toUtf8();
     const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
                         + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(remoteName));
-    Webfile web(url, headers, nullptr);
-    QMetaObject::Connection progress;
     emit uploadingFile(QFileInfo(localPath).baseName());
-    progress = connect(&web, &Webfile::signalProgress, this, &GCloud::uploadProgress);
-    const bool ok = web.post(&file);
-    disconnect(progress);
+    bool first = true;
+    const bool ok = sendAuthorized([&](QHash<QByteArray, QByteArray> headers, int *status) {
+        if (!first && !rewind(&file, false))
+            return false;
+        first = false;
+        headers.insert("Content-Length", QByteArray::number(file.size()));
+        headers.insert("Content-Type", type);
+        Webfile web(url, headers, nullptr);
+        const QMetaObject::Connection progress =
+            connect(&web, &Webfile::signalProgress, this, &GCloud::uploadProgress);
+        const bool sent = web.post(&file);
+        disconnect(progress);
+        *status = web.httpStatus();
+        web.abortReply();
+        return sent;
+    });
     file.close();
-    web.abortReply();
     return ok;
 }
 
@@ -176,19 +224,29 @@ bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announ
         lastFetchError = -1;
         return false;
     }
-    Webfile web(QString::fromUtf8(objectUrl(remoteName)), authHeaders(), nullptr);
-    QMetaObject::Connection progress;
-    if (announce) {
+    if (announce)
         emit downloadingFile(label);
-        progress = connect(&web, &Webfile::signalProgress, this, &GCloud::downloadProgress);
-    }
-    const bool ok = web.get(device);
-    disconnect(progress);
-    lastFetchError = ok ? 0 : web.lastError();
-    if (!ok)
-        lastFetchStatus = web.httpStatus();
-    web.abortReply();
-    return ok;
+    bool first = true;
+    lastFetchError = 0;
+    return sendAuthorized([&](const QHash<QByteArray, QByteArray> &headers, int *status) {
+        if (!first && !rewind(device, true)) {
+            lastFetchError = -1;
+            return false;
+        }
+        first = false;
+        Webfile web(QString::fromUtf8(objectUrl(remoteName)), headers, nullptr);
+        QMetaObject::Connection progress;
+        if (announce)
+            progress = connect(&web, &Webfile::signalProgress, this, &GCloud::downloadProgress);
+        const bool ok = web.get(device);
+        disconnect(progress);
+        lastFetchError = ok ? 0 : web.lastError();
+        *status = web.httpStatus();
+        if (!ok)
+            lastFetchStatus = *status;
+        web.abortReply();
+        return ok;
+    });
 }
 
 bool GCloud::downloadData(QString name, QByteArray *out)
@@ -255,15 +313,20 @@ bool GCloud::list(const QString &prefix, QList<QByteArray> *pages)
         if (!pageToken.isEmpty())
             url += QStringLiteral("&pageToken=") + QString::fromLatin1(encodeName(pageToken));
         QByteArray body;
-        QBuffer buffer(&body);
-        if (!buffer.open(QIODevice::ReadWrite)) {
-            qCDebug(lcCloud) << "can't open bytearray";
-            return false;
-        }
-        Webfile web(url, authHeaders(), nullptr);
-        const bool ok = web.get(&buffer);
-        buffer.close();
-        web.abortReply();
+        const bool ok = sendAuthorized([&](const QHash<QByteArray, QByteArray> &headers, int *status) {
+            body.clear();
+            QBuffer buffer(&body);
+            if (!buffer.open(QIODevice::ReadWrite)) {
+                qCDebug(lcCloud) << "can't open bytearray";
+                return false;
+            }
+            Webfile web(url, headers, nullptr);
+            const bool got = web.get(&buffer);
+            *status = web.httpStatus();
+            buffer.close();
+            web.abortReply();
+            return got;
+        });
         if (!ok)
             return false;
         pages->append(body);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "gcloud/serviceaccount.h"
 
 class QIODevice;
@@ -76,6 +78,12 @@ private:
     QString downloadBase() const;
     QByteArray objectUrl(const QString &name) const;
     QHash<QByteArray, QByteArray> authHeaders() const;
+    // One storage request with the held token. `send` makes the request with
+    // the given headers and reports its HTTP status; a 401 (a revoked token,
+    // a token server that lost its state) drops the token, fetches a new one
+    // once and sends once more.
+    using AuthorizedSend = std::function<bool(const QHash<QByteArray, QByteArray> &headers, int *status)>;
+    bool sendAuthorized(const AuthorizedSend &send);
     bool list(const QString &prefix, QList<QByteArray> *pages);
     bool fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label);
     bool uploadDirmapBytes(const QString &cloudRoot, const QByteArray &bytes);

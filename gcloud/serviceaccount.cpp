@@ -185,3 +185,9 @@ bool ServiceToken::ensureToken()
         return true;
     return getToken();
 }
+
+void ServiceToken::dropToken()
+{
+    token.clear();
+    expiry = 0;
+}

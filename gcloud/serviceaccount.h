@@ -51,6 +51,9 @@ public:
     // True at once while the held token is good for at least 600 seconds,
     // else the result of getToken().
     bool ensureToken();
+    // Forgets the held token (the service refused it), so the next
+    // ensureToken() fetches a new one.
+    void dropToken();
     // RS256 (PKCS #1 v1.5, SHA-256) signature of `data` in standard Base64;
     // empty when signing failed.
     QByteArray signData(const QByteArray &data) const;

@@ -25,6 +25,26 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
     }
 
+    // At exit the pages go while VAPI still exists: their destruction
+    // handlers reach it (the mark is written through it) and nothing runs
+    // against a destroyed object (a sanitizer build turns that into a crash).
+    void pagesThatCallVapiWhileTornDownEndCleanly()
+    {
+        const QString mark = QDir::temp().filePath("velmo-teardown-" + QString::number(QCoreApplication::applicationPid()));
+        QFile::remove(mark);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(probe, {pages + "teardown.qml", mark});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QFile f(mark);
+        QVERIFY2(f.open(QIODevice::ReadOnly), "the page's destruction handler did not reach VAPI");
+        QCOMPARE(f.readAll(), QByteArray("ended with 118"));
+        f.close();
+        QFile::remove(mark);
+    }
+
     void restartStartsOneNewProcessWithTheSameArguments()
     {
         const QString log = QDir::temp().filePath("velmo-restart-" + QString::number(QCoreApplication::applicationPid()));

@@ -5,7 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTextStream>
+
+#include <cmath>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QHostInfo>
@@ -16,6 +21,16 @@ Q_DECLARE_METATYPE(QList<Platform::InterfaceState>)
 class TstShell : public QObject
 {
     Q_OBJECT
+
+    // The three readings of `key` by a new process: the program after a restart.
+    static QStringList readingsAfterRestart(const QString &key)
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-setting"), key});
+        if (!child.waitForFinished(30000) || child.exitCode() != 0)
+            return {QStringLiteral("child failed")};
+        return QString::fromUtf8(child.readAllStandardOutput()).split('\n').mid(0, 3);
+    }
 
     static void clearSettings()
     {
@@ -133,13 +148,26 @@ private slots:
         QTest::addColumn<bool>("b");
         QTest::addColumn<QString>("s");
         QTest::addColumn<int>("i");
-        QTest::newRow("missing") << "nothing" << QVariant() << false << "" << 0;
-        QTest::newRow("not a number") << "word" << QVariant("abc") << true << "abc" << 0;
-        QTest::newRow("whole number from QML") << "n" << QVariant(42.0) << true << "42" << 42;
-        QTest::newRow("fraction") << "f" << QVariant(2.5) << true << "2.5" << 3;
-        QTest::newRow("bool true") << "t" << QVariant(true) << true << "true" << 1;
-        QTest::newRow("bool false") << "ff" << QVariant(false) << false << "false" << 0;
-        QTest::newRow("numeric text") << "nt" << QVariant("17") << true << "17" << 17;
+        QTest::addColumn<QString>("refusal"); // the warning of a refused value
+        QTest::newRow("missing") << "nothing" << QVariant() << false << "" << 0 << QString();
+        QTest::newRow("not a number") << "word" << QVariant("abc") << true << "abc" << 0 << QString();
+        QTest::newRow("whole number from QML") << "n" << QVariant(42.0) << true << "42" << 42 << QString();
+        QTest::newRow("fraction") << "f" << QVariant(2.5) << true << "2.5" << 3 << QString();
+        QTest::newRow("bool true") << "t" << QVariant(true) << true << "true" << 1 << QString();
+        QTest::newRow("bool false") << "ff" << QVariant(false) << false << "false" << 0 << QString();
+        QTest::newRow("numeric text") << "nt" << QVariant("17") << true << "17" << 17 << QString();
+        QTest::newRow("negative fraction") << "nf" << QVariant(-2.5) << true << "-2.5" << -3 << QString();
+        QTest::newRow("zero") << "z" << QVariant(0.0) << false << "0" << 0 << QString();
+        QTest::newRow("whole number beyond int")
+            << "big" << QVariant(1e15) << true << "1000000000000000" << 0 << QString();
+        QTest::newRow("NaN refused") << "nan" << QVariant(std::nan("")) << false << "" << 0
+                                     << "not a finite number";
+        QTest::newRow("infinity refused") << "inf" << QVariant(-HUGE_VAL) << false << "" << 0
+                                          << "not a finite number";
+        QTest::newRow("beyond 64 bits refused") << "huge" << QVariant(1e19) << false << "" << 0
+                                                << "beyond 64 bits";
+        QTest::newRow("smallest 64-bit number") << "min" << QVariant(-9223372036854775808.0) << true
+                                                << "-9223372036854775808" << 0 << QString();
     }
     void accessors()
     {
@@ -148,12 +176,21 @@ private slots:
         QFETCH(bool, b);
         QFETCH(QString, s);
         QFETCH(int, i);
-        VAPI api(nullptr, nullptr);
-        if (stored.isValid())
-            api.setSetting(key, stored);
-        QCOMPARE(api.getBSetting(key), b);
-        QCOMPARE(api.getSSetting(key), s);
-        QCOMPARE(api.getISetting(key), i);
+        QFETCH(QString, refusal);
+        // Every row holds in the run that wrote the value and again after a
+        // restart, when the store has only its text.
+        {
+            VAPI api(nullptr, nullptr);
+            if (!refusal.isEmpty())
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(refusal)));
+            if (stored.isValid())
+                api.setSetting(key, stored);
+            QCOMPARE(api.getBSetting(key), b);
+            QCOMPARE(api.getSSetting(key), s);
+            QCOMPARE(api.getISetting(key), i);
+        }
+        const QStringList want{b ? "1" : "0", s, QString::number(i)};
+        QCOMPARE(readingsAfterRestart(key), want);
     }
 
     void network_data()
@@ -216,5 +253,19 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstShell)
+int main(int argc, char *argv[])
+{
+    // The reading side of the restart test: a fresh process with the same store.
+    if (argc == 3 && qstrcmp(argv[1], "--read-setting") == 0) {
+        QCoreApplication app(argc, argv);
+        Startup::setIdentity();
+        VAPI api(nullptr, nullptr);
+        const QString key = QString::fromLocal8Bit(argv[2]);
+        QTextStream(stdout) << (api.getBSetting(key) ? 1 : 0) << '\n'
+                            << api.getSSetting(key) << '\n'
+                            << api.getISetting(key) << '\n';
+        return 0;
+    }
+    QTEST_MAIN_IMPL(TstShell)
+}
 #include "tst_shell.moc"

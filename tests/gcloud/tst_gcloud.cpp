@@ -386,6 +386,84 @@ private slots:
         QCOMPARE(readFile(dir + "/x.zip"), QByteArray(8192, 'z'));
     }
 
+    // A token the service no longer knows (revoked, or a token server that
+    // lost its state) is replaced at the first 401: one new token, one more
+    // send, and the call succeeds at once instead of failing until the cached
+    // token nears its own expiry. A storage that refuses every token is not
+    // asked a third time.
+    void refusedTokenIsRenewedOnce_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("cause"); // revoked, restarted, refused always
+        QTest::addColumn<QString>("route");
+        const QStringList operations{"download data", "download file", "list", "upload data", "upload file"};
+        const QStringList routes{"download", "download", "list", "upload", "upload"};
+        for (const QString &cause : {QStringLiteral("revoked"), QStringLiteral("restarted"),
+                                     QStringLiteral("refused always")})
+            for (int i = 0; i < operations.size(); ++i)
+                QTest::newRow(qPrintable(operations[i] + ", " + cause)) << operations[i] << cause << routes[i];
+    }
+    void refusedTokenIsRenewedOnce()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, cause);
+        QFETCH(QString, route);
+        const QString dir = freshDir("token");
+        writeFiles(dir, {{"local.txt", "local text"}});
+        const QString name = "VELMO/store/token/object.txt";
+        env.putObject(name, "cloud text");
+        GCloud cloud;
+        QByteArray warmUp;
+        QVERIFY(cloud.downloadData(name, &warmUp)); // a token is now held
+        if (cause == "revoked") {
+            env.fixture().onServer([](cloudsim::SimServer &s) {
+                s.expireTokens();
+                return 0;
+            });
+        } else if (cause == "restarted") {
+            env.reset(); // forgets every token it issued
+            env.putObject(name, "cloud text");
+        } else {
+            env.fault(QByteArray(), QByteArray(), Fault::Status, 401, route);
+        }
+        env.clearLog();
+
+        bool ok = false;
+        QByteArray data;
+        if (operation == "download data") {
+            ok = cloud.downloadData(name, &data);
+        } else if (operation == "download file") {
+            ok = cloud.downloadFile(name, dir + "/fetched.txt");
+            data = readFile(dir + "/fetched.txt");
+        } else if (operation == "list") {
+            QStringList files;
+            ok = cloud.listFiles("VELMO/store/token/", &files, QString());
+            data = files.join(',').toUtf8();
+        } else if (operation == "upload data") {
+            QByteArray body("sent text");
+            ok = cloud.uploadData(&body, name);
+            data = env.object(name);
+        } else {
+            ok = cloud.uploadFile(dir + "/local.txt", name);
+            data = env.object(name);
+        }
+
+        const bool refusedAlways = cause == "refused always";
+        QCOMPARE(ok, !refusedAlways);
+        QCOMPARE(env.requests("token").size(), 1);
+        QCOMPARE(env.requests(route).size(), 2);
+        if (refusedAlways) {
+            if (operation == "download file")
+                QVERIFY(!QFileInfo::exists(dir + "/fetched.txt"));
+            return;
+        }
+        const QByteArray want = operation.startsWith("download") ? QByteArray("cloud text")
+                                : operation == "list"             ? QByteArray("object.txt")
+                                : operation == "upload data"      ? QByteArray("sent text")
+                                                                  : QByteArray("local text");
+        QCOMPARE(data, want);
+    }
+
     // Files first, the dirmap last; nothing unchanged; no dirmap after a failure.
     void uploadOrder_data()
     {

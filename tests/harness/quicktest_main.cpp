@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMutex>
 #include <QQmlContext>
 #include <QQuickView>
 
@@ -105,6 +106,25 @@ public:
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+// Every message the program logs while a capture is on, as it was logged.
+namespace logcapture {
+QMutex mutex;
+QStringList lines;
+bool on = false;
+QtMessageHandler previous = nullptr;
+
+void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&mutex);
+        if (on)
+            lines.append(QString::fromLatin1(context.category ? context.category : "") + ": " + message);
+    }
+    if (previous)
+        previous(type, context, message);
+}
+} // namespace logcapture
+
 // Seen by tests as "TestSupport": what the program tried to do that a test
 // must not really let happen.
 class TestSupport : public QObject
@@ -158,6 +178,22 @@ public:
     Q_INVOKABLE void setShareDownRetry(int firstDelayMs, int maxDelayMs)
     {
         SharedFolderThread::setRetryDelaysForTesting(firstDelayMs, maxDelayMs);
+    }
+
+    // Starts (and empties) or ends the capture of logged messages.
+    Q_INVOKABLE void captureLog(bool on)
+    {
+        QMutexLocker lock(&logcapture::mutex);
+        if (on && !logcapture::previous)
+            logcapture::previous = qInstallMessageHandler(logcapture::handler);
+        logcapture::on = on;
+        if (on)
+            logcapture::lines.clear();
+    }
+    Q_INVOKABLE QStringList capturedLog()
+    {
+        QMutexLocker lock(&logcapture::mutex);
+        return logcapture::lines;
     }
 
     int restartCount() const { return restarts; }

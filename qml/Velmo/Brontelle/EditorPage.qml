@@ -3,7 +3,6 @@ import QtQuick.Controls 1.4 as Controls
 import Velmo.GUI 1.0 as BGUI
 import Velmo.Editor 1.0
 import "SharedVars.js" as SS
-import "touchpagefiles.js" as Files
 
 // The tap-driven editor of devices: the instrumented scene in the canvas, a
 // list of the numbered items under a tap, and saving. Property pages are
@@ -26,6 +25,8 @@ Rectangle {
     property string savedText: ""
     property var itemsList: []
     property var firstScene: null
+    // The file map as read or last saved: what the editors changed since.
+    property var baseDirmap: ({})
     property string lastMessage: ""
 
     function unsaved() {
@@ -79,7 +80,7 @@ Rectangle {
         try {
             scene = Qt.createQmlObject(VAPI.generateEditor(), playerEditPage, baseUrl)
         } catch (e) {
-            showStatus("The page does not build: " + Files.firstError(e))
+            showStatus("The page does not build: " + PageFiles.firstError(e))
             return
         }
         Ejs.editorObj = scene
@@ -87,6 +88,7 @@ Rectangle {
         playerEditPage.setSource(editorFile, { myfill: scene })
         Ejs.map = VAPI.getMap()
         Ejs.dirmap = VAPI.dirmap()
+        baseDirmap = PageFiles.copyMap(Ejs.dirmap)
     }
 
     // Builds the new scene before the old one goes: a text the engine
@@ -100,7 +102,7 @@ Rectangle {
         try {
             scene = Qt.createQmlObject(VAPI.generateEditor(text), canvas, baseUrl)
         } catch (e) {
-            showStatus("Not rebuilt, the old scene stays: " + Files.firstError(e))
+            showStatus("Not rebuilt, the old scene stays: " + PageFiles.firstError(e))
             return false
         }
         var old = Ejs.editorObj
@@ -175,14 +177,17 @@ Rectangle {
             return false
         }
         var text = VAPI.editedSourceCode()
-        var err = Files.buildError(VAPI, text, page, baseUrl)
+        var err = PageFiles.buildError(VAPI, text, page, baseUrl)
         if (err !== "") {
             showStatus("Not saved, the page does not build: " + err)
             return false
         }
-        var r = Files.saveLocal(VAPI, text, "main.qml", Ejs.dirmap)
-        if (r.ok)
+        var r = PageFiles.saveLocal(VAPI, text, "main.qml", Ejs.dirmap, baseDirmap)
+        if (r.ok) {
             savedText = text
+            Ejs.dirmap = r.dirmap
+            baseDirmap = PageFiles.copyMap(r.dirmap)
+        }
         showStatus(r.message)
         if (r.ok)
             hideLater.restart()
@@ -204,7 +209,7 @@ Rectangle {
         hideLater.stop()
         showStatus("uploading ...")
         var project = VAPI.getSSetting("lastProject")
-        Files.shareUp(VAPI, SS, project, VAPI.getSSetting("userEmail"), timerTimeOut2, updateCallback)
+        PageFiles.shareUp(VAPI, SS, project, VAPI.getSSetting("userEmail"), timerTimeOut2, updateCallback)
         return true
     }
 

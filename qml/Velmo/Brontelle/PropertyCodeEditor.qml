@@ -3,7 +3,6 @@ import QtQuick.Controls 1.4 as Controls
 import Velmo.GUI 1.0 as BGUI
 import Velmo.Native 1.0
 import Velmo.Editor 1.0
-import "touchpagefiles.js" as Files
 
 // The source text of one property.
 Rectangle {
@@ -20,7 +19,7 @@ Rectangle {
     function apply() {
         var text = VAPI.editedSourceCode()
         var candidate = text.substring(0, Ejs.beg) + area.text + text.substring(Ejs.end)
-        var err = Files.buildError(VAPI, candidate, page, baseUrl)
+        var err = PageFiles.buildError(VAPI, candidate, page, baseUrl)
         if (err !== "") {
             message = "Not applied: " + err
             return false

@@ -289,13 +289,11 @@ function updateRev(user, project, callback, timerTimeOut) {
     }, timerTimeOut)
 }
 
-// Whether an unpaired key is the one the typed identifier names: its last 7
-// characters, or more of it; a shorter text names only a key that short.
+// Whether an unpaired key is one the typed identifier names: the key ends
+// in that text, however short (the exactly-one rule below tells keys apart).
 function pairingKeyMatches(key, typed) {
     var t = String(typed)
-    if (t === "" || key.length < t.length || key.substring(key.length - t.length) !== t)
-        return false
-    return t.length >= 7 || key === t
+    return t !== "" && key.length >= t.length && key.substring(key.length - t.length) === t
 }
 
 // Pairs only when exactly one unpaired player matches: several matches write

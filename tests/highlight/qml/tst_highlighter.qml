@@ -64,16 +64,30 @@ Item {
             tryVerify(function() { return greenPixels(plainEdit) === 0 }, 3000)
         }
 
+        // Only the area handed over is coloured; the same text beside it
+        // stays plain until it is handed over too.
         function test_controlsTextAreaFromCompletion() {
             tryVerify(function() { return greenPixels(controlsArea) > 20 }, 3000)
             compare(greenPixels(untouched), 0)
+            highlighter.setHighlighter(untouched)
+            tryVerify(function() { return greenPixels(untouched) > 20 }, 3000,
+                      "the plain text above was plain because nobody coloured it")
         }
 
+        // Objects without a text document change nothing, and the next real
+        // text is still coloured.
         function test_withoutTextDocumentIgnored() {
+            var probe = createTemporaryQmlObject(
+                'import QtQuick 2.15; TextEdit { font.pixelSize: 48; font.bold: true; color: "black"; text: "Item" }', root)
+            verify(probe)
+            compare(greenPixels(probe), 0)
             highlighter.setHighlighter(root)
             highlighter.setHighlighter(null)
             highlighter.setHighlighter(highlighter)
-            compare(greenPixels(untouched), 0)
+            wait(50)
+            compare(greenPixels(probe), 0)
+            highlighter.setHighlighter(probe)
+            tryVerify(function() { return greenPixels(probe) > 20 }, 3000)
         }
     }
 }

@@ -220,7 +220,8 @@ Item {
                 { tag: "several matches", typed: "1234567", ok: false, message: "Several players match: type more of the identifier", written: [], dialog: true },
                 { tag: "more of the identifier", typed: "b_1234567", ok: true, message: "Command Sent", written: ["bbb_1234567"], dialog: false },
                 { tag: "no match", typed: "0000000", ok: false, message: "Error Sending Command", written: [], dialog: false },
-                { tag: "short text matches no long key", typed: "4567", ok: false, message: "Error Sending Command", written: [], dialog: false },
+                { tag: "short text of one key", typed: "4321", ok: true, message: "Command Sent", written: ["ccc_7654321"], dialog: false },
+                { tag: "short text of several keys", typed: "4567", ok: false, message: "Several players match: type more of the identifier", written: [], dialog: true },
             ]
         }
         function test_pairing(row) {

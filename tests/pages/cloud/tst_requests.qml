@@ -183,7 +183,10 @@ TestCase {
             { tag: "two matching keys write nothing", keys: ["aaa_1234567", "bbb_1234567"], digits: "1234567", ok: false, written: "" },
             { tag: "more of the identifier tells them apart", keys: ["aaa_1234567", "bbb_1234567"], digits: "b_1234567", ok: true, written: "bbb_1234567" },
             { tag: "exactly one match", keys: ["aaa_7654321", "bbb_1234567"], digits: "1234567", ok: true, written: "bbb_1234567" },
-            { tag: "short digits never match", keys: ["x_0001234"], digits: "1234", ok: false, written: "" },
+            { tag: "short digits match the end of a key", keys: ["x_0001234", "y_0005678"], digits: "1234", ok: true, written: "x_0001234" },
+            { tag: "a four-character key pairs", keys: ["ab12", "cd34"], digits: "12", ok: true, written: "ab12" },
+            { tag: "short digits of two keys write nothing", keys: ["a_0001234", "b_0005234"], digits: "234", ok: false, written: "" },
+            { tag: "digits inside a key do not match", keys: ["x_1234000"], digits: "1234", ok: false, written: "" },
             { tag: "no unpaired players", keys: [], digits: "1234567", ok: false, written: "" },
         ]
     }
@@ -200,10 +203,38 @@ TestCase {
     }
 
     function test_databaseSecretTravelsOnlyInTheQuery() {
+        var secret = String(SS.firebaseAuth)
+        verify(secret.length > 8)
         call(function (cb) { SS.getPlayers("a@b.org", cb) })
         var req = CloudSim.requests("db")
         verify(req.length > 0)
-        verify(String(req[0].query).indexOf("auth=") >= 0)
+        verify(String(req[0].query).indexOf("auth=" + secret) >= 0)
+        verify(String(req[0].path).indexOf(secret) < 0)
+        verify(JSON.stringify(req[0].headers).indexOf(secret) < 0)
+    }
+
+    // A refused stream redirect is logged with its address, the secret masked.
+    function test_loggedAddressesMaskTheSecret() {
+        var secret = String(SS.firebaseAuth)
+        CloudSim.addFault({ route: "stream", kind: "redirect", status: 307, times: 1,
+                            location: "ftp://127.0.0.1/Users.json?auth=" + secret })
+        TestSupport.captureLog(true)
+        var sub = SS.subscribe("Users/masked", function () {})
+        var refused = function () {
+            var lines = TestSupport.capturedLog()
+            for (var i = 0; i < lines.length; i++)
+                if (lines[i].indexOf("redirect refused") >= 0)
+                    return lines[i]
+            return ""
+        }
+        tryVerify(function () { return refused() !== "" }, 5000, "the refusal is logged")
+        sub.unsubscribe()
+        TestSupport.captureLog(false)
+        var line = refused()
+        verify(line.indexOf("ftp://127.0.0.1/Users.json") >= 0, line)
+        verify(line.indexOf(secret) < 0, line)
+        var all = TestSupport.capturedLog().join("\n")
+        verify(all.indexOf(secret) < 0, "no logged line carries the secret")
     }
 
     // Last: it stops and restarts the server on a new port.

@@ -46,15 +46,14 @@ Item {
             return [
                 { tag: "play with a project", doOnStart: "play", project: "Welcome", page: "playerPage" },
                 { tag: "play without project", doOnStart: "play", project: "", page: "mainPage" },
-                { tag: "dashboard with a project", doOnStart: "dashboard", project: "Welcome", notPage: "playerPage" },
+                { tag: "dashboard with a project", doOnStart: "dashboard", project: "Welcome", page: "playersPage" },
+                { tag: "dashboard without project", doOnStart: "dashboard", project: "", page: "playersPage" },
             ]
         }
         function test_startPage(row) {
             var stack = start({ userEmail: "me@x.org", playerUID: "p_1234567", lastProject: row.project, doOnStart: row.doOnStart })
-            if (row.page)
-                compare(stack.currentItem.objectName, row.page)
-            if (row.notPage)
-                verify(stack.currentItem.objectName !== row.notPage)
+            tryVerify(function () { return stack.currentItem && stack.currentItem.objectName === row.page }, 3000,
+                      "start page " + row.page)
             // The version goes to the player's record.
             tryVerify(function () { return CloudSim.dbValue("Users/me@xorg/Players/p_1234567/version") === "118" }, 5000)
         }

@@ -115,7 +115,7 @@ Item {
                 { tag: "revision raised: the page closes", fault: null, closes: true, message: "Saved Cloud" },
                 { tag: "not shared: saved here, the page closes", share: false, closes: true, rev: 7 },
                 { tag: "database fails: the page stays", fault: { kind: "status", status: 500, route: "db" }, closes: false,
-                  message: "Saved local, cloud revision not raised!" }
+                  message: "Uploaded, revision not raised!" }
             ]
         }
 
