@@ -2,6 +2,7 @@
 // the real VAPI, the screen and theme properties and the import paths.
 #include "api/platform.h"
 #include "api/vapi.h"
+#include "base/config.h"
 #include "tests/harness/vapiseam.h"
 #include "app/startup.h"
 #include "gcloud/firebasesubscriber.h"
@@ -151,6 +152,11 @@ public:
     // What VAPI.isDevice() and VAPI.haveTouch() answer from now on; -1 for
     // the machine's own answer.
     Q_INVOKABLE void setFormFactor(int device, int touch) { VAPI::TestSeam::setFormFactor(*vapi, device, touch); }
+    // A configuration value in memory only, the file stays as it is.
+    Q_INVOKABLE void setConfigValue(const QString &key, const QString &value)
+    {
+        VelmoConfig::global().setValueForTesting(key, value);
+    }
 
     // A key press as a held key repeats it, to the window that has the focus.
     Q_INVOKABLE bool autoRepeatKey(int key)
