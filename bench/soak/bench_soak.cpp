@@ -6,6 +6,8 @@
 // player's resident memory at start and end, with the targets beside them.
 //
 // Default: 10 minutes.  --seconds N for another length (60 for a quick look).
+#include "bench/benchutil.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -42,16 +44,7 @@ const QString kEmail = QStringLiteral("soak@example.org");
 const QString kEmailKey = QStringLiteral("soak@exampleorg"); // the database key drops the dots
 const QString kPlayer = QStringLiteral("soak_player");
 
-qint64 rssKb(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using Bench::rssKb;
 
 QByteArray readAll(const QString &path, bool *exists)
 {
@@ -76,38 +69,9 @@ QByteArray dataBin(int rev)
 }
 
 // The stand-in as a process of its own, driven through its control API.
-class Sim
+class Sim : public Bench::SimProcess
 {
 public:
-    QProcess proc;
-    QString base;
-    QString config;
-
-    bool start(const QString &tmp)
-    {
-        const QString portFile = tmp + "/port";
-        proc.setProgram(QStringLiteral(CLOUDSIM_EXE));
-        proc.setArguments({"--port-file", portFile, "--print-config", "--private-key", QStringLiteral(TEST_KEY_DER)});
-        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc.start();
-        if (!proc.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 200 && !QFile::exists(portFile); ++i)
-            QThread::msleep(25);
-        QFile pf(portFile);
-        if (!pf.open(QIODevice::ReadOnly))
-            return false;
-        base = "http://127.0.0.1:" + QString::fromLatin1(pf.readAll().trimmed());
-        proc.waitForReadyRead(2000);
-        QThread::msleep(100);
-        config = QString::fromUtf8(proc.readAllStandardOutput());
-        return !config.isEmpty();
-    }
-    ~Sim()
-    {
-        proc.terminate();
-        proc.waitForFinished(3000);
-    }
 
     bool control(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray())
     {

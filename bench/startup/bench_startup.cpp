@@ -6,6 +6,8 @@
 //   bench_startup [--runs N] [--program PATH]   (default 7 runs, the built program)
 // The first frame is the first line of the scene graph's render-loop timing
 // category, which both processes print the same way.
+#include "bench/benchutil.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,16 +27,7 @@ struct Sample
     qint64 rssKb = -1;
 };
 
-qint64 rssKb(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using Bench::rssKb;
 
 // Starts the command and waits for its first frame line on standard error.
 Sample firstFrame(const QString &program, const QStringList &args, const QProcessEnvironment &env)

@@ -5,6 +5,7 @@
 // Default: 1,000 files of 4 KB and one file of 256 MB.
 // --quick: 100 files and 16 MB.  --files N --size-kb K --large-mb M override.
 #include "base/config.h"
+#include "bench/benchutil.h"
 #include "base/dirmap.h"
 #include "gcloud/gcloud.h"
 #include "gcloud/serviceaccount.h"
@@ -69,38 +70,7 @@ bool makeFolder(const QString &dir, int files, qint64 bytesEach, QStringList *na
     return map.open(QIODevice::WriteOnly) && map.write(dirmapText(*names, revs)) > 0;
 }
 
-struct Sim
-{
-    QProcess proc;
-    QString base;
-    QString config;
-
-    bool start(const QString &tmp)
-    {
-        const QString portFile = tmp + "/port";
-        proc.setProgram(QStringLiteral(CLOUDSIM_EXE));
-        proc.setArguments({"--port-file", portFile, "--print-config", "--private-key", QStringLiteral(TEST_KEY_DER)});
-        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc.start();
-        if (!proc.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 200 && !QFile::exists(portFile); ++i)
-            QThread::msleep(25);
-        QFile pf(portFile);
-        if (!pf.open(QIODevice::ReadOnly))
-            return false;
-        base = "http://127.0.0.1:" + QString::fromLatin1(pf.readAll().trimmed());
-        proc.waitForReadyRead(2000);
-        QThread::msleep(100);
-        config = QString::fromUtf8(proc.readAllStandardOutput());
-        return !config.isEmpty();
-    }
-    ~Sim()
-    {
-        proc.terminate();
-        proc.waitForFinished(3000);
-    }
-};
+using Sim = Bench::SimProcess;
 
 // curl, one process per file, sequentially.
 double curlRun(const QStringList &names, const QString &dir, const QString &root, const QString &base,
