@@ -123,33 +123,19 @@ QString VAPI::resolvePath(const QString &path) const
 
 QString VAPI::configValue(const QString &key) const { return VelmoConfig::global().value(key); }
 
-namespace {
-
-// The store keeps numbers and bools as text ("2.5", "true"): a value read
-// in the run that wrote it still has its QML type. Every reading goes
-// through that text, so it is the same before and after a restart.
-QString settingText(const QVariant &value)
-{
-    if (!value.isValid())
-        return QString();
-    return value.toString();
-}
-
-} // namespace
-
+// The store keeps numbers and bools as text ("2.5", "true"): every reading
+// goes through that text, so a value reads the same in the run that wrote it
+// and after a restart.
 bool VAPI::getBSetting(QString name)
 {
-    const QVariant value = settings.value(name);
-    if (!value.isValid())
-        return false;
-    return QVariant(settingText(value)).toBool();
+    return QVariant(settings.value(name).toString()).toBool();
 }
 
-QString VAPI::getSSetting(QString name) { return settingText(settings.value(name)); }
+QString VAPI::getSSetting(QString name) { return settings.value(name).toString(); }
 
 int VAPI::getISetting(QString name)
 {
-    const QString text = settingText(settings.value(name)).trimmed();
+    const QString text = settings.value(name).toString().trimmed();
     if (text.isEmpty())
         return 0;
     if (text == QLatin1String("true"))
@@ -157,24 +143,18 @@ int VAPI::getISetting(QString name)
     if (text == QLatin1String("false"))
         return 0;
     bool ok = false;
-    const qlonglong whole = text.toLongLong(&ok);
-    if (ok) {
-        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) {
-            qCWarning(lcApi).noquote() << "setting" << name << "is beyond the int range; read as 0";
+    double v = double(text.toLongLong(&ok));
+    if (!ok) {
+        v = text.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
             return 0;
-        }
-        return static_cast<int>(whole);
+        v = std::round(v); // halves away from zero
     }
-    const double d = text.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return 0;
-    // Fractions round to the nearest whole number, halves away from zero.
-    const double rounded = std::round(d);
-    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max()) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         qCWarning(lcApi).noquote() << "setting" << name << "is beyond the int range; read as 0";
         return 0;
     }
-    return static_cast<int>(rounded);
+    return static_cast<int>(v);
 }
 
 void VAPI::setSetting(QString name, QVariant value)

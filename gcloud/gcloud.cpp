@@ -119,7 +119,7 @@ QHash<QByteArray, QByteArray> GCloud::authHeaders() const
     return h;
 }
 
-bool GCloud::sendAuthorized(const AuthorizedSend &send)
+bool GCloud::sendAuthorized(QIODevice *device, bool truncate, const AuthorizedSend &send)
 {
     int status = 0;
     if (send(authHeaders(), &status))
@@ -130,7 +130,26 @@ bool GCloud::sendAuthorized(const AuthorizedSend &send)
     token.dropToken();
     if (!token.getToken())
         return false;
+    if (device && !rewind(device, truncate))
+        return false;
     return send(authHeaders(), &status);
+}
+
+bool GCloud::postAuthorized(const QString &url, QIODevice *device, const QByteArray &type, bool reportProgress)
+{
+    return sendAuthorized(device, false, [&](QHash<QByteArray, QByteArray> headers, int *status) {
+        headers.insert("Content-Length", QByteArray::number(device->size()));
+        headers.insert("Content-Type", type);
+        Webfile web(url, headers, nullptr);
+        QMetaObject::Connection progress;
+        if (reportProgress)
+            progress = connect(&web, &Webfile::signalProgress, this, &GCloud::uploadProgress);
+        const bool sent = web.post(device);
+        disconnect(progress);
+        *status = web.httpStatus();
+        web.abortReply();
+        return sent;
+    });
 }
 
 QString GCloud::cloudShareFolder()
@@ -167,19 +186,7 @@ bool GCloud::uploadData(QByteArray *data, QString name)
     const QByteArray type = QMimeDatabase().mimeTypeForData(*data).name().toUtf8();
     const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
                         + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(name));
-    bool first = true;
-    const bool ok = sendAuthorized([&](QHash<QByteArray, QByteArray> headers, int *status) {
-        if (!first && !rewind(&buffer, false))
-            return false;
-        first = false;
-        headers.insert("Content-Length", QByteArray::number(data->size()));
-        headers.insert("Content-Type", type);
-        Webfile web(url, headers, nullptr);
-        const bool sent = web.post(&buffer);
-        *status = web.httpStatus();
-        web.abortReply();
-        return sent;
-    });
+    const bool ok = postAuthorized(url, &buffer, type, false);
     buffer.close();
     return ok;
 }
@@ -198,22 +205,7 @@ bool GCloud::uploadFile(QString localPath, QString remoteName)
     const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
                         + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(remoteName));
     emit uploadingFile(QFileInfo(localPath).baseName());
-    bool first = true;
-    const bool ok = sendAuthorized([&](QHash<QByteArray, QByteArray> headers, int *status) {
-        if (!first && !rewind(&file, false))
-            return false;
-        first = false;
-        headers.insert("Content-Length", QByteArray::number(file.size()));
-        headers.insert("Content-Type", type);
-        Webfile web(url, headers, nullptr);
-        const QMetaObject::Connection progress =
-            connect(&web, &Webfile::signalProgress, this, &GCloud::uploadProgress);
-        const bool sent = web.post(&file);
-        disconnect(progress);
-        *status = web.httpStatus();
-        web.abortReply();
-        return sent;
-    });
+    const bool ok = postAuthorized(url, &file, type, true);
     file.close();
     return ok;
 }
@@ -226,14 +218,8 @@ bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announ
     }
     if (announce)
         emit downloadingFile(label);
-    bool first = true;
     lastFetchError = 0;
-    return sendAuthorized([&](const QHash<QByteArray, QByteArray> &headers, int *status) {
-        if (!first && !rewind(device, true)) {
-            lastFetchError = -1;
-            return false;
-        }
-        first = false;
+    return sendAuthorized(device, true, [&](const QHash<QByteArray, QByteArray> &headers, int *status) {
         Webfile web(QString::fromUtf8(objectUrl(remoteName)), headers, nullptr);
         QMetaObject::Connection progress;
         if (announce)
@@ -313,7 +299,7 @@ bool GCloud::list(const QString &prefix, QList<QByteArray> *pages)
         if (!pageToken.isEmpty())
             url += QStringLiteral("&pageToken=") + QString::fromLatin1(encodeName(pageToken));
         QByteArray body;
-        const bool ok = sendAuthorized([&](const QHash<QByteArray, QByteArray> &headers, int *status) {
+        const bool ok = sendAuthorized(nullptr, false, [&](const QHash<QByteArray, QByteArray> &headers, int *status) {
             body.clear();
             QBuffer buffer(&body);
             if (!buffer.open(QIODevice::ReadWrite)) {

@@ -81,9 +81,12 @@ private:
     // One storage request with the held token. `send` makes the request with
     // the given headers and reports its HTTP status; a 401 (a revoked token,
     // a token server that lost its state) drops the token, fetches a new one
-    // once and sends once more.
+    // once, brings `device` (if any) back to its start (emptied when
+    // `truncate`) and sends once more.
     using AuthorizedSend = std::function<bool(const QHash<QByteArray, QByteArray> &headers, int *status)>;
-    bool sendAuthorized(const AuthorizedSend &send);
+    bool sendAuthorized(QIODevice *device, bool truncate, const AuthorizedSend &send);
+    // A media upload of `device` (open, at its start) through sendAuthorized.
+    bool postAuthorized(const QString &url, QIODevice *device, const QByteArray &type, bool reportProgress);
     bool list(const QString &prefix, QList<QByteArray> *pages);
     bool fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label);
     bool uploadDirmapBytes(const QString &cloudRoot, const QByteArray &bytes);
