@@ -2,29 +2,47 @@
 
 // What several benchmarks need: a process's resident memory, and the cloud
 // stand-in as a child process of its own (timings then measure the client
-// alone). The stand-in part needs CLOUDSIM_EXE and TEST_KEY_DER defined.
+// alone; it needs CLOUDSIM_EXE and TEST_KEY_DER defined), a median.
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QThread>
+#include <QVector>
+#include <algorithm>
 
 namespace Bench {
 
-// Resident memory of process `pid` in KB, -1 when it cannot be read.
-inline qint64 rssKb(qint64 pid)
+// A "Name:   123 kB" field of a /proc status file in KB, -1 when unreadable.
+inline qint64 statusFieldKb(const QString &statusFile, const QByteArray &field)
 {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    QFile f(statusFile);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
-#ifdef CLOUDSIM_EXE
+// Resident memory of process `pid` now, and this process's peak.
+inline qint64 rssKb(qint64 pid)
+{
+    return statusFieldKb(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
+}
+inline qint64 peakRssKb()
+{
+    return statusFieldKb(QStringLiteral("/proc/self/status"), "VmHWM:");
+}
+
+inline double median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+#if defined(CLOUDSIM_EXE) && defined(TEST_KEY_DER)
 // The stand-in on an ephemeral port; `config` is the configuration it printed.
 struct SimProcess
 {

@@ -59,11 +59,7 @@ Sample firstFrame(const QString &program, const QStringList &args, const QProces
     return s;
 }
 
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
+using Bench::median;
 
 // An X server of its own, on a display it picks itself.
 struct Xvfb

@@ -26,16 +26,7 @@ namespace {
 
 QTextStream out(stdout);
 
-qint64 peakRssKb()
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using Bench::peakRssKb;
 
 void resetPeakRss()
 {

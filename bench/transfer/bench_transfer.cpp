@@ -2,6 +2,7 @@
 // stand-in, against curl moving the same object through the same server in
 // the same run, with the process's peak memory.
 //   bench_transfer [--size-mb N] [--rounds R]     (default 256 MB, 3 rounds)
+#include "bench/benchutil.h"
 #include "gcloud/webfile.h"
 
 #include <QBuffer>
@@ -20,16 +21,7 @@
 
 namespace {
 
-qint64 peakRssKb()
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using Bench::peakRssKb;
 
 bool makeFile(const QString &path, qint64 bytes)
 {
@@ -48,11 +40,7 @@ bool makeFile(const QString &path, qint64 bytes)
     return true;
 }
 
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
+using Bench::median;
 
 struct Server
 {
