@@ -183,6 +183,17 @@ void SharedFolderThread::run()
     }
 }
 
+// Pass thread: the pass could not complete; it is tried again later. An
+// emptied player is told to reload the old project.
+bool SharedFolderThread::passFailed(bool reload)
+{
+    outcome = PassOutcome::Failed;
+    emit shareDownFailed(folder);
+    if (reload)
+        emit reloadPlayer();
+    return false;
+}
+
 bool SharedFolderThread::shareDownIfConnected()
 {
     if (!connected()) {
@@ -215,9 +226,7 @@ bool SharedFolderThread::shareDown()
         // next notice of this revision tries again.
         qCWarning(lcCloud).noquote() << "share-down of" << folder << "failed; revision" << cloudRevision
                                      << "not recorded";
-        outcome = PassOutcome::Failed;
-        emit shareDownFailed(folder);
-        return false;
+        return passFailed(false);
     case GCloud::SyncOutcome::NoChange:
         break;
     case GCloud::SyncOutcome::Updated:
@@ -226,19 +235,13 @@ bool SharedFolderThread::shareDown()
                                          << "postponed";
             // The reset may still run late; the old files are all in place,
             // so a reload brings the old project back.
-            outcome = PassOutcome::Failed;
-            emit shareDownFailed(folder);
-            emit reloadPlayer();
-            return false;
+            return passFailed(true);
         }
         if (!cloud.installChangedFiles(path)) {
             // The player was emptied: bring it back. The map records only the
             // files moved in, so the next pass fetches the rest.
             qCWarning(lcCloud).noquote() << "could not move the new files of" << folder << "in place";
-            outcome = PassOutcome::Failed;
-            emit shareDownFailed(folder);
-            emit reloadPlayer();
-            return false;
+            return passFailed(true);
         }
         break;
     }

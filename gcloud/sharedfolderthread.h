@@ -87,6 +87,7 @@ private:
     bool writeRevision();
     bool shareDown();
     bool shareDownIfConnected();
+    bool passFailed(bool reload);
     bool shareUp();
     bool resetPlayerOnGuiThread();
     void runPendingGuiWork();

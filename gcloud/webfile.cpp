@@ -218,7 +218,6 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
     errorCode = 0;
     statusCode = 0;
     timeout = inactivityPeriodMs();
-    tooSlow = false;
     bytesMoved = 0;
     if (cancelRequested) {
         qCDebug(lcCloud) << "cancelled";
@@ -345,7 +344,6 @@ bool Webfile::waitForReply(bool isPost, int timeoutMs)
         }
         qCDebug(lcCloud) << "transfer too slow:" << bytesMoved - movedAtWindowStart << "bytes in"
                          << window.interval() << "ms";
-        tooSlow = true;
         gaveUp = true;
         local.quit();
     });

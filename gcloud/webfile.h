@@ -103,7 +103,6 @@ private:
     QNetworkAccessManager *currentManager = nullptr;
     QIODevice *outDevice = nullptr;
     ContentHash received; // of the body of the GET in flight
-    bool tooSlow = false;
     qint64 bytesMoved = 0; // worker only
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> busy{false};       // a caller is inside post()/get()
