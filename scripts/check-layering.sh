@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails when native code reaches past its floor: an area includes an area
 # that is not below it, a lower area names VAPI, or a dependency that one
-# area owns (Qt's private QML headers, QuaZip, libtomcrypt, Qt Multimedia)
+# area owns (Qt's private QML headers, the open meta-object also in tables, QuaZip, libtomcrypt, Qt Multimedia)
 # shows up elsewhere. Usage: check-layering.sh [source root]
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
@@ -24,6 +24,7 @@ for area in base tables sourcemodel highlight gcloud lan video api app; do
     grep -n '^[[:space:]]*#[[:space:]]*include' "$f" | while IFS= read -r line; do
       target=$(echo "$line" | sed -n 's/.*include[[:space:]]*["<]\([^">]*\)[">].*/\1/p')
       case $target in
+        private/qqmlopenmetaobject_p.h) case $area in sourcemodel|tables) ;; *) echo "$f: $line (Qt private headers belong to sourcemodel and tables)" ;; esac ;;
         private/*) [ "$area" = sourcemodel ] || echo "$f: $line (Qt private headers belong to sourcemodel)" ;;
         quazip*|JlCompress*) [ "$area" = api ] || echo "$f: $line (QuaZip belongs to api)" ;;
         tomcrypt*|tommath*) [ "$area" = gcloud ] || echo "$f: $line (libtomcrypt belongs to gcloud)" ;;

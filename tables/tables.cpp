@@ -1,8 +1,10 @@
 #include "tables/tables.h"
 
 #include "base/logging.h"
+#include "tables/propertymapfill.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QThread>
 #include <cmath>
+#include <iterator>
 #include <future>
 #include <utility>
 
@@ -412,33 +415,49 @@ QColor shifted(const QColor &c, int delta)
 
 int percentOf255(unsigned percent) { return int(percent * 255u / 100u); }
 
+// Collects the theme in build order; later entries read earlier ones.
 class ThemeBuilder
 {
 public:
-    explicit ThemeBuilder(QQmlPropertyMap *map) : m(map) {}
-
-    void str(const char *key, const char *value) { m->insert(key, QString::fromLatin1(value)); }
-    void colour(const char *key, const QColor &value) { m->insert(key, value); }
-    void integer(const char *key, int value) { m->insert(key, value); }
-    void copy(const char *key, const char *from) { m->insert(key, m->value(from)); }
+    void str(const char *key, const char *value) { add(key, QString::fromLatin1(value)); }
+    void colour(const char *key, const QColor &value) { add(key, value); }
+    void integer(const char *key, int value) { add(key, value); }
+    void copy(const char *key, const char *from) { add(key, value(from)); }
 
     QColor colourOf(const char *key) const
     {
         QColor c;
-        c.setNamedColor(m->value(key).toString());
+        c.setNamedColor(value(key).toString());
         return c;
     }
-    float baseSize() const { return m->value("font-size-base").toFloat(); }
+    float baseSize() const { return value("font-size-base").toFloat(); }
     int ceilOfBase(float factor) const { return int(std::ceil(baseSize() * factor)); }
     int floorOfBase(float factor) const { return int(std::floor(baseSize() * factor)); }
 
+    MapEntries entries;
+
 private:
-    QQmlPropertyMap *m;
+    void add(const char *key, const QVariant &v)
+    {
+        const QByteArray k(key);
+        if (!index.contains(k)) {
+            index.insert(k, entries.size());
+            entries.append({k, v});
+        } else {
+            entries[index.value(k)].second = v;
+        }
+    }
+    QVariant value(const char *key) const
+    {
+        const int i = index.value(QByteArray(key), -1);
+        return i < 0 ? QVariant() : entries.at(i).second;
+    }
+    QHash<QByteArray, int> index;
 };
 
 void fillTheme(QQmlPropertyMap *map)
 {
-    ThemeBuilder b(map);
+    ThemeBuilder b;
     const QColor black(0, 0, 0);
     b.colour("gray-darker", lighten(black, 14));
     b.colour("gray-dark", lighten(black, 20));
@@ -542,6 +561,7 @@ void fillTheme(QQmlPropertyMap *map)
     b.copy("thumbnail-bg", "body-bg");
     b.str("thumbnail-border", "#ddd");
     b.copy("thumbnail-border-radius", "border-radius-base");
+    fillPropertyMap(map, b.entries);
 }
 
 }
@@ -554,12 +574,13 @@ namespace {
 
 void fillIcons(QQmlPropertyMap *map)
 {
+    MapEntries entries;
+    entries.reserve(int(std::size(iconTable)));
     for (const IconEntry &e : iconTable)
-        map->insert(QString::fromLatin1(e.name), QVariant::fromValue(QChar(e.codePoint)));
+        entries.append({QByteArray(e.name), QVariant::fromValue(QChar(e.codePoint))});
+    fillPropertyMap(map, entries);
 }
 
-// Each insertion into a property map rebuilds its meta-object, so a few
-// hundred keys take tens of milliseconds.
 void collectPendingMaps()
 {
     if (!pendingMaps.valid())

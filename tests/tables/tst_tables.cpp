@@ -1,6 +1,7 @@
 // The theme and icon maps as QML sees them, the colour arithmetic behind the
 // theme, and the fonts the resources carry.
 #include "app/startup.h"
+#include "tables/propertymapfill.h"
 #include "tables/tables.h"
 
 #include <QFont>
@@ -24,6 +25,7 @@ private slots:
     void initTestCase();
     // First: every later test then reads the maps that start-up builds.
     void mapsPreparedInTheBackground();
+    void filledMapReadsLikeInsertedOne();
     void lightenDarken_data();
     void lightenDarken();
     void alphaAndGreys();
@@ -62,6 +64,43 @@ void TstTables::mapsPreparedInTheBackground()
     std::unique_ptr<QObject> o(c.create());
     QVERIFY2(o, qPrintable(c.errorString()));
     QCOMPARE(o->property("q").toString(), QString(QChar(0xF128)));
+}
+
+// The maps are filled in one meta-object build; QML and C++ must not be able
+// to tell them from maps filled key by key.
+void TstTables::filledMapReadsLikeInsertedOne()
+{
+    QQmlPropertyMap filled, inserted;
+    const Tables::MapEntries entries{{"fa-a", QString("A")}, {"b-c", 2}, {"fa-a", QString("A2")}, {"d", 3.5}};
+    Tables::fillPropertyMap(&filled, entries);
+    for (const auto &e : entries)
+        inserted.insert(QString::fromUtf8(e.first), e.second);
+    QCOMPARE(filled.keys(), inserted.keys());
+    QCOMPARE(filled.keys(), (QStringList{"fa-a", "b-c", "d"}));
+    for (const QString &k : inserted.keys())
+        QCOMPARE(filled.value(k), inserted.value(k));
+
+    // A second fill updates what is there and adds what is new; plain
+    // inserts keep working afterwards.
+    Tables::fillPropertyMap(&filled, {{"b-c", 20}, {"e", QString("E")}});
+    filled.insert("f", 6);
+    QCOMPARE(filled.keys(), (QStringList{"fa-a", "b-c", "d", "e", "f"}));
+    QCOMPARE(filled.value("b-c").toInt(), 20);
+
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("m", &filled);
+    QQmlComponent c(&engine);
+    c.setData("import QtQml 2.15\nQtObject { property string a: m[\"fa-a\"]; property int f: m.f;"
+              " property bool missing: m[\"zz\"] === undefined }",
+              QUrl());
+    std::unique_ptr<QObject> o(c.create());
+    QVERIFY2(o, qPrintable(c.errorString()));
+    QCOMPARE(o->property("a").toString(), QString("A2"));
+    QCOMPARE(o->property("f").toInt(), 6);
+    QVERIFY(o->property("missing").toBool());
+    // Bindings follow later changes of a filled key.
+    filled.insert("f", 7);
+    QCOMPARE(o->property("f").toInt(), 7);
 }
 
 void TstTables::lightenDarken_data()
