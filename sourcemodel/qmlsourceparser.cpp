@@ -24,6 +24,23 @@ void statementRange(AST::Statement *statement, int *first, int *end)
         *end = *first;
 }
 
+// The map held by `variant`, to fill in place: the filled map is never
+// copied into a variant afterwards.
+QVariantMap &mapIn(QVariant &variant)
+{
+    return *static_cast<QVariantMap *>(variant.data());
+}
+
+// A copy of a ready-made entry takes its nodes without any key comparisons;
+// its placeholder values are invalid variants, which copy without calls into
+// the variant handlers. The caller then sets the values in key order.
+QVariant entryLike(const QVariant &prototype)
+{
+    QVariant entry(prototype);
+    mapIn(entry).detach();
+    return entry;
+}
+
 } // namespace
 
 // --- MainVisitor ---
@@ -64,35 +81,48 @@ QString MainVisitor::instrument(const QString &text) const
 
 // --- SharedTexts ---
 
-QString SharedTexts::get(QStringView text)
+SharedTexts::SharedTexts(int expectedTexts)
+{
+    // A slot per expected text, within bounds: a small page clears few, a
+    // large one collides little.
+    int size = 64;
+    while (size < expectedTexts && size < 4096)
+        size *= 2;
+    table.resize(size);
+}
+
+const QString &SharedTexts::get(QStringView text)
 {
     // Long texts (handlers, blocks) rarely repeat; hashing them costs more
     // than it saves.
     constexpr int kLongest = 48;
-    if (text.size() > kLongest)
-        return text.toString();
-    const auto it = texts.constFind(text);
-    if (it != texts.constEnd())
-        return it.value();
-    const QString copy = text.toString();
-    texts.insert(QStringView(copy.constData(), copy.size()), copy);
-    return copy;
+    if (text.size() > kLongest) {
+        longText = text.toString();
+        return longText;
+    }
+    uint hash = 2166136261u;
+    for (const QChar c : text)
+        hash = (hash ^ c.unicode()) * 16777619u;
+    QString &slot = table[int((hash ^ (hash >> 15)) & uint(table.size() - 1))];
+    // A null slot is unused; an empty text still gets an empty, non-null string.
+    if (slot.isNull() || QStringView(slot) != text)
+        slot = text.toString();
+    return slot;
 }
 
 // --- GetPropertiesVisitor ---
 
 void GetPropertiesVisitor::record(const QString &key, int valueFirst, int valueEnd, int first, int last)
 {
-    // A copy of a ready-made entry takes its nodes without any key
-    // comparisons; the values are then set in key order.
-    static const QVariantMap prototype{
-        {QStringLiteral("pfirst"), 0}, {QStringLiteral("plast"), 0}, {QStringLiteral("value"), QString()}};
-    QVariantMap entry = prototype;
-    auto it = entry.begin();
-    it.value() = first;
-    (++it).value() = last;
-    (++it).value() = shared->get(QStringView(source).mid(valueFirst, valueEnd - valueFirst));
-    properties->insert(key, entry);
+    static const QVariant prototype(QVariantMap{
+        {QStringLiteral("pfirst"), QVariant()}, {QStringLiteral("plast"), QVariant()}, {QStringLiteral("value"), QVariant()}});
+    QVariant entry = entryLike(prototype);
+    auto it = mapIn(entry).begin();
+    it.value().setValue(first);
+    (++it).value().setValue(last);
+    (++it).value() = QVariant(shared->get(QStringView(source).mid(valueFirst, valueEnd - valueFirst)));
+    // A later binding of the same key replaces the earlier one.
+    properties->insert(key, QVariant()).value().swap(entry);
 }
 
 bool GetPropertiesVisitor::visit(AST::UiObjectDefinition *)
@@ -106,12 +136,28 @@ bool GetPropertiesVisitor::visit(AST::UiScriptBinding *binding)
     if (!binding->qualifiedId || !binding->statement)
         return false;
     const int first = int(binding->qualifiedId->identifierToken.offset);
-    int colon = source.indexOf(QLatin1Char(':'), first);
-    if (colon < 0)
-        colon = int(binding->colonToken.offset);
+    // The key is everything written before the first colon, blanks taken out.
+    // That colon is at the latest the binding's own one, so the scan is short.
+    const QChar *text = source.constData();
+    const int scanEnd = qMin(int(binding->colonToken.offset) + 1, int(source.size()));
+    int colon = -1;
+    bool blank = false;
+    for (int i = first; i < scanEnd; ++i) {
+        if (text[i] == QLatin1Char(':')) {
+            colon = i;
+            break;
+        }
+        blank = blank || text[i] == QLatin1Char(' ');
+    }
+    if (colon < 0) {
+        colon = source.indexOf(QLatin1Char(':'), first);
+        if (colon < 0)
+            colon = int(binding->colonToken.offset);
+        blank = QStringView(source).mid(first, colon - first).contains(QLatin1Char(' '));
+    }
     const QStringView written = QStringView(source).mid(first, colon - first);
     QString key;
-    if (written.contains(QLatin1Char(' '))) {
+    if (blank) {
         key = written.toString();
         key.remove(QLatin1Char(' '));
         key = shared->get(key);
@@ -253,40 +299,51 @@ void QMLSourceParser::parse(const QString &text, int initialElement)
 
 QVariantMap QMLSourceParser::getProperties(int index)
 {
-    SharedTexts shared;
+    SharedTexts shared(0);
     return propertiesOf(index, &shared);
 }
 
 QVariantMap QMLSourceParser::propertiesOf(int index, SharedTexts *shared)
 {
     properties.clear();
-    if (index < 0 || index >= elements.size())
-        return properties;
-    GetPropertiesVisitor visitor(&properties, source, shared);
-    elements.at(index)->accept(&visitor);
+    if (index >= 0 && index < elements.size())
+        collectProperties(index, &properties, shared);
     return properties;
+}
+
+void QMLSourceParser::collectProperties(int index, QVariantMap *into, SharedTexts *shared) const
+{
+    GetPropertiesVisitor visitor(into, source, shared);
+    elements.at(index)->accept(&visitor);
 }
 
 QVariantList QMLSourceParser::objectMap()
 {
     QVariantList map;
     map.reserve(elements.size());
-    SharedTexts shared;
+    // About ten short texts per object, most of them repeating.
+    SharedTexts shared(elements.size() * 4);
+    static const QVariant prototype(QVariantMap{{QStringLiteral("pfirst"), QVariant()},
+                                                {QStringLiteral("pfirstL"), QVariant()},
+                                                {QStringLiteral("plast"), QVariant()},
+                                                {QStringLiteral("properties"), QVariant()},
+                                                {QStringLiteral("typename"), QVariant()}});
+    properties.clear();
     for (int i = 0; i < elements.size(); ++i) {
         const AST::UiObjectDefinition *definition = elements.at(i);
-        static const QVariantMap prototype{{QStringLiteral("pfirst"), 0},
-                                           {QStringLiteral("pfirstL"), 0},
-                                           {QStringLiteral("plast"), 0},
-                                           {QStringLiteral("properties"), QVariantMap()},
-                                           {QStringLiteral("typename"), QString()}};
-        QVariantMap entry = prototype; // see GetPropertiesVisitor::record
-        auto it = entry.begin();
-        it.value() = int(definition->qualifiedTypeNameId->identifierToken.offset);
-        (++it).value() = endOf(definition->initializer->lbraceToken);
-        (++it).value() = endOf(definition->initializer->rbraceToken);
-        (++it).value() = propertiesOf(i, &shared);
-        (++it).value() = shared.get(definition->qualifiedTypeNameId->name);
-        map.append(entry);
+        QVariant members{QVariantMap()};
+        collectProperties(i, &mapIn(members), &shared);
+        if (i == elements.size() - 1)
+            properties = mapIn(members); // as getProperties leaves it
+        QVariant entry = entryLike(prototype);
+        auto it = mapIn(entry).begin();
+        it.value().setValue(int(definition->qualifiedTypeNameId->identifierToken.offset));
+        (++it).value().setValue(endOf(definition->initializer->lbraceToken));
+        (++it).value().setValue(endOf(definition->initializer->rbraceToken));
+        (++it).value().swap(members);
+        (++it).value() = QVariant(shared.get(definition->qualifiedTypeNameId->name));
+        map.append(QVariant());
+        map.last().swap(entry);
     }
     return map;
 }

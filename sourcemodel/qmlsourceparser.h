@@ -62,6 +62,7 @@ public:
 private:
     void resetEngine();
     QVariantMap propertiesOf(int index, SharedTexts *shared);
+    void collectProperties(int index, QVariantMap *into, SharedTexts *shared) const;
 
     std::unique_ptr<QQmlJS::Engine> engine;
     std::unique_ptr<QQmlJS::Lexer> lexer;

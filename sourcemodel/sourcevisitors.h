@@ -46,14 +46,19 @@ private:
 
 // Short texts that repeat across a page (keys such as "width", type names,
 // values such as "100" or "parent") share one string, so a map of a large
-// page holds far fewer allocations.
+// page holds far fewer allocations. A fixed table of the last text seen per
+// hash slot: no allocation per distinct text, and a text that never repeats
+// only takes over its slot.
 class SharedTexts
 {
 public:
-    QString get(QStringView text);
+    explicit SharedTexts(int expectedTexts);
+    // Valid until the next call.
+    const QString &get(QStringView text);
 
 private:
-    QHash<QStringView, QString> texts; // each key views its own value's characters
+    QVector<QString> table;
+    QString longText;
 };
 
 // Member walk of one numbered object: records its script bindings, property
