@@ -235,11 +235,22 @@ const QLatin1String EvaluateBlock("    function evaluate(str) {      \n"
 
 void QMLSourceParser::appendInsertion(QString *out, int n)
 {
-    out->append(ElementDeclaration);
-    out->append(QString::number(n));
-    out->append(QLatin1Char('\n'));
-    out->append(EvaluateBlock);
-    out->append(QLatin1Char('\n'));
+    // Converted once, then copied; the number goes in without a string of
+    // its own. A large page takes one insertion per object.
+    static const QString declaration(ElementDeclaration);
+    static const QString evaluate = QLatin1Char('\n') + QString(EvaluateBlock) + QLatin1Char('\n');
+    out->append(declaration);
+    QChar digits[12];
+    int first = int(sizeof digits / sizeof *digits);
+    qint64 v = qAbs(qint64(n));
+    do {
+        digits[--first] = QLatin1Char(char('0' + v % 10));
+        v /= 10;
+    } while (v);
+    if (n < 0)
+        digits[--first] = QLatin1Char('-');
+    out->append(digits + first, int(sizeof digits / sizeof *digits) - first);
+    out->append(evaluate);
 }
 
 int QMLSourceParser::insertionLength(int n)

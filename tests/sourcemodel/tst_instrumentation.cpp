@@ -86,8 +86,12 @@ private slots:
         QCOMPARE(t0.size(), 131);
         QCOMPARE(QMLSourceParser::insertionText(12).size(), 132);
         QCOMPARE(QMLSourceParser::insertionText(-1).size(), 132);
-        for (int n : {0, 9, 10, 99, 100, 123456, -7, -10, INT_MAX, INT_MIN})
+        for (int n : {0, 9, 10, 99, 100, 123456, -7, -10, INT_MAX, INT_MIN}) {
             QCOMPARE(QMLSourceParser::insertionLength(n), QMLSourceParser::insertionText(n).size());
+            // The number as QML reads it back, sign and all.
+            QVERIFY(QMLSourceParser::insertionText(n).startsWith(
+                QStringLiteral("\nproperty int element: %1\n    function").arg(n)));
+        }
         QVERIFY(t0.startsWith(QStringLiteral("\nproperty int element: 0\n")));
         const QStringList lines = t0.mid(25).split(QLatin1Char('\n'));
         // Three lines of 34 characters, then the empty line before "}".
