@@ -6,6 +6,8 @@
 #include <private/qqmljslexer_p.h>
 #include <private/qqmljsparser_p.h>
 
+#include <cstring>
+
 using namespace QQmlJS;
 
 namespace {
@@ -105,7 +107,8 @@ const QString &SharedTexts::get(QStringView text)
         hash = (hash ^ c.unicode()) * 16777619u;
     QString &slot = table[int((hash ^ (hash >> 15)) & uint(table.size() - 1))];
     // A null slot is unused; an empty text still gets an empty, non-null string.
-    if (slot.isNull() || QStringView(slot) != text)
+    if (slot.isNull() || slot.size() != text.size() ||
+        std::memcmp(slot.constData(), text.data(), size_t(text.size()) * sizeof(QChar)) != 0)
         slot = text.toString();
     return slot;
 }
