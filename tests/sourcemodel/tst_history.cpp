@@ -135,8 +135,11 @@ private slots:
         QFETCH(QStringList, expected);
 
         VAPI vapi(nullptr);
+        // The base folder moves only to a project folder that exists; else
+        // it stays in the program's folder, which other tests share.
+        QDir().mkpath(vapi.getWorkDirectory() + '/' + project);
         vapi.setBaseFolder(project);
-        QDir().mkpath(vapi.resolvePath(QString()));
+        QCOMPARE(vapi.resolvePath(QString()), vapi.getWorkDirectory() + '/' + project);
         QStringList signalLog;
         connect(&vapi, &VAPI::newerEditingState, this,
                 [&](bool ok) { signalLog << QStringLiteral("newer:%1").arg(int(ok)); });
@@ -170,6 +173,7 @@ private slots:
     void generateEditorAndReplaceDoNotPush()
     {
         VAPI vapi(nullptr);
+        QDir().mkpath(vapi.getWorkDirectory() + '/' + project);
         vapi.setBaseFolder(project);
         QSignalSpy newer(&vapi, &VAPI::newerEditingState);
         vapi.setSourceCode("Item {}");

@@ -32,8 +32,11 @@ private slots:
     void init()
     {
         vapi.reset(new VAPI(nullptr));
+        // The base folder moves only to a project folder that exists; else
+        // it stays in the program's folder, which other tests share.
+        QDir().mkpath(vapi->getWorkDirectory() + QStringLiteral("/page"));
         vapi->setBaseFolder(QStringLiteral("page"));
-        QDir().mkpath(vapi->resolvePath(QString()));
+        QCOMPARE(vapi->resolvePath(QString()), vapi->getWorkDirectory() + QStringLiteral("/page"));
     }
     void cleanup() { vapi.reset(); }
 
