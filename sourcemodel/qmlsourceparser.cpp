@@ -117,8 +117,9 @@ const QString &SharedTexts::get(QStringView text)
 
 void GetPropertiesVisitor::record(const QString &key, int valueFirst, int valueEnd, int first, int last)
 {
-    static const QVariant prototype(QVariantMap{
-        {QStringLiteral("pfirst"), QVariant()}, {QStringLiteral("plast"), QVariant()}, {QStringLiteral("value"), QVariant()}});
+    static const QVariant prototype(QVariantMap{{QStringLiteral("pfirst"), QVariant()},
+                                                {QStringLiteral("plast"), QVariant()},
+                                                {QStringLiteral("value"), QVariant()}});
     QVariant entry = entryLike(prototype);
     auto it = mapIn(entry).begin();
     it.value().setValue(first);

@@ -4,7 +4,9 @@
 //
 // Usage: bench_sourcemodel [objects...]   (default 1000 10000 50000 100000)
 // Times are thread CPU time; under load, callgrind instruction counts of
-// the same steps are the steadier check of linearity.
+// the same steps are the steadier check of linearity. The page faults per
+// run show how much of a task's time goes to memory taken fresh from the
+// system (counted outside the timed part).
 #include "sourcemodel/editingstatering.h"
 #include "sourcemodel/qmlsourceparser.h"
 
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <private/qqmljsengine_p.h>
 #include <private/qqmljslexer_p.h>
@@ -64,16 +67,26 @@ struct Task
     std::function<void()> work;
     std::function<void()> release; // outside the timed part
     double best = 1e300;
+    long faults = 0; // minor page faults, all runs
 };
+
+long threadFaults()
+{
+    rusage usage;
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 
 // Runs the tasks in turn `runs` times and keeps each one's best time.
 void bestOf(int runs, std::initializer_list<Task *> tasks)
 {
     for (int i = 0; i < runs; ++i) {
         for (Task *task : tasks) {
+            const long f0 = threadFaults();
             const double t0 = cpuMs();
             task->work();
             task->best = qMin(task->best, cpuMs() - t0);
+            task->faults += threadFaults() - f0;
             task->release();
         }
     }
@@ -145,8 +158,11 @@ int main(int argc, char **argv)
         QVariantList map2;
         Task mapTask{[&] { map2 = parsed2.objectMap(); }, [&] { map2.clear(); }};
         bestOf(runs, {&bareTask, &fullTask, &mapTask});
-        std::printf("(last full run: parse %.1f + map %.1f ms; map alone %.1f ms)\n", fullParseMs, fullMapMs,
-                    mapTask.best);
+        std::printf(
+            "(last full run: parse %.1f + map %.1f ms; map alone %.1f ms; page faults per run: parse %ld, "
+            "editor+map %ld, map alone %ld)\n",
+            fullParseMs, fullMapMs, mapTask.best, bareTask.faults / runs, fullTask.faults / runs,
+            mapTask.faults / runs);
         const double bare = bareTask.best;
         const double full = fullTask.best;
         if (!parsed || mapped < objects) {
