@@ -373,13 +373,13 @@ void Connection::writeOutcomingFile()
         }
         if (bytesToWrite() >= Lan::kSendWatermark)
             return;
-        // Several chunks, each read whole, go to the socket in one write, so
-        // the socket hands the kernel large blocks.
+        // Several chunks are read in one call and go to the socket in one
+        // write: one file read and one socket write per batch, not per chunk.
         const qint64 batch = qMin<qint64>(Lan::kChunksPerWrite * qint64(Lan::kChunkSize), bytesLeftToSend);
         outBuffer.resize(int(batch));
         outWritten = 0;
         for (qint64 filled = 0; filled < batch;) {
-            const qint64 want = qMin<qint64>(Lan::kChunkSize, batch - filled);
+            const qint64 want = batch - filled;
             if (outgoing.read(outBuffer.data() + filled, want) != want) {
                 // The receiver counts by the announced size: a file that
                 // shrank cannot be finished in step, so the link ends.
