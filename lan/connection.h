@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
-#include <atomic>
 #include <QTimer>
+#include <atomic>
 
 class QTemporaryFile;
 class ThreadConnection;
@@ -63,6 +63,12 @@ private:
     void startNextSend();
     void finishIncoming();
     void writeChunk();
+    // Hands file bytes to the kernel without copying them through this
+    // process; false when the link has ended.
+    bool sendDirect();
+    void fileShrank();
+    // Moves bytes of the incoming file from the kernel into the file.
+    void receiveDirect();
     bool bufferHoldsFrame() const;
     void scheduleNextFrame();
 
@@ -79,6 +85,14 @@ private:
     bool incomingFailed = false;
     QFile outgoing;
     qint64 bytesLeftToSend = 0;
+    qint64 outSize = 0; // announced size of the file being sent
+    bool directSend = false;
+#ifdef Q_OS_LINUX
+    bool directReceive = true;
+#else
+    bool directReceive = false;
+#endif
+    int pipeFds[2] = {-1, -1};
     bool sendingOwnerFile = false;
     bool outIsFileFrame = false;
     bool messageActive = false;

@@ -34,7 +34,8 @@ struct Cpu
     {
         rusage u{};
         ::getrusage(RUSAGE_SELF, &u);
-        return {u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
+        return {u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3,
+                u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
     }
     Cpu operator-(const Cpu &o) const { return {user - o.user, sys - o.sys}; }
 };
@@ -254,8 +255,8 @@ int main(int argc, char **argv)
     const double mb = double(bigSize) / (1 << 20);
     std::printf("large file (%.0f MB): raw TCP %.0f MB/s, link %.0f MB/s, ratio %.2fx raw\n", mb,
                 mb / (rawBig / 1000), mb / (linkBig / 1000), rawBig / linkBig);
-    std::printf("  CPU of the last round, user+sys ms: raw %.0f+%.0f, link %.0f+%.0f\n", rawCpu.user, rawCpu.sys,
-                linkCpu.user, linkCpu.sys);
+    std::printf("  CPU of the last round, user+sys ms: raw %.0f+%.0f, link %.0f+%.0f\n", rawCpu.user,
+                rawCpu.sys, linkCpu.user, linkCpu.sys);
     std::printf("%d files of %lld KB: raw TCP %.1f us/file, link %.1f us/file, ratio %.2fx raw\n", fileCount,
                 smallSize >> 10, rawSmall * 1000 / fileCount, linkSmall * 1000 / fileCount,
                 rawSmall / linkSmall);
