@@ -246,8 +246,11 @@ void Connection::readIncomingFile()
         }
         // Our buffer is empty now: the rest goes from the kernel straight
         // into the file.
-        if (bytesToReceive > 0 && directReceive && !incomingFailed)
+        if (bytesToReceive > 0 && directReceive && !incomingFailed) {
             receiveDirect();
+            if (!directReceive || incomingFailed)
+                setReadBufferSize(Lan::kMaxBufferedBytes);
+        }
         if (owner)
             owner->noteProgress();
         if (bytesToReceive != 0)
@@ -307,16 +310,25 @@ void Connection::receiveDirect()
             }
             if (w < 0 && errno == EINTR)
                 continue;
-            // The file takes no more: the bytes are still consumed, so the
-            // stream stays in step, and the file is not stored.
-            incomingFailed = true;
+            // A file system that does not take bytes from the kernel gets the
+            // ones already taken through the file's own writes; a file that
+            // takes no more (full, too large) is not stored. Either way the
+            // pipe is emptied and the stream stays in step.
+            if (w < 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+                directReceive = false;
+            else
+                incomingFailed = true;
             char *buffer = receivePiece.data();
             while (left > 0) {
                 const ssize_t r = ::read(pipeFds[0], buffer, size_t(qMin<qint64>(left, receivePiece.size())));
                 if (r <= 0)
                     break;
+                if (!incomingFailed && incoming->write(buffer, r) != r)
+                    incomingFailed = true;
                 left -= r;
             }
+            if (left > 0)
+                incomingFailed = true;
             return;
         }
     }
