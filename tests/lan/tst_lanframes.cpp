@@ -19,6 +19,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace Wire;
 
@@ -27,11 +28,9 @@ namespace {
 // Bytes that differ everywhere, so a piece out of place or repeated shows.
 QByteArray noise(qint64 size, quint32 seed)
 {
-    QByteArray out(int(size), Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (qint64 i = 0; i < size; ++i)
-        out[int(i)] = char(gen.generate() & 0xff);
-    return out;
+    std::vector<quint32> words(size_t(size / 4 + 1));
+    QRandomGenerator(seed).fillRange(words.data(), qsizetype(words.size()));
+    return QByteArray(reinterpret_cast<const char *>(words.data()), int(size));
 }
 
 } // namespace
