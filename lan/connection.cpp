@@ -275,13 +275,24 @@ void Connection::receiveDirect()
         }
         ::fcntl(pipeFds[1], F_SETPIPE_SZ, int(Lan::kMaxBufferedBytes));
     }
-    // Bytes this side wrote through the file's own buffer go first.
-    if (!incoming->flush()) {
-        incomingFailed = true;
-        return;
-    }
+    // Empties the pipe through the file's own writes; counted all the same,
+    // so the stream stays in step when the file takes no more.
+    const auto drainPipe = [this](ssize_t left) {
+        char *buffer = receivePiece.data();
+        while (left > 0) {
+            const ssize_t r = ::read(pipeFds[0], buffer, size_t(qMin<qint64>(left, receivePiece.size())));
+            if (r <= 0)
+                break;
+            if (!incomingFailed && incoming->write(buffer, r) != r)
+                incomingFailed = true;
+            left -= r;
+        }
+        if (left > 0)
+            incomingFailed = true;
+    };
     const int socketFd = int(socketDescriptor());
     const int fileFd = incoming->handle();
+    bool flushed = false;
     qint64 moved = 0;
     while (bytesToReceive > 0) {
         // Let the rest of the loop run; bytes still in the socket wake the
@@ -302,6 +313,16 @@ void Connection::receiveDirect()
         }
         bytesToReceive -= n;
         moved += n;
+        // Bytes this side wrote through the file's own buffer go first.
+        if (!flushed) {
+            flushed = true;
+            if (!incoming->flush())
+                incomingFailed = true;
+        }
+        if (incomingFailed) {
+            drainPipe(n);
+            return;
+        }
         for (ssize_t left = n; left > 0;) {
             const ssize_t w = ::splice(pipeFds[0], nullptr, fileFd, nullptr, size_t(left), SPLICE_F_MOVE);
             if (w > 0) {
@@ -312,23 +333,12 @@ void Connection::receiveDirect()
                 continue;
             // A file system that does not take bytes from the kernel gets the
             // ones already taken through the file's own writes; a file that
-            // takes no more (full, too large) is not stored. Either way the
-            // pipe is emptied and the stream stays in step.
+            // takes no more (full, too large) is not stored.
             if (w < 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
                 directReceive = false;
             else
                 incomingFailed = true;
-            char *buffer = receivePiece.data();
-            while (left > 0) {
-                const ssize_t r = ::read(pipeFds[0], buffer, size_t(qMin<qint64>(left, receivePiece.size())));
-                if (r <= 0)
-                    break;
-                if (!incomingFailed && incoming->write(buffer, r) != r)
-                    incomingFailed = true;
-                left -= r;
-            }
-            if (left > 0)
-                incomingFailed = true;
+            drainPipe(left);
             return;
         }
     }
