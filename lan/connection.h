@@ -16,6 +16,8 @@ class ThreadConnection;
 // a 5-letter command word, the payload length as a little-endian qint64, and
 // the payload in data-stream form. "SFILE" is followed by the raw file bytes.
 // Lives in its link's thread; other threads reach it only by queued signals.
+// Where the system offers it, a file's bytes pass between the file and the
+// socket inside the kernel (no copy through this process, few calls per MB).
 class Connection : public QTcpSocket
 {
     Q_OBJECT
