@@ -101,7 +101,8 @@ static bool copiesOntoClearTarget(const QPainter *painter, const QColor &fill)
         painter->hasClipping())
         return false;
     const QTransform &t = painter->deviceTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy());
 }
 
 void TransparentVideo::paint(QPainter *painter)

@@ -175,8 +175,8 @@ PremultiplyRun widestRun()
 // The frame's pixels into `dst` (width by height, `dstStride` bytes a line),
 // premultiplied, in one pass over the mapped bytes; the rules for short
 // buffers and lines are those of copyLines.
-void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, uchar *dst, int dstStride, int width,
-                      int height)
+void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, uchar *dst, int dstStride,
+                      int width, int height)
 {
     static const PremultiplyRun run = widestRun();
     const int pixels = qMin(width, sourceStride / 4);

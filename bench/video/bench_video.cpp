@@ -74,7 +74,8 @@ int main(int argc, char **argv)
         item.videoSurface()->present(frames[size_t(i) % frames.size()]);
         QPainter p(&canvas);
         if (item.antialiasing())
-            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
         clearing.start();
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(canvas.rect(), item.fillColor());

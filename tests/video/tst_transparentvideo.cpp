@@ -133,7 +133,8 @@ QImage paintAsScene(TransparentVideo &item)
     canvas.fill(0xdeadbeef); // whatever the texture held before
     QPainter p(&canvas);
     if (item.antialiasing())
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(canvas.rect(), item.fillColor());
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
