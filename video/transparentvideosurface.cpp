@@ -128,7 +128,15 @@ __attribute__((target("avx2"))) int premultiplyAvx2(const uchar *line, QRgb *dst
     // The alpha word of each pixel into all four of its words.
     const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, //
                                                  6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    // Up to the first 32-byte boundary one pixel at a time; from there the
+    // stores bypass the cache (the frame is far larger than it).
     int x = 0;
+    while (x < n && (reinterpret_cast<quintptr>(dst + x) & 31) != 0) {
+        QRgb px;
+        std::memcpy(&px, line + 4 * x, sizeof px);
+        dst[x] = qPremultiply(px);
+        ++x;
+    }
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + 4 * x));
         __m256i out;
@@ -147,7 +155,7 @@ __attribute__((target("avx2"))) int premultiplyAvx2(const uchar *line, QRgb *dst
             hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), half), 8);
             out = _mm256_packus_epi16(lo, hi);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), out);
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(dst + x), out);
     }
     return x;
 }
@@ -192,6 +200,9 @@ void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, u
         if (n < width)
             std::memset(out + n, 0, size_t(width - n) * 4);
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed stores are visible before the frame is handed on
+#endif
 }
 
 } // namespace
