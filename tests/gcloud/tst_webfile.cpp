@@ -345,7 +345,8 @@ private slots:
         QByteArray content;
         QFile file(makeFile("body.bin", size, &content));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        Webfile w(uploadUrl("up/file"), {{"Authorization", bearer}, {"Content-Type", "application/octet-stream"}});
+        Webfile w(uploadUrl("up/file"),
+                  {{"Authorization", bearer}, {"Content-Type", "application/octet-stream"}});
         QSignalSpy progress(&w, &Webfile::signalProgress);
         QVERIFY2(w.post(&file), qPrintable(QString::number(w.lastError())));
         QCOMPARE(w.lastError(), 0);
