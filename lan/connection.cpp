@@ -1,4 +1,5 @@
 #include "lan/connection.h"
+#include "lan/kernelsend.h"
 
 #include "base/logging.h"
 #include "base/pathguard.h"
@@ -18,7 +19,6 @@
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <unistd.h>
 #endif
 
@@ -534,14 +534,12 @@ void Connection::fileShrank()
 bool Connection::sendDirect()
 {
 #ifdef Q_OS_LINUX
-    // Runs only after the socket has written the file's header itself, which
-    // makes a write to a closed link an error rather than a signal.
     const int fd = int(socketDescriptor());
     off_t offset = off_t(outSize - bytesLeftToSend);
     qint64 sent = 0;
     while (bytesLeftToSend > 0 && sent < Lan::kDirectBytesPerTurn) {
         const size_t want = size_t(qMin(bytesLeftToSend, Lan::kDirectBytesPerTurn - sent));
-        const ssize_t n = ::sendfile(fd, outgoing.handle(), &offset, want);
+        const ssize_t n = Lan::sendFileToSocket(fd, outgoing.handle(), &offset, want);
         if (n > 0) {
             bytesLeftToSend -= n;
             sent += n;

@@ -1,6 +1,7 @@
 // The link's frames against a scripted peer whose encoder follows the
 // format table, not the production code.
 #include "lan/connection.h"
+#include "lan/kernelsend.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/threadconnection.h"
@@ -16,7 +17,12 @@
 #include <QTest>
 #include <QThread>
 #include <QtConcurrent>
+#include <cerrno>
 #include <csignal>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QTemporaryFile>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -518,6 +524,35 @@ private slots:
     // A peer that closes in the middle of a file ends the link in either
     // direction: a file being sent fails soon, a file being received is not
     // stored.
+#ifdef Q_OS_LINUX
+    // The kernel raises SIGPIPE on a file sent to a socket whose peer is
+    // gone; that would end the whole player. It must come back as EPIPE,
+    // with no signal left pending and the thread's signal mask as it was.
+    void kernelSendToAGoneLinkIsAnError()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(QByteArray(64 * 1024, 'x'));
+        file.flush();
+        int pair[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        ::close(pair[1]);
+        sigset_t maskBefore, maskAfter, pending;
+        pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+        for (int round = 0; round < 2; ++round) {
+            off_t offset = 0;
+            errno = 0;
+            QCOMPARE(Lan::sendFileToSocket(pair[0], int(file.handle()), &offset, 4096), ssize_t(-1));
+            QCOMPARE(errno, EPIPE);
+        }
+        ::close(pair[0]);
+        pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+        QCOMPARE(sigismember(&maskAfter, SIGPIPE), sigismember(&maskBefore, SIGPIPE));
+        sigpending(&pending);
+        QCOMPARE(sigismember(&pending, SIGPIPE), 0);
+    }
+#endif
+
     void peerClosingMidFile_data()
     {
         QTest::addColumn<bool>("sending");
