@@ -47,7 +47,12 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
     setDefault("userEmail", QString());
     setDefault("playerUID", QString());
     setDefault("shareFolder", true);
-    settings.setValue("version", QStringLiteral("118"));
+    // An unchanged settings file is not written again: every write syncs the
+    // file and its lock file to disk, which on a busy or slow disk holds up
+    // the start by hundreds of milliseconds.
+    const QString version = QStringLiteral("118");
+    if (settings.value("version").toString() != version)
+        settings.setValue("version", version);
     settings.sync();
 
     currentProject = settings.value("lastProject").toString();

@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <QUrl>
 #include <cmath>
+#include <future>
 
 static void initVelmoResources() { Q_INIT_RESOURCE(velmo_resources); }
 
@@ -66,9 +67,32 @@ void publishDensity(QQmlEngine *engine, QScreen *screen)
     engine->rootContext()->setContextProperty("dp", densityFactor(dpi));
 }
 
+namespace {
+const char *const iconFontFile = ":/Velmo/font/fontawesome-webfont.ttf";
+// The first application font sets up the font configuration, the slowest
+// single step before the first page; a worker does it while VAPI comes up.
+std::future<int> pendingIconFont;
+}
+
+void prepareIconFont()
+{
+    if (!pendingIconFont.valid())
+        pendingIconFont = std::async(std::launch::async, [] {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(iconFontFile));
+            // Reading the families fills the font database here; filled later,
+            // by the first text of a page, it would query every application
+            // font a second time on the GUI thread.
+            QFontDatabase().families();
+            return id;
+        });
+}
+
 bool loadIconFont()
 {
-    if (QFontDatabase::addApplicationFont(":/Velmo/font/fontawesome-webfont.ttf") == -1) {
+    // Still before any page adds a font: the icon family stays the first one.
+    const int id = pendingIconFont.valid() ? pendingIconFont.get()
+                                           : QFontDatabase::addApplicationFont(QString::fromLatin1(iconFontFile));
+    if (id == -1) {
         qWarning("Error: failed to load FontAwesome font");
         return false;
     }
@@ -132,6 +156,7 @@ int run(int argc, char **argv, const QString &page)
     setIdentity();
     // Built while the view and VAPI come up; published in their turn below.
     Tables::prepareInBackground();
+    prepareIconFont();
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -20,6 +20,9 @@ double densityFactor(double physicalDotsPerInch);
 void publishPicturesPath(QQmlEngine *engine);
 void addImportPaths(QQmlEngine *engine);
 void publishDensity(QQmlEngine *engine, QScreen *screen);
+// Starts adding the icon font on a worker; loadIconFont() then takes its
+// result (or adds the font itself when nothing was started).
+void prepareIconFont();
 bool loadIconFont();
 void publishTables(QQmlEngine *engine);
 void publishScreen(QQmlEngine *engine, QScreen *screen);

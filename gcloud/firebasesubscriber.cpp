@@ -139,7 +139,9 @@ void FirebaseSubscriber::openStream(const QUrl &target)
     request.setRawHeader("Accept", "text/event-stream");
     // Redirects are followed here, with the checks below.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    reply = manager.get(request);
+    if (!manager)
+        manager = std::make_unique<QNetworkAccessManager>();
+    reply = manager->get(request);
     if (!reply)
         return;
     streamAge.start();

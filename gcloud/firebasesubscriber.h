@@ -77,7 +77,9 @@ private:
 
     QNetworkReply *reply = nullptr;
     QString url;
-    QNetworkAccessManager manager;
+    // Made for the first stream: a manager's construction probes the
+    // network set-up, which a player without a service never needs.
+    std::unique_ptr<QNetworkAccessManager> manager;
     // UTF-8 state carried across pieces of one stream.
     std::unique_ptr<QTextDecoder> decoder;
     int redirectsFollowed = 0;

@@ -1,4 +1,5 @@
 #include "lan/connection.h"
+#include "lan/kernelsend.h"
 
 #include "base/logging.h"
 #include "base/pathguard.h"
@@ -14,6 +15,12 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -61,6 +68,12 @@ Connection::Connection(const QString &name, QObject *parent) : QTcpSocket(parent
 Connection::~Connection()
 {
     delete incoming; // removes its temporary file
+#ifdef Q_OS_LINUX
+    if (pipeFds[0] >= 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+    }
+#endif
 }
 
 void Connection::sendName()
@@ -163,6 +176,12 @@ void Connection::readIntoBuffer()
             bytesToReceive -= take;
         }
         receiveMode = 1;
+#ifdef Q_OS_LINUX
+        // While a file streams, the socket keeps little in its own buffer:
+        // the rest is moved from the kernel into the file without a copy here.
+        if (directReceive && !incomingFailed && bytesToReceive > 0)
+            setReadBufferSize(Lan::kChunkSize);
+#endif
     } else if (word == kSName) {
         in >> peerPlayerName;
         if (owner)
@@ -225,15 +244,105 @@ void Connection::readIncomingFile()
                 incomingFailed = true;
             bytesToReceive -= n;
         }
+        // Our buffer is empty now: the rest goes from the kernel straight
+        // into the file.
+        if (bytesToReceive > 0 && directReceive && !incomingFailed) {
+            receiveDirect();
+            if (!directReceive || incomingFailed)
+                setReadBufferSize(Lan::kMaxBufferedBytes);
+        }
         if (owner)
             owner->noteProgress();
         if (bytesToReceive != 0)
             return;
     }
     finishIncoming();
+    // Frames follow: the socket buffers as much as it may again.
+    setReadBufferSize(Lan::kMaxBufferedBytes);
     takeIn();
     receiveMode = 0;
     scheduleNextFrame();
+}
+
+void Connection::receiveDirect()
+{
+#ifdef Q_OS_LINUX
+    if (pipeFds[0] < 0) {
+        if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            pipeFds[0] = pipeFds[1] = -1;
+            directReceive = false;
+            return;
+        }
+        ::fcntl(pipeFds[1], F_SETPIPE_SZ, int(Lan::kMaxBufferedBytes));
+    }
+    // Empties the pipe through the file's own writes; counted all the same,
+    // so the stream stays in step when the file takes no more.
+    const auto drainPipe = [this](ssize_t left) {
+        char *buffer = receivePiece.data();
+        while (left > 0) {
+            const ssize_t r = ::read(pipeFds[0], buffer, size_t(qMin<qint64>(left, receivePiece.size())));
+            if (r <= 0)
+                break;
+            if (!incomingFailed && incoming->write(buffer, r) != r)
+                incomingFailed = true;
+            left -= r;
+        }
+        if (left > 0)
+            incomingFailed = true;
+    };
+    const int socketFd = int(socketDescriptor());
+    const int fileFd = incoming->handle();
+    bool flushed = false;
+    qint64 moved = 0;
+    while (bytesToReceive > 0) {
+        // Let the rest of the loop run; bytes still in the socket wake the
+        // link again at once.
+        if (moved >= Lan::kDirectBytesPerTurn)
+            return;
+        const ssize_t n = ::splice(socketFd, nullptr, pipeFds[1], nullptr,
+                                   size_t(qMin<qint64>(bytesToReceive, Lan::kMaxBufferedBytes)),
+                                   SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        if (n == 0)
+            return; // the peer closed; the socket reports it
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                directReceive = false; // not offered here: read through the socket
+            return;
+        }
+        bytesToReceive -= n;
+        moved += n;
+        // Bytes this side wrote through the file's own buffer go first.
+        if (!flushed) {
+            flushed = true;
+            if (!incoming->flush())
+                incomingFailed = true;
+        }
+        if (incomingFailed) {
+            drainPipe(n);
+            return;
+        }
+        for (ssize_t left = n; left > 0;) {
+            const ssize_t w = ::splice(pipeFds[0], nullptr, fileFd, nullptr, size_t(left), SPLICE_F_MOVE);
+            if (w > 0) {
+                left -= w;
+                continue;
+            }
+            if (w < 0 && errno == EINTR)
+                continue;
+            // A file system that does not take bytes from the kernel gets the
+            // ones already taken through the file's own writes; a file that
+            // takes no more (full, too large) is not stored.
+            if (w < 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+                directReceive = false;
+            else
+                incomingFailed = true;
+            drainPipe(left);
+            return;
+        }
+    }
+#endif
 }
 
 void Connection::finishIncoming()
@@ -301,6 +410,10 @@ void Connection::startSend(const PendingSend &send)
             size = 0;
         }
         bytesLeftToSend = size;
+        outSize = size;
+#ifdef Q_OS_LINUX
+        directSend = size > 0;
+#endif
         sendingOwnerFile = send.ownerAsked;
         outIsFileFrame = true;
         outBuffer = frame(kSFile, payloadOf(send.text, size));
@@ -373,29 +486,79 @@ void Connection::writeOutcomingFile()
         }
         if (bytesToWrite() >= Lan::kSendWatermark)
             return;
-        // Several chunks, each read whole, go to the socket in one write, so
-        // the socket hands the kernel large blocks.
-        const qint64 batch = qMin<qint64>(Lan::kChunksPerWrite * qint64(Lan::kChunkSize), bytesLeftToSend);
-        outBuffer.resize(int(batch));
-        outWritten = 0;
-        for (qint64 filled = 0; filled < batch;) {
-            const qint64 want = qMin<qint64>(Lan::kChunkSize, batch - filled);
-            if (outgoing.read(outBuffer.data() + filled, want) != want) {
-                // The receiver counts by the announced size: a file that
-                // shrank cannot be finished in step, so the link ends.
-                qCWarning(lcLan).noquote()
-                    << "file became shorter while sending" << filePath << "- ending the link";
-                outBuffer.clear();
-                endLink();
+        qint64 batch = qMin<qint64>(Lan::kChunksPerWrite * qint64(Lan::kChunkSize), bytesLeftToSend);
+        if (directSend) {
+            // Bytes go from the file to the kernel only while our own write
+            // buffer is empty, so they stay in order behind it.
+            if (bytesToWrite() > 0)
                 return;
-            }
-            filled += want;
+            if (!sendDirect())
+                return; // the link ended
+            if (owner)
+                owner->noteProgress();
+            if (bytesLeftToSend == 0)
+                continue;
+            // The kernel is full (or this turn's share is sent): one chunk
+            // through the socket's buffer brings the next bytesWritten.
+            batch = qMin<qint64>(Lan::kChunkSize, bytesLeftToSend);
+        }
+        const qint64 offset = outSize - bytesLeftToSend;
+        if (outgoing.pos() != offset && !outgoing.seek(offset))
+            batch = -1;
+        // Several chunks are read in one call and go to the socket in one
+        // write: one file read and one socket write per batch, not per chunk.
+        if (batch > 0) {
+            outBuffer.resize(int(batch));
+            outWritten = 0;
+        }
+        if (batch < 0 || outgoing.read(outBuffer.data(), batch) != batch) {
+            // The receiver counts by the announced size: a file that
+            // shrank cannot be finished in step, so the link ends.
+            fileShrank();
+            return;
         }
         bytesLeftToSend -= batch;
         writeChunk();
         if (owner)
             owner->noteProgress();
     }
+}
+
+void Connection::fileShrank()
+{
+    qCWarning(lcLan).noquote() << "file became shorter while sending" << filePath << "- ending the link";
+    outBuffer.clear();
+    endLink();
+}
+
+bool Connection::sendDirect()
+{
+#ifdef Q_OS_LINUX
+    const int fd = int(socketDescriptor());
+    off_t offset = off_t(outSize - bytesLeftToSend);
+    qint64 sent = 0;
+    while (bytesLeftToSend > 0 && sent < Lan::kDirectBytesPerTurn) {
+        const size_t want = size_t(qMin(bytesLeftToSend, Lan::kDirectBytesPerTurn - sent));
+        const ssize_t n = Lan::sendFileToSocket(fd, outgoing.handle(), &offset, want);
+        if (n > 0) {
+            bytesLeftToSend -= n;
+            sent += n;
+        } else if (n == 0) {
+            fileShrank();
+            return false;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            break;
+        } else {
+            // Not offered for this file or socket: the socket's own writes
+            // carry the rest, and a broken link shows itself there.
+            directSend = false;
+            break;
+        }
+    }
+#endif
+    return true;
 }
 
 // ---- end of the link ----

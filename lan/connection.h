@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
-#include <atomic>
 #include <QTimer>
+#include <atomic>
 
 class QTemporaryFile;
 class ThreadConnection;
@@ -16,6 +16,8 @@ class ThreadConnection;
 // a 5-letter command word, the payload length as a little-endian qint64, and
 // the payload in data-stream form. "SFILE" is followed by the raw file bytes.
 // Lives in its link's thread; other threads reach it only by queued signals.
+// Where the system offers it, a file's bytes pass between the file and the
+// socket inside the kernel (no copy through this process, few calls per MB).
 class Connection : public QTcpSocket
 {
     Q_OBJECT
@@ -63,6 +65,12 @@ private:
     void startNextSend();
     void finishIncoming();
     void writeChunk();
+    // Hands file bytes to the kernel without copying them through this
+    // process; false when the link has ended.
+    bool sendDirect();
+    void fileShrank();
+    // Moves bytes of the incoming file from the kernel into the file.
+    void receiveDirect();
     bool bufferHoldsFrame() const;
     void scheduleNextFrame();
 
@@ -79,6 +87,14 @@ private:
     bool incomingFailed = false;
     QFile outgoing;
     qint64 bytesLeftToSend = 0;
+    qint64 outSize = 0; // announced size of the file being sent
+    bool directSend = false;
+#ifdef Q_OS_LINUX
+    bool directReceive = true;
+#else
+    bool directReceive = false;
+#endif
+    int pipeFds[2] = {-1, -1};
     bool sendingOwnerFile = false;
     bool outIsFileFrame = false;
     bool messageActive = false;

@@ -11,9 +11,9 @@ namespace Lan {
 // same way in every version since Qt 4).
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
-constexpr int kChunkSize = 10240; // bytes of a file read per chunk
-constexpr int kChunksPerWrite = 16; // chunks handed to the socket in one write
-constexpr int kRetryMs = 10;      // a frame still arriving is looked at again after this
+constexpr int kChunkSize = 10240;   // bytes of a file read per chunk
+constexpr int kChunksPerWrite = 64; // chunks handed to the socket in one write
+constexpr int kRetryMs = 10;        // a frame still arriving is looked at again after this
 constexpr int kConnectTimeoutMs = 30000;
 
 // The largest real payload is "SFILE": 4 + 2 x path length + 8 bytes; 64 KiB
@@ -25,6 +25,10 @@ constexpr qint64 kMaxFileSize = qint64(64) << 30;
 // Received bytes a link holds before it has parsed them (its own buffer and
 // the socket's each): past that the peer waits, through TCP's flow control.
 constexpr qint64 kMaxBufferedBytes = 1024 * 1024;
+
+// Bytes of a file handed to the kernel directly in one turn of the event
+// loop, so that frames from the peer are still read in between.
+constexpr qint64 kDirectBytesPerTurn = 8 * 1024 * 1024;
 
 // The socket may hold this many unsent bytes before the next chunk is read.
 constexpr qint64 kSendWatermark = 512 * 1024;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <cmath>
+
 TransparentVideo::TransparentVideo(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     player.setVideoOutput(&surface);
@@ -85,25 +87,51 @@ void TransparentVideo::mediaStatusChanged(QMediaPlayer::MediaStatus status)
     update();
 }
 
+// The scene clears the item's target to fillColor (composition "source")
+// right before paint(). Over a fully transparent target, copying the frame
+// gives the same pixels as blending it, and an unscaled, pixel-aligned copy
+// of a premultiplied image is a plain blit. Anything that could make the two
+// differ (a fill that shows, a scaling or fractional transform, opacity, a
+// clip, a mode set by the caller) keeps the blend.
+static bool copiesOntoClearTarget(const QPainter *painter, const QColor &fill)
+{
+    if (!fill.isValid() || fill.alpha() != 0)
+        return false;
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() < 1.0 ||
+        painter->hasClipping())
+        return false;
+    const QTransform &t = painter->deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy());
+}
+
 void TransparentVideo::paint(QPainter *painter)
 {
     if (!painter || frame.isNull())
         return;
     const QSize itemSize{int(width()), int(height())};
+    QImage drawn;
     switch (m_fillMode) {
     case None:
-        painter->drawImage(0, 0, frame);
+        drawn = frame;
         break;
     case Stretch:
-        painter->drawImage(0, 0, frame.scaled(itemSize, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        drawn = frame.scaled(itemSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         break;
     case PreserveAspectFit:
-        painter->drawImage(0, 0, frame.scaled(itemSize, Qt::KeepAspectRatio, Qt::FastTransformation));
+        drawn = frame.scaled(itemSize, Qt::KeepAspectRatio, Qt::FastTransformation);
         break;
     case PreserveAspectCrop:
-        painter->drawImage(0, 0, frame.scaled(itemSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation));
+        drawn = frame.scaled(itemSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
         break;
     default:
-        break;
+        return;
     }
+    if (!copiesOntoClearTarget(painter, fillColor())) {
+        painter->drawImage(0, 0, drawn);
+        return;
+    }
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(0, 0, drawn);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

@@ -6,7 +6,9 @@
 #include <QVideoSurfaceFormat>
 
 #include <cstring>
-#ifdef __SSE2__
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -63,62 +65,144 @@ QImage copyLines(const uchar *bits, int width, int height, int sourceStride, qin
     return next;
 }
 
-// The frame's pixels into `out` (same size), premultiplied, in one pass;
-// the rules for short buffers and lines are those of copyLines.
-void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, QImage *out)
+// One line of `n` pixels premultiplied, rounded as qPremultiply does.
+void premultiplyScalar(const uchar *line, QRgb *dst, int from, int n)
 {
-    const int width = out->width();
-    const int height = out->height();
+    for (int x = from; x < n; ++x) {
+        QRgb p; // lines of an odd stride are not aligned
+        std::memcpy(&p, line + 4 * x, sizeof p);
+        dst[x] = qPremultiply(p);
+    }
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time; runs of opaque or clear pixels, the bulk of a keyed
+// video, pass unchanged. Returns how many pixels it did.
+int premultiplySse2(const uchar *line, QRgb *dst, int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
+    const __m128i keepAlpha = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    const __m128i half = _mm_set1_epi16(0x80);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 4 * x));
+        const __m128i a = _mm_and_si128(p, alphaBits);
+        __m128i out;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xffff) {
+            out = p;
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) {
+            out = zero;
+        } else {
+            // Each channel c becomes (t + t / 256 + 128) / 256 with t = c * a.
+            __m128i lo = _mm_unpacklo_epi8(p, zero);
+            __m128i hi = _mm_unpackhi_epi8(p, zero);
+            const __m128i alo = _mm_or_si128(
+                _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)),
+                keepAlpha);
+            const __m128i ahi = _mm_or_si128(
+                _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)),
+                keepAlpha);
+            lo = _mm_mullo_epi16(lo, alo);
+            hi = _mm_mullo_epi16(hi, ahi);
+            lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
+            out = _mm_packus_epi16(lo, hi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), out);
+    }
+    return x;
+}
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VELMO_VIDEO_AVX2 1
+// The same at eight pixels a time, for processors that have it; the build
+// itself targets plain x86-64.
+__attribute__((target("avx2"))) int premultiplyAvx2(const uchar *line, QRgb *dst, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i keepAlpha = _mm256_set1_epi64x(0x00ff000000000000LL);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    // The alpha word of each pixel into all four of its words.
+    const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, //
+                                                 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    // Up to the first 32-byte boundary one pixel at a time; from there the
+    // stores bypass the cache (the frame is far larger than it).
+    int x = 0;
+    while (x < n && (reinterpret_cast<quintptr>(dst + x) & 31) != 0) {
+        QRgb px;
+        std::memcpy(&px, line + 4 * x, sizeof px);
+        dst[x] = qPremultiply(px);
+        ++x;
+    }
+    for (; x + 8 <= n; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + 4 * x));
+        __m256i out;
+        if (_mm256_testc_si256(p, alphaBits)) {
+            out = p;
+        } else if (_mm256_testz_si256(p, alphaBits)) {
+            out = zero;
+        } else {
+            __m256i lo = _mm256_unpacklo_epi8(p, zero);
+            __m256i hi = _mm256_unpackhi_epi8(p, zero);
+            const __m256i alo = _mm256_or_si256(_mm256_shuffle_epi8(lo, spreadAlpha), keepAlpha);
+            const __m256i ahi = _mm256_or_si256(_mm256_shuffle_epi8(hi, spreadAlpha), keepAlpha);
+            lo = _mm256_mullo_epi16(lo, alo);
+            hi = _mm256_mullo_epi16(hi, ahi);
+            lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), half), 8);
+            hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), half), 8);
+            out = _mm256_packus_epi16(lo, hi);
+        }
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(dst + x), out);
+    }
+    return x;
+}
+#endif
+
+using PremultiplyRun = int (*)(const uchar *, QRgb *, int);
+
+#if !defined(__SSE2__)
+int premultiplyNone(const uchar *, QRgb *, int) { return 0; }
+#endif
+
+PremultiplyRun widestRun()
+{
+#ifdef VELMO_VIDEO_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return premultiplyAvx2;
+#endif
+#if defined(__SSE2__)
+    return premultiplySse2;
+#else
+    return premultiplyNone;
+#endif
+}
+
+// The frame's pixels into `dst` (width by height, `dstStride` bytes a line),
+// premultiplied, in one pass over the mapped bytes; the rules for short
+// buffers and lines are those of copyLines.
+void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, uchar *dst, int dstStride,
+                      int width, int height)
+{
+    static const PremultiplyRun run = widestRun();
     const int pixels = qMin(width, sourceStride / 4);
     for (int y = 0; y < height; ++y) {
-        auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(dst + qint64(y) * dstStride);
         const qint64 offset = qint64(y) * sourceStride;
         const qint64 available = mappedBytes - offset;
         const int n = available <= 0 ? 0 : int(qMin<qint64>(pixels, available / 4));
-        const uchar *line = bits + offset;
-        int x = 0;
-#ifdef __SSE2__
-        // Four pixels at a time; runs of opaque or clear pixels, the bulk of
-        // a keyed video, pass unchanged.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
-        const __m128i keepAlpha = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
-        const __m128i half = _mm_set1_epi16(0x80);
-        for (; x + 4 <= n; x += 4) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 4 * x));
-            const __m128i a = _mm_and_si128(p, alphaBits);
-            __m128i out;
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaBits)) == 0xffff) {
-                out = p;
-            } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) {
-                out = zero;
-            } else {
-                // Each channel c becomes c * a / 255, rounded as qPremultiply does.
-                __m128i lo = _mm_unpacklo_epi8(p, zero);
-                __m128i hi = _mm_unpackhi_epi8(p, zero);
-                const __m128i alo = _mm_or_si128(
-                    _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)),
-                    keepAlpha);
-                const __m128i ahi = _mm_or_si128(
-                    _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)),
-                    keepAlpha);
-                lo = _mm_mullo_epi16(lo, alo);
-                hi = _mm_mullo_epi16(hi, ahi);
-                lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
-                hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
-                out = _mm_packus_epi16(lo, hi);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), out);
-        }
-#endif
-        for (; x < n; ++x) {
-            QRgb p; // lines of an odd stride are not aligned
-            std::memcpy(&p, line + 4 * x, sizeof p);
-            dst[x] = qPremultiply(p);
+        if (n > 0) {
+            const uchar *line = bits + offset;
+            premultiplyScalar(line, out, run(line, out, n), n);
         }
         if (n < width)
-            std::memset(dst + n, 0, size_t(width - n) * 4);
+            std::memset(out + n, 0, size_t(width - n) * 4);
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed stores are visible before the frame is handed on
+#endif
 }
 
 } // namespace
@@ -161,7 +245,8 @@ bool TransparentVideoSurface::present(const QVideoFrame &frame)
         mapped.unmap();
         return false;
     }
-    premultiplyLines(bits, sourceStride, mappedBytes, &next);
+    // bits() once: the buffer is ours alone here, so this never copies it.
+    premultiplyLines(bits, sourceStride, mappedBytes, next.bits(), next.bytesPerLine(), width, height);
     mapped.unmap();
 
     {

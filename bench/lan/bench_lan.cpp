@@ -18,12 +18,27 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// CPU time of the whole process (both ends run in it), user and system, ms.
+struct Cpu
+{
+    double user = 0, sys = 0;
+    static Cpu now()
+    {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return {u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3,
+                u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
+    }
+    Cpu operator-(const Cpu &o) const { return {user - o.user, sys - o.sys}; }
+};
 
 bool makeFile(const QString &path, qint64 size, quint32 seed)
 {
@@ -205,11 +220,16 @@ int main(int argc, char **argv)
         ::sync();
     };
     double rawBig = 1e300, linkBig = 1e300, rawSmall = 1e300, linkSmall = 1e300;
+    Cpu rawCpu, linkCpu;
     for (int round = 0; round < 2; ++round) {
         settle();
+        Cpu c0 = Cpu::now();
         rawBig = qMin(rawBig, rawCopy(big, tmp.path() + "/raw"));
+        rawCpu = Cpu::now() - c0;
         settle();
+        c0 = Cpu::now();
         const double l = linkCopy(&link, big, setup.workFolder, "big");
+        linkCpu = Cpu::now() - c0;
         linkBig = l < 0 ? -1 : qMin(linkBig, l);
     }
     settle();
@@ -235,6 +255,8 @@ int main(int argc, char **argv)
     const double mb = double(bigSize) / (1 << 20);
     std::printf("large file (%.0f MB): raw TCP %.0f MB/s, link %.0f MB/s, ratio %.2fx raw\n", mb,
                 mb / (rawBig / 1000), mb / (linkBig / 1000), rawBig / linkBig);
+    std::printf("  CPU of the last round, user+sys ms: raw %.0f+%.0f, link %.0f+%.0f\n", rawCpu.user,
+                rawCpu.sys, linkCpu.user, linkCpu.sys);
     std::printf("%d files of %lld KB: raw TCP %.1f us/file, link %.1f us/file, ratio %.2fx raw\n", fileCount,
                 smallSize >> 10, rawSmall * 1000 / fileCount, linkSmall * 1000 / fileCount,
                 rawSmall / linkSmall);

@@ -144,6 +144,8 @@ int main(int argc, char **argv)
     {
         double webGet, curlGet, webPost, curlPost;
         qint64 peakKb;
+        // Webfile against curl within each round: the spread of the ratio.
+        double getLow, getHigh, postLow, postHigh;
     };
     auto measure = [&](qint64 mb, int n, Figures *fig) -> bool {
         const QString file = dir.filePath(QString("obj%1").arg(mb));
@@ -189,8 +191,16 @@ int main(int argc, char **argv)
             cg << seconds(t);
         }
         QFile::remove(file);
+        QVector<double> rg, rp;
+        for (int i = 0; i < n; ++i) {
+            rg << cg[i] / wg[i];
+            rp << cp[i] / wp[i];
+        }
+        const auto [getLow, getHigh] = std::minmax_element(rg.cbegin(), rg.cend());
+        const auto [postLow, postHigh] = std::minmax_element(rp.cbegin(), rp.cend());
         const double m = double(mb);
-        *fig = {m / median(wg), m / median(cg), m / median(wp), m / median(cp), peakRssKb()};
+        *fig = {m / median(wg), m / median(cg), m / median(wp), m / median(cp), peakRssKb(),
+                *getLow,        *getHigh,       *postLow,       *postHigh};
         return true;
     };
 
@@ -201,10 +211,10 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("object %lld MB, median of %d rounds, MB/s\n", sizeMb, rounds);
-    std::printf("GET   Webfile %8.1f  curl %8.1f  ratio %.2f\n", large.webGet, large.curlGet,
-                large.webGet / large.curlGet);
-    std::printf("POST  Webfile %8.1f  curl %8.1f  ratio %.2f\n", large.webPost, large.curlPost,
-                large.webPost / large.curlPost);
+    std::printf("GET   Webfile %8.1f  curl %8.1f  ratio %.2f  (rounds %.2f-%.2f)\n", large.webGet,
+                large.curlGet, large.webGet / large.curlGet, large.getLow, large.getHigh);
+    std::printf("POST  Webfile %8.1f  curl %8.1f  ratio %.2f  (rounds %.2f-%.2f)\n", large.webPost,
+                large.curlPost, large.webPost / large.curlPost, large.postLow, large.postHigh);
     std::printf("peak memory: start %lld KB, after %lld MB object %lld KB, after %lld MB object %lld KB "
                 "(ratio %.2f)\n",
                 rssStart, smallMb, small.peakKb, sizeMb, large.peakKb,

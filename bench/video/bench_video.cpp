@@ -58,25 +58,40 @@ int main(int argc, char **argv)
     const double baseline = t.nsecsElapsed() / 1e6;
 
     // The item: present through its surface, then paint at the item's size
-    // into the kind of target the scene gives a painted item.
+    // into the kind of target the scene gives a painted item: a premultiplied
+    // image that the scene clears to the item's fill colour (composition
+    // "source") and hands over in "source over". That clearing is the scene's
+    // work, the same for any item, and is timed apart.
     TransparentVideo item;
     item.setSize(size);
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     item.videoSurface()->start(QVideoSurfaceFormat(size, QVideoFrame::Format_ARGB32));
+    QElapsedTimer clearing;
+    qint64 clearNs = 0;
     t.restart();
     for (int i = 0; i < total; ++i) {
         item.videoSurface()->present(frames[size_t(i) % frames.size()]);
         QPainter p(&canvas);
+        if (item.antialiasing())
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+        clearing.start();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(canvas.rect(), item.fillColor());
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        clearNs += clearing.nsecsElapsed();
         item.paint(&p);
         p.end();
         checksum += canvas.constBits()[i % 1024];
     }
-    const double ours = t.nsecsElapsed() / 1e6;
+    const double withClear = t.nsecsElapsed() / 1e6;
+    const double ours = withClear - clearNs / 1e6;
 
     std::printf("video: %d frames of %dx%d ARGB32 (checksum %lld)\n", total, size.width(), size.height(),
                 static_cast<long long>(checksum));
     std::printf("  present+paint %8.1f ms  copy baseline %8.1f ms  ratio %.2fx (target <= 1.5x)\n", ours, baseline,
                 ours / baseline);
+    std::printf("  with the scene's clearing %8.1f ms  ratio %.2fx\n", withClear, withClear / baseline);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QHostInfo>
 #include <QtTest>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(QList<Platform::InterfaceState>)
 
@@ -102,6 +103,34 @@ private slots:
         QCOMPARE(api.getBaseProjectName(), QString("Gone"));
         // The base folder stays the executable's folder until a project is chosen.
         QCOMPARE(api.resolvePath(""), QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    }
+
+    // Every write syncs the file to disk; a start that changes nothing must
+    // not write (a slow disk would hold up the first frame).
+    void unchangedSettingsAreNotRewritten()
+    {
+        { VAPI first(nullptr, nullptr); }
+        const QString file = QSettings().fileName();
+        const QFileInfo before(file);
+        QVERIFY(before.exists());
+        const auto inode = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t inodeBefore = inode(file);
+        { VAPI second(nullptr, nullptr); }
+        // An atomic rewrite would have renamed a new file over the old one.
+        QCOMPARE(inode(file), inodeBefore);
+        QCOMPARE(QFileInfo(file).lastModified(), before.lastModified());
+        QVERIFY(!QFile::exists(file + ".lock"));
+
+        // A changed version is still written.
+        {
+            QSettings s;
+            s.setValue("version", "117");
+        }
+        { VAPI third(nullptr, nullptr); }
+        QCOMPARE(QSettings().value("version").toString(), QString("118"));
     }
 
     void resolvePath_data()

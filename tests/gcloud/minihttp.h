@@ -13,6 +13,8 @@
 //                                        segment, 15 ms apart, kept open
 //   GET /stream-end/...                 the same, then the connection ends
 //   POST /token                         the reply set by setTokenReply()
+//   POST /stall                         takes the head, then reads nothing more
+//                                       and never answers
 // Requests are logged (method, path, headers).
 
 #include <QByteArray>
@@ -117,6 +119,8 @@ protected:
 private:
     void onData(QTcpSocket *s, QByteArray *buf)
     {
+        if (s->property("stalled").toBool())
+            return; // reads nothing more: the peer's sending stops once the buffers are full
         if (s->property("served").toBool()) {
             s->readAll();
             return;
@@ -134,6 +138,12 @@ private:
             const int c = lines[i].indexOf(':');
             if (c > 0)
                 rq.headers.insert(lines[i].left(c).trimmed().toLower(), lines[i].mid(c + 1).trimmed());
+        }
+        if (rq.path.startsWith("/stall")) {
+            // A server that stops taking the request body part way and never answers.
+            s->setReadBufferSize(1);
+            s->setProperty("stalled", true);
+            return;
         }
         const int length = rq.headers.value("content-length").toInt();
         if (buf->size() < end + 4 + length)

@@ -5,8 +5,12 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -26,12 +30,36 @@ class TstWebfile : public QObject
         return sim->baseUrl() + "/upload/storage/v1/b/" + sim->bucket() + "/o?uploadType=media&name=" + name;
     }
 
+    QTemporaryDir files;
+
+    // A file of `size` bytes that are not all alike, closed; its path.
+    QString makeFile(const QString &name, qint64 size, QByteArray *content = nullptr)
+    {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char((i * 7 + i / 251) & 0xff);
+        for (qint64 done = 0; done < size;) {
+            const qint64 n = qMin<qint64>(block.size(), size - done);
+            if (f.write(block.constData(), n) != n)
+                return QString();
+            if (content)
+                content->append(block.constData(), int(n));
+            done += n;
+        }
+        return path;
+    }
+
 private slots:
     void initTestCase()
     {
         server = std::make_unique<MiniHttp>();
         sim = std::make_unique<CloudSimFixture>();
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+        QVERIFY(files.isValid());
     }
     void init()
     {
@@ -300,6 +328,109 @@ private slots:
         // The object serves a further request after release.
         in.seek(0);
         QVERIFY(w.post(&in));
+    }
+
+    // A file body, as the storage client sends it: progress in order up to the
+    // whole size, the object stored whole, the service's reply kept for the caller.
+    void postFileReportsProgressAndKeepsReply_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("one byte") << qint64(1);
+        QTest::newRow("many pieces") << qint64(3 * 1024 * 1024 + 123);
+    }
+    void postFileReportsProgressAndKeepsReply()
+    {
+        QFETCH(qint64, size);
+        QByteArray content;
+        QFile file(makeFile("body.bin", size, &content));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Webfile w(uploadUrl("up/file"),
+                  {{"Authorization", bearer}, {"Content-Type", "application/octet-stream"}});
+        QSignalSpy progress(&w, &Webfile::signalProgress);
+        QVERIFY2(w.post(&file), qPrintable(QString::number(w.lastError())));
+        QCOMPARE(w.lastError(), 0);
+        QCOMPARE(w.httpStatus(), 200);
+        // The network layer ends every upload with a (0, 0) report, passed on as it comes.
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), QList<QVariant>({qlonglong(0), qlonglong(0)}));
+        progress.removeLast();
+        qint64 last = 0;
+        for (const QList<QVariant> &p : progress) {
+            QVERIFY(p.at(0).toLongLong() >= last);
+            last = p.at(0).toLongLong();
+            QCOMPARE(p.at(1).toLongLong(), size);
+        }
+        QCOMPARE(last, size);
+        QVERIFY(w.reply());
+        const QJsonObject meta = QJsonDocument::fromJson(w.reply()->readAll()).object();
+        QCOMPARE(meta.value("name").toString(), QString("up/file"));
+        QCOMPARE(meta.value("size").toString(), QString::number(size));
+        w.abortReply();
+        QCOMPARE(sim->object("up/file"), content);
+    }
+
+    // An upload that stops moving ends by the inactivity rule, whether the
+    // server stops taking the body or takes it all and never answers.
+    void stalledUploadEndsByInactivity_data()
+    {
+        QTest::addColumn<bool>("midBody");
+        QTest::addColumn<qint64>("size");
+        // Larger than what the socket buffers on both sides take in.
+        QTest::newRow("server stops reading the body") << true << qint64(96) * 1024 * 1024;
+        QTest::newRow("whole body, no answer") << false << qint64(1024 * 1024);
+    }
+    void stalledUploadEndsByInactivity()
+    {
+        QFETCH(bool, midBody);
+        QFETCH(qint64, size);
+        const int period = 150;
+        Webfile::setTimingForTesting(period, 0);
+        if (!midBody)
+            sim->addFault(cloudsim::Fault::hangs("upload"));
+        QFile file(makeFile("stall.bin", size));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Webfile w(midBody ? server->url("/stall") : uploadUrl("up/stalled"),
+                  {{"Authorization", bearer}, {"Content-Type", "application/octet-stream"}});
+        QSignalSpy timedOut(&w, &Webfile::signalTimeout);
+        QSignalSpy progress(&w, &Webfile::signalProgress);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!w.post(&file));
+        QVERIFY2(clock.elapsed() >= 2 * period * 95 / 100 && clock.elapsed() < 10000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(w.lastError(), int(QNetworkReply::TimeoutError));
+        QCOMPARE(timedOut.size(), 1);
+        QVERIFY(!w.reply());
+        const qint64 sent = progress.isEmpty() ? 0 : progress.last().at(0).toLongLong();
+        if (midBody)
+            QVERIFY2(sent < size, qPrintable(QString::number(sent)));
+        else
+            QCOMPARE(sent, size);
+    }
+
+    // A handler run by the nested loop destroys the object while a file is
+    // still going up: the call returns, and the file is never read again.
+    void destroyedDuringUpload()
+    {
+        auto file = std::make_unique<QFile>(makeFile("abort.bin", qint64(96) * 1024 * 1024));
+        QVERIFY(file->open(QIODevice::ReadOnly));
+        auto *w = new Webfile(server->url("/stall"), {{"Content-Type", "application/octet-stream"}});
+        QTimer::singleShot(300, [&w] {
+            delete w;
+            w = nullptr;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!w->post(file.get()));
+        QVERIFY(!w);
+        QVERIFY(clock.elapsed() < 3000);
+        const qint64 at = file->pos();
+        QVERIFY(at < file->size());
+        QTest::qWait(100);
+        QCOMPARE(file->pos(), at);
+        file.reset(); // a late read would touch freed memory
+        QTest::qWait(50);
     }
 
     void inactivityRule_data()

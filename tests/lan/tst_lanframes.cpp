@@ -1,6 +1,7 @@
 // The link's frames against a scripted peer whose encoder follows the
 // format table, not the production code.
 #include "lan/connection.h"
+#include "lan/kernelsend.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/threadconnection.h"
@@ -11,13 +12,34 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtConcurrent>
+#include <cerrno>
+#include <csignal>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QTemporaryFile>
 #include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace Wire;
+
+namespace {
+
+// Bytes that differ everywhere, so a piece out of place or repeated shows.
+QByteArray noise(qint64 size, quint32 seed)
+{
+    std::vector<quint32> words(size_t(size / 4 + 1));
+    QRandomGenerator(seed).fillRange(words.data(), qsizetype(words.size()));
+    return QByteArray(reinterpret_cast<const char *>(words.data()), int(size));
+}
+
+} // namespace
 
 class TstLanFrames : public QObject
 {
@@ -385,6 +407,185 @@ private slots:
         QCOMPARE(peer->receive(5), QByteArray("asked"));
         sent.waitForFinished();
         QVERIFY(sent.result());
+    }
+
+    // Files arriving across many reads of odd sizes, and in writes larger
+    // than one turn of the link, are stored byte for byte, and the frame
+    // that follows in the same read is still parsed.
+    void pushedLargeFileIsByteExact_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("oddPieces");
+        QTest::newRow("odd pieces") << qint64(3 * 1024 * 1024 + 17) << true;
+        QTest::newRow("one write past a turn") << qint64(Lan::kDirectBytesPerTurn + 1024 * 1024 + 3) << false;
+    }
+
+    void pushedLargeFileIsByteExact()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, oddPieces);
+        const QByteArray content = noise(size, quint32(size));
+        const QByteArray stream = sfile("p/big.bin", size) + content;
+        const QByteArray after = sfile("p/after.txt", 5) + "after";
+        QVERIFY(openLink());
+        if (oddPieces) {
+            static const int pieces[] = {1, 13, 4093, 65537, 10240, 131071, 999, 7};
+            int at = 0;
+            for (int i = 0; at < stream.size() - 3; ++i) {
+                const int n = qMin(pieces[i % 8], int(stream.size() - 3 - at));
+                QVERIFY(peer->send(stream.mid(at, n)));
+                at += n;
+                if (i % 64 == 0)
+                    QThread::usleep(500); // let the link catch up: a read per piece
+            }
+            QVERIFY(peer->send(stream.mid(at) + after));
+        } else {
+            QVERIFY(peer->send(stream + after));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(work + "/p/after.txt"), QByteArray("after"), 20000);
+        const QByteArray stored = readAll(work + "/p/big.bin");
+        QCOMPARE(stored.size(), content.size());
+        QVERIFY(stored == content);
+        QVERIFY(link->isUp());
+    }
+
+    // A file sent while the peer reads slowly and in odd sizes reaches it
+    // byte for byte, and the link answers a request behind it.
+    void sentLargeFileIsByteExact()
+    {
+        const qint64 size = Lan::kDirectBytesPerTurn + 4 * 1024 * 1024 + 5;
+        const QByteArray content = noise(size, 11);
+        const QString path = tmp.path() + "/sent.bin";
+        QVERIFY(writeBytes(path, content));
+        QVERIFY(writeBytes(work + "/p/asked.txt", "asked"));
+        QVERIFY(openLink());
+        QFuture<bool> sent =
+            QtConcurrent::run([this, path] { return link->sendFileAndWait(path, "p/sent.bin"); });
+        const ScriptedPeer::Frame header = peer->receiveFrame();
+        QVERIFY(header.ok);
+        QCOMPARE(header.word, QByteArray("SFILE"));
+        int at = 0;
+        QCOMPARE(readStr(header.payload, at), QString("p/sent.bin"));
+        QCOMPARE(readI64(header.payload, at), size);
+
+        QByteArray got;
+        static const int pieces[] = {4093, 1, 65536, 777, 10240, 131071};
+        for (int i = 0; got.size() < size; ++i) {
+            const QByteArray part = peer->receive(qMin<qint64>(pieces[i % 6], size - got.size()), 20000);
+            QVERIFY(!part.isEmpty());
+            got += part;
+            if (i < 200 && i % 10 == 0)
+                QThread::msleep(2); // the sender meets a full socket now and then
+        }
+        QVERIFY(got == content);
+        sent.waitForFinished();
+        QVERIFY(sent.result());
+
+        QVERIFY(peer->send(gfile("p/asked.txt")));
+        const ScriptedPeer::Frame answer = peer->receiveFrame();
+        QVERIFY(answer.ok);
+        at = 0;
+        QCOMPARE(readStr(answer.payload, at), QString("GFILE"));
+        QCOMPARE(readI64(answer.payload, at), qint64(5));
+        QCOMPARE(peer->receive(5), QByteArray("asked"));
+    }
+
+    // A file that the disk refuses part way is consumed to its end and not
+    // stored; none of its bytes leak into the next file.
+    void fileRefusedMidwayIsConsumed()
+    {
+        const qint64 limit = 1024 * 1024;
+        const QByteArray refused = noise(3 * limit, 5);
+        const QByteArray next = noise(2 * limit + 9, 6);
+        QVERIFY(openLink());
+
+        rlimit old{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+        if (old.rlim_max != RLIM_INFINITY && old.rlim_max < rlim_t(limit))
+            QSKIP("file size limit already below the test's");
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(limit);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const bool sentRefused =
+            peer->send(sfile("p/refused.bin", refused.size()) + refused + sfile("p/sentinel.txt", 2) + "ok");
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(work + "/p/sentinel.txt"), QByteArray("ok"), 20000);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(sentRefused);
+        QVERIFY(!QFile::exists(work + "/p/refused.bin"));
+
+        QVERIFY(peer->send(sfile("p/next.bin", next.size()) + next + sfile("p/after.txt", 1) + "a"));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(work + "/p/after.txt"), QByteArray("a"), 20000);
+        QVERIFY(readAll(work + "/p/next.bin") == next);
+        QVERIFY(link->isUp());
+    }
+
+    // A peer that closes in the middle of a file ends the link in either
+    // direction: a file being sent fails soon, a file being received is not
+    // stored.
+#ifdef Q_OS_LINUX
+    // The kernel raises SIGPIPE on a file sent to a socket whose peer is
+    // gone; that would end the whole player. It must come back as EPIPE,
+    // with no signal left pending and the thread's signal mask as it was.
+    void kernelSendToAGoneLinkIsAnError()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(QByteArray(64 * 1024, 'x'));
+        file.flush();
+        int pair[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        ::close(pair[1]);
+        sigset_t maskBefore, maskAfter, pending;
+        pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+        for (int round = 0; round < 2; ++round) {
+            off_t offset = 0;
+            errno = 0;
+            QCOMPARE(Lan::sendFileToSocket(pair[0], int(file.handle()), &offset, 4096), ssize_t(-1));
+            QCOMPARE(errno, EPIPE);
+        }
+        ::close(pair[0]);
+        pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+        QCOMPARE(sigismember(&maskAfter, SIGPIPE), sigismember(&maskBefore, SIGPIPE));
+        sigpending(&pending);
+        QCOMPARE(sigismember(&pending, SIGPIPE), 0);
+    }
+#endif
+
+    void peerClosingMidFile_data()
+    {
+        QTest::addColumn<bool>("sending");
+        QTest::newRow("sending") << true;
+        QTest::newRow("receiving") << false;
+    }
+
+    void peerClosingMidFile()
+    {
+        QFETCH(bool, sending);
+        const qint64 size = 32 * 1024 * 1024;
+        QVERIFY(openLink());
+        if (sending) {
+            const QString path = tmp.path() + "/cut.bin";
+            QVERIFY(writeBytes(path, noise(size, 3)));
+            QFuture<bool> sent =
+                QtConcurrent::run([this, path] { return link->sendFileAndWait(path, "p/cut.bin"); });
+            QVERIFY(peer->receiveFrame().ok);
+            QCOMPARE(peer->receive(1024 * 1024).size(), 1024 * 1024);
+            QElapsedTimer t;
+            t.start();
+            peer->closeLink();
+            sent.waitForFinished();
+            QVERIFY(!sent.result());
+            QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        } else {
+            QVERIFY(peer->send(sfile("p/cut.bin", size) + noise(3 * 1024 * 1024, 4)));
+            QThread::msleep(100);
+            peer->closeLink();
+        }
+        QTRY_VERIFY(!link->isUp());
+        QVERIFY(!QFile::exists(work + "/p/cut.bin"));
+        QTRY_VERIFY(QDir(LanTemp::folder()).entryList(QDir::Files).isEmpty());
     }
 
 private:

@@ -23,7 +23,9 @@ class TstTables : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    // First: every later test then reads the maps that start-up builds.
+    // First: no application font may be loaded before it.
+    void iconFontAddedOnAWorkerComesFirst();
+    // Then: every later test reads the maps that start-up builds.
     void mapsPreparedInTheBackground();
     void filledMapReadsLikeInsertedOne();
     void lightenDarken_data();
@@ -43,6 +45,22 @@ private slots:
 void TstTables::initTestCase()
 {
     Startup::initResources();
+}
+
+// Start-up adds the icon font on a worker thread; it must still be the
+// first application font, usable on the GUI thread, with later fonts after it.
+void TstTables::iconFontAddedOnAWorkerComesFirst()
+{
+    QVERIFY(QFontDatabase::applicationFontFamilies(0).isEmpty());
+    Startup::prepareIconFont();
+    QVERIFY(Startup::loadIconFont());
+    QCOMPARE(QFontDatabase::applicationFontFamilies(0), QStringList{"FontAwesome"});
+    const int next = QFontDatabase::addApplicationFont(":/Velmo/Components/fonts/lobster.ttf");
+    QCOMPARE(next, 1);
+    QCOMPARE(Tables::fontFamilies(QString(), false).value(0), QString("FontAwesome"));
+    QVERIFY(QFontDatabase().families().contains("FontAwesome"));
+    QFont icon("FontAwesome");
+    QCOMPARE(QFontInfo(icon).family(), QString("FontAwesome"));
 }
 
 void TstTables::mapsPreparedInTheBackground()

@@ -5,6 +5,7 @@
 #include "video/transparentvideosurface.h"
 
 #include "testclip.h"
+#include "testframes.h"
 
 #include <QAbstractVideoBuffer>
 #include <QPainter>
@@ -124,6 +125,25 @@ QImage paintItem(TransparentVideo &item, QSize canvasSize, QColor background = Q
     return canvas;
 }
 
+// What the scene does before it calls paint(): a premultiplied target of the
+// item's rounded size, cleared to the item's fill colour with "source", the
+// painter handed over in "source over".
+QImage paintAsScene(TransparentVideo &item)
+{
+    QImage canvas(QSize(qRound(item.width()), qRound(item.height())), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(0xdeadbeef); // whatever the texture held before
+    QPainter p(&canvas);
+    if (item.antialiasing())
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(canvas.rect(), item.fillColor());
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    item.paint(&p);
+    p.end();
+    return canvas;
+}
+
 QStringList videoMessages;
 QtMessageHandler previousHandler = nullptr;
 void collectVideoMessages(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
@@ -155,10 +175,16 @@ private slots:
     void onlyArgb32IsOffered();
     void noLoggingPerFrameByDefault();
     void framesFromAnotherThread();
+    void presentReusesBuffers();
 
     void propertiesAndDefaults();
     void paintFillModes_data();
     void paintFillModes();
+    void paintMatchesBlending_data();
+    void paintMatchesBlending();
+    void paintCopiesOntoClearTarget_data();
+    void paintCopiesOntoClearTarget();
+    void paintKeepsAlpha_data();
     void paintKeepsAlpha();
     void paintWithoutFrameOrPainter();
     void endOfMedia_data();
@@ -422,6 +448,47 @@ void TestTransparentVideo::framesFromAnotherThread()
                                                       ((total - 1) % 8) * 10, 255));
 }
 
+// A playing video allocates no image per frame, and never writes into one
+// that someone (the painter, the item) still holds.
+void TestTransparentVideo::presentReusesBuffers()
+{
+    TransparentVideoSurface surface;
+    const QSize size(64, 48);
+    QVERIFY(surface.start(QVideoSurfaceFormat(size, QVideoFrame::Format_ARGB32)));
+    std::vector<QVideoFrame> frames;
+    std::vector<QRgb> colours;
+    for (int i = 0; i < 4; ++i) {
+        QImage img(size, QImage::Format_ARGB32);
+        colours.push_back(qRgba(i * 60, 200 - i * 40, 30, 128 + i * 40));
+        img.fill(colours.back());
+        frames.push_back(frameFrom(img));
+    }
+    // A new image has a new serial number in its cache key; a reused one keeps it.
+    const auto serial = [](const QImage &img) { return img.cacheKey() >> 32; };
+    QSet<qint64> serials;
+    for (int i = 0; i < 12; ++i) {
+        QVERIFY(surface.present(frames[size_t(i) % frames.size()]));
+        serials << serial(surface.paintImage());
+    }
+    QCOMPARE(serials.size(), 2);
+
+    const QImage held = surface.paintImage();
+    const QImage heldPixels = held.copy();
+    const uchar *heldBits = held.constBits();
+    QSet<qint64> whileHeld;
+    for (int i = 0; i < 12; ++i) {
+        QVERIFY(surface.present(frames[size_t(i + 1) % frames.size()]));
+        const QImage now = surface.paintImage();
+        QVERIFY(now.constBits() != heldBits);
+        QCOMPARE(now.pixel(3, 3), qPremultiply(colours[size_t(i + 1) % colours.size()]));
+        whileHeld << serial(now);
+    }
+    QVERIFY(!whileHeld.contains(serial(held)));
+    QVERIFY2(whileHeld.size() <= 2, qPrintable(QString::number(whileHeld.size())));
+    QCOMPARE(held.constBits(), heldBits);
+    QCOMPARE(held, heldPixels);
+}
+
 void TestTransparentVideo::propertiesAndDefaults()
 {
     TransparentVideo item;
@@ -503,15 +570,158 @@ void TestTransparentVideo::paintFillModes()
     }
 }
 
+void TestTransparentVideo::paintMatchesBlending_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSizeF>("itemSize");
+    QTest::addColumn<QSize>("frameSize");
+
+    QTest::newRow("none: own size") << 0 << QSizeF(64, 36) << QSize(64, 36);
+    QTest::newRow("none: frame larger than item") << 0 << QSizeF(30, 20) << QSize(64, 36);
+    QTest::newRow("none: frame smaller than item") << 0 << QSizeF(100, 80) << QSize(64, 36);
+    QTest::newRow("stretch: truncated size") << 1 << QSizeF(100.9, 50.5) << QSize(40, 30);
+    QTest::newRow("fit: same size") << 2 << QSizeF(192, 108) << QSize(192, 108);
+    QTest::newRow("fit: wide frame") << 2 << QSizeF(400, 400) << QSize(1920, 1080);
+    QTest::newRow("fit: tall frame") << 2 << QSizeF(400, 400) << QSize(100, 400);
+    QTest::newRow("fit: frame enlarged") << 2 << QSizeF(333.7, 200) << QSize(64, 36);
+    QTest::newRow("crop: wide frame") << 3 << QSizeF(400, 400) << QSize(1920, 1080);
+    QTest::newRow("crop: tall frame") << 3 << QSizeF(300, 120) << QSize(100, 400);
+}
+
+// In the scene's target (cleared to the default, transparent fill colour),
+// what the item paints is exactly the frame blended onto that target.
+void TestTransparentVideo::paintMatchesBlending()
+{
+    QFETCH(int, mode);
+    QFETCH(QSizeF, itemSize);
+    QFETCH(QSize, frameSize);
+
+    for (const bool antialiasing : {false, true}) {
+        TransparentVideo item;
+        item.setSize(itemSize);
+        item.setAntialiasing(antialiasing);
+        QVERIFY(item.setProperty("fillMode", mode));
+        QCOMPARE(item.fillColor(), QColor(Qt::transparent));
+        QVERIFY(feed(item, mixedAlphaFrame(frameSize)));
+
+        const QImage painted = paintAsScene(item);
+
+        QImage blended(painted.size(), QImage::Format_ARGB32_Premultiplied);
+        blended.fill(Qt::transparent);
+        QPainter p(&blended);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.drawImage(0, 0, scaledForMode(item.currentFrame(), mode, itemSize));
+        p.end();
+
+        QCOMPARE(painted.format(), blended.format());
+        QCOMPARE(painted, blended);
+        QVERIFY(paintedRect(painted).isValid());
+    }
+}
+
+void TestTransparentVideo::paintCopiesOntoClearTarget_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSizeF>("itemSize");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QString>("painterState");
+    QTest::addColumn<QPoint>("offset"); // where the picture lands when copied
+    QTest::addColumn<bool>("copies");
+
+    const QSizeF same(40, 20);
+    const QColor clear = Qt::transparent;
+    QTest::newRow("scene's painter") << 0 << same << clear << "" << QPoint() << true;
+    QTest::newRow("fit: scaled picture") << 2 << QSizeF(20, 20) << clear << "" << QPoint() << true;
+    QTest::newRow("stretch: scaled picture") << 1 << QSizeF(55, 33) << clear << "" << QPoint() << true;
+    QTest::newRow("whole-pixel translation") << 0 << same << clear << "translate 3 2" << QPoint(3, 2) << true;
+    QTest::newRow("another clear colour") << 0 << same << QColor(255, 0, 0, 0) << "" << QPoint() << true;
+    QTest::newRow("opaque fill colour") << 0 << same << QColor(Qt::white) << "" << QPoint() << false;
+    QTest::newRow("half-transparent fill colour") << 0 << same << QColor(255, 255, 255, 128) << "" << QPoint()
+                                                  << false;
+    QTest::newRow("no fill colour") << 0 << same << QColor() << "" << QPoint() << false;
+    QTest::newRow("scaled painter") << 0 << same << clear << "scale 2" << QPoint() << false;
+    QTest::newRow("fractional translation") << 0 << same << clear << "translate 0.5 0" << QPoint() << false;
+    QTest::newRow("painter opacity") << 0 << same << clear << "opacity" << QPoint() << false;
+    QTest::newRow("clipped painter") << 0 << same << clear << "clip" << QPoint() << false;
+    QTest::newRow("caller's composition mode") << 0 << same << clear << "multiply" << QPoint() << false;
+}
+
+// Where the result cannot differ, the picture is copied into the target
+// (a plain blit of the premultiplied frame) instead of blended onto it. The
+// target here holds opaque blue, which a copy replaces and a blend keeps.
+void TestTransparentVideo::paintCopiesOntoClearTarget()
+{
+    QFETCH(int, mode);
+    QFETCH(QSizeF, itemSize);
+    QFETCH(QColor, fill);
+    QFETCH(QString, painterState);
+    QFETCH(QPoint, offset);
+    QFETCH(bool, copies);
+
+    TransparentVideo item;
+    item.setSize(itemSize);
+    item.setFillColor(fill);
+    QVERIFY(item.setProperty("fillMode", mode));
+    // Left half clear, right half half-transparent green.
+    QVERIFY(feed(item, twoHalves(40, 20, QColor(0, 0, 0, 0), QColor(0, 255, 0, 128))));
+    const QImage drawn = scaledForMode(item.currentFrame(), mode, itemSize);
+    QCOMPARE(drawn.format(), QImage::Format_ARGB32_Premultiplied);
+
+    QImage canvas(80, 60, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::blue);
+    QPainter p(&canvas);
+    QPainter::CompositionMode callerMode = QPainter::CompositionMode_SourceOver;
+    if (painterState == "translate 3 2")
+        p.translate(3, 2);
+    else if (painterState == "scale 2")
+        p.scale(2, 2);
+    else if (painterState == "translate 0.5 0")
+        p.translate(0.5, 0);
+    else if (painterState == "opacity")
+        p.setOpacity(0.5);
+    else if (painterState == "clip")
+        p.setClipRect(canvas.rect());
+    else if (painterState == "multiply")
+        callerMode = QPainter::CompositionMode_Multiply;
+    p.setCompositionMode(callerMode);
+    item.paint(&p);
+    QCOMPARE(p.compositionMode(), callerMode); // left as the caller set it
+    p.end();
+
+    if (copies) {
+        // Every pixel of the picture, clear ones included, as it is.
+        QCOMPARE(canvas.copy(QRect(offset, drawn.size())), drawn);
+        QCOMPARE(canvas.pixel(offset + QPoint(1, 1)), 0u);
+        QCOMPARE(QColor(canvas.pixel(offset + QPoint(drawn.width() + 1, 1))), QColor(Qt::blue));
+    } else {
+        QCOMPARE(QColor(canvas.pixel(5, 5)), QColor(Qt::blue)); // seen through the clear half
+    }
+}
+
+void TestTransparentVideo::paintKeepsAlpha_data()
+{
+    QTest::addColumn<QColor>("fill");
+    // The scene clears the item to its fill colour and lays the result over
+    // what lies behind (blue here), or paints the item onto its fill colour.
+    QTest::newRow("transparent fill over blue") << QColor(Qt::transparent);
+    QTest::newRow("blue fill colour") << QColor(Qt::blue);
+}
+
 void TestTransparentVideo::paintKeepsAlpha()
 {
+    QFETCH(QColor, fill);
     TransparentVideo item;
     item.setSize(QSizeF(40, 20));
+    item.setFillColor(fill);
     QVERIFY(item.setProperty("fillMode", int(TransparentVideo::None)));
     QImage frame = twoHalves(40, 20, QColor(0, 0, 0, 0), QColor(0, 192, 0));
     frame.setPixel(30, 10, qRgba(255, 0, 0, 128)); // half-transparent red, not premultiplied
     QVERIFY(feed(item, frame));
-    const QImage canvas = paintItem(item, QSize(40, 20), Qt::blue);
+    QImage canvas(40, 20, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::blue);
+    QPainter p(&canvas);
+    p.drawImage(0, 0, paintAsScene(item));
+    p.end();
     QCOMPARE(QColor(canvas.pixel(5, 5)), QColor(Qt::blue));
     QCOMPARE(QColor(canvas.pixel(25, 5)), QColor(0, 192, 0));
     const QColor mixed(canvas.pixel(30, 10));

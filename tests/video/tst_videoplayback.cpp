@@ -6,10 +6,13 @@
 #include "video/transparentvideo.h"
 
 #include "testclip.h"
+#include "testframes.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QPainter>
+#include <QVideoSurfaceFormat>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -40,6 +43,8 @@ private slots:
     void backgroundShowsThrough();
     void endOfMedia_data();
     void endOfMedia();
+    void sceneShowsBlendedFrames_data();
+    void sceneShowsBlendedFrames();
 
 private:
     TransparentVideo *load(QQuickView &view, int frames, bool repeat);
@@ -158,6 +163,81 @@ void TestVideoPlayback::endOfMedia()
         QCOMPARE(video->mediaPlayer()->state(), QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(near(view.grabWindow().pixel(120, 60), clipColour), 5000);
         QVERIFY(near(view.grabWindow().pixel(40, 60), background));
+    }
+}
+
+void TestVideoPlayback::sceneShowsBlendedFrames_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("itemSize");
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<QColor>("fill");
+
+    const QColor clear = Qt::transparent;
+    const QColor halfRed(255, 0, 0, 128);
+    QTest::newRow("none, clear fill") << 0 << QSize(160, 120) << QSize(160, 120) << clear;
+    QTest::newRow("stretch, clear fill") << 1 << QSize(150, 100) << QSize(64, 48) << clear;
+    QTest::newRow("fit, clear fill") << 2 << QSize(200, 200) << QSize(320, 180) << clear;
+    QTest::newRow("crop, clear fill") << 3 << QSize(200, 120) << QSize(160, 160) << clear;
+    QTest::newRow("none, half-red fill") << 0 << QSize(160, 120) << QSize(160, 120) << halfRed;
+    QTest::newRow("fit, half-red fill") << 2 << QSize(200, 200) << QSize(320, 180) << halfRed;
+}
+
+// Through the real scene: after an opaque frame, a frame with clear and
+// half-clear pixels shows exactly that frame blended over the item's fill
+// colour and the background, nothing of the frame before.
+void TestVideoPlayback::sceneShowsBlendedFrames()
+{
+    QFETCH(int, mode);
+    QFETCH(QSize, itemSize);
+    QFETCH(QSize, frameSize);
+    QFETCH(QColor, fill);
+
+    QQuickView view;
+    view.setColor(background);
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setSource(QUrl(QStringLiteral("data:text/plain,import Velmo.Native 1.0\n"
+                                       "TransparentVideo { width: %1; height: %2 }")
+                            .arg(itemSize.width())
+                            .arg(itemSize.height())));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    auto *video = qobject_cast<TransparentVideo *>(view.rootObject());
+    QVERIFY(video);
+    video->setFillColor(fill);
+    video->setFillMode(TransparentVideo::FillMode(mode));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    TransparentVideoSurface *surface = video->videoSurface();
+    QVERIFY(surface->start(QVideoSurfaceFormat(frameSize, QVideoFrame::Format_ARGB32)));
+    QImage opaque(frameSize, QImage::Format_ARGB32);
+    opaque.fill(QColor(255, 255, 0));
+    QVERIFY(surface->present(QVideoFrame(opaque)));
+    QTRY_VERIFY_WITH_TIMEOUT(near(view.grabWindow().pixel(1, 1), QColor(255, 255, 0)), 5000);
+
+    QVERIFY(surface->present(QVideoFrame(mixedAlphaFrame(frameSize))));
+    QImage expected(view.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(background);
+    {
+        QPainter p(&expected);
+        p.setClipRect(QRect(QPoint(), itemSize));
+        p.fillRect(QRect(QPoint(), itemSize), fill);
+        p.drawImage(0, 0, scaledForMode(video->currentFrame(), mode, itemSize));
+    }
+    QImage grab;
+    QTRY_VERIFY_WITH_TIMEOUT((grab = view.grabWindow(), !near(grab.pixel(1, 1), QColor(255, 255, 0))), 5000);
+    QCOMPARE(grab.size(), expected.size());
+    for (int y = 0; y < grab.height(); ++y) {
+        for (int x = 0; x < grab.width(); ++x) {
+            const QColor got(grab.pixel(x, y));
+            const QColor want(expected.pixel(x, y));
+            if (qAbs(got.red() - want.red()) > 2 || qAbs(got.green() - want.green()) > 2 ||
+                qAbs(got.blue() - want.blue()) > 2)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(describe(got), describe(want))));
+        }
     }
 }
 
