@@ -68,7 +68,7 @@ void publishDensity(QQmlEngine *engine, QScreen *screen)
 }
 
 namespace {
-const char *const iconFontFile = ":/Velmo/font/fontawesome-webfont.ttf";
+int addIconFont() { return QFontDatabase::addApplicationFont(QStringLiteral(":/Velmo/font/fontawesome-webfont.ttf")); }
 // The first application font sets up the font configuration, the slowest
 // single step before the first page; a worker does it while VAPI comes up.
 std::future<int> pendingIconFont;
@@ -78,7 +78,7 @@ void prepareIconFont()
 {
     if (!pendingIconFont.valid())
         pendingIconFont = std::async(std::launch::async, [] {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(iconFontFile));
+            const int id = addIconFont();
             // Reading the families fills the font database here; filled later,
             // by the first text of a page, it would query every application
             // font a second time on the GUI thread.
@@ -90,8 +90,7 @@ void prepareIconFont()
 bool loadIconFont()
 {
     // Still before any page adds a font: the icon family stays the first one.
-    const int id = pendingIconFont.valid() ? pendingIconFont.get()
-                                           : QFontDatabase::addApplicationFont(QString::fromLatin1(iconFontFile));
+    const int id = pendingIconFont.valid() ? pendingIconFont.get() : addIconFont();
     if (id == -1) {
         qWarning("Error: failed to load FontAwesome font");
         return false;

@@ -130,13 +130,10 @@ __attribute__((target("avx2"))) int premultiplyAvx2(const uchar *line, QRgb *dst
                                                  6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
     // Up to the first 32-byte boundary one pixel at a time; from there the
     // stores bypass the cache (the frame is far larger than it).
-    int x = 0;
-    while (x < n && (reinterpret_cast<quintptr>(dst + x) & 31) != 0) {
-        QRgb px;
-        std::memcpy(&px, line + 4 * x, sizeof px);
-        dst[x] = qPremultiply(px);
-        ++x;
-    }
+    // (dst is 4-byte aligned, so the boundary is at most 7 pixels away.)
+    const int x0 = qMin(n, int((32 - (reinterpret_cast<quintptr>(dst) & 31)) & 31) / 4);
+    premultiplyScalar(line, dst, 0, x0);
+    int x = x0;
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + 4 * x));
         __m256i out;
