@@ -6,8 +6,11 @@
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
+
+#include "lan/ratewindow.h"
 
 class QTemporaryFile;
 class ThreadConnection;
@@ -73,6 +76,14 @@ private:
     void receiveDirect();
     bool bufferHoldsFrame() const;
     void scheduleNextFrame();
+    // Counts `n` bytes of the incoming file as taken from the peer.
+    void tookFileBytes(qint64 n);
+    // Room in the staging folder's file system for an announced file, kept
+    // for it (across all links) until its bytes are written.
+    bool reserveStaging(qint64 size);
+    void releaseStaging(qint64 n);
+    void checkIncomingRate();
+    void nameMissing();
 
     int sendState = 2;   // 2: frames; 3: the chunks of a file are streaming
     int receiveMode = 0; // 0: frames; 1: bytes of the announced file
@@ -110,8 +121,16 @@ private:
     qint64 outWritten = 0;
     ThreadConnection *owner = nullptr;
     QTimer retryTimer;
+    QTimer nameTimer;      // runs until the peer's "SNAME"
+    QTimer incomingTimer;  // samples the rate of the incoming file
+    Lan::RateWindow incomingRate;
+    QElapsedTimer incomingClock;
+    qint64 incomingBytes = 0;
+    qint64 stagingKept = 0;
+    static inline std::atomic<qint64> stagingReserved{0};
     QList<PendingSend> sendQueue;
     bool ended = false;
+    bool named = false;
 };
 
 // Replaces `destination` by a copy of `source` (temporary file beside it,
