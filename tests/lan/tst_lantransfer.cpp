@@ -260,6 +260,38 @@ private slots:
         QTRY_VERIFY(!link->isUp());
     }
 
+    // A peer that takes a pushed file a little at a time (the kernel's
+    // buffers full, then a trickle) fails the send within about one window
+    // of the slow stretch.
+    void slowReaderFailsTheSendWithinAWindow()
+    {
+        constexpr int kWindow = 400;
+        ThreadConnection::setRateWindowForTesting(kWindow);
+        const QString big = tmp.path() + "/big.bin";
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(64 * 1024 * 1024));
+        }
+        QVERIFY(openScripted());
+        std::atomic<bool> stop{false};
+        std::thread script([&] {
+            while (!stop && !peer->peerClosed) {
+                peer->receive(1024, 100);
+                QThread::msleep(100);
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        const bool sent = link->sendFileAndWait(big, "p/big.bin");
+        const qint64 took = t.elapsed();
+        stop = true;
+        script.join();
+        QVERIFY(!sent);
+        QVERIFY2(took >= kWindow - 50 && took < kWindow + 2500, qPrintable(QString::number(took)));
+        QTRY_VERIFY(!link->isUp());
+    }
+
     // A link kept busy with other files still meets the transfer's total
     // bound when the asked-for answer never comes.
     void busyLinkStillMeetsTheTotalBound()
