@@ -1,20 +1,34 @@
-// A peer link fed arbitrary bytes by a scripted peer on loopback: a frame
-// length or announced file size outside the link's bounds ends the link,
-// and nothing is written outside the work folder and the staging folder.
+// A peer link's frames parsed from memory: the link's own Connection, in
+// this thread, on one end of a socket pair whose other end the input is
+// written to (no network, no thread, no waiting). A frame length or an
+// announced file size outside the link's bounds ends the link, and nothing
+// is written outside the work folder and the staging folder.
 
+#include "base/freespace.h"
 #include "fuzzcommon.h"
+#include "lan/connection.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
-#include "lan/threadconnection.h"
-#include "tests/lan/scriptedpeer.h"
 
-#include <QDirIterator>
-#include <QHostAddress>
+#include <QDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Room the staging folder's file system pretends to have: announcements
+// beyond it end the link, the same every run.
+static constexpr qint64 kRoom = 1 << 20;
+// Turns of the event loop one input may take.
+static constexpr int kMaxTurns = 20000;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     Fuzz::startCoreApplication();
     LanTemp::setBase(Fuzz::scratch() + QStringLiteral("/lan/incoming"));
+    FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + kRoom);
     return 0;
 }
 
@@ -62,7 +76,7 @@ static bool holdsBadFrame(const QByteArray &in)
             if (offset + 8 > payload.size())
                 return false;
             const qint64 fileSize = be64At(payload, offset);
-            if (fileSize < 0 || fileSize > Lan::kMaxFileSize)
+            if (fileSize < 0 || fileSize > Lan::kMaxFileSize || fileSize > kRoom)
                 return true;
             at += int(qMin<qint64>(fileSize, in.size() - at));
         }
@@ -70,33 +84,62 @@ static bool holdsBadFrame(const QByteArray &in)
     return false;
 }
 
+static int pending(int fd)
+{
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input(reinterpret_cast<const char *>(data), int(size));
     const QString root = Fuzz::scratch() + QStringLiteral("/lan");
     const QString work = root + QStringLiteral("/work");
     const QString incoming = root + QStringLiteral("/incoming");
     QDir(work).removeRecursively();
     QDir().mkpath(work);
+    LanTemp::folder();
     const QStringList before = Fuzz::listing(root);
 
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return 0;
+    ::fcntl(pair[1], F_SETFL, ::fcntl(pair[1], F_GETFL) | O_NONBLOCK);
     bool ended = false;
     {
-        ScriptedPeer peer;
-        ThreadConnection link(QStringLiteral("Fuzz_1"), QHostAddress(QHostAddress::LocalHost), peer.port());
-        link.setWorkFolder(work);
-        link.start();
-        if (!peer.accept(2000))
-            return 0;
-        peer.receive(13 + 4 + 2 * 6, 2000); // the link's own name announcement
-        peer.send(input);
-        // A bad frame must end the link: give it all the time a loaded
-        // machine may need. Other inputs only get a moment to be taken in.
-        const bool bad = holdsBadFrame(input);
-        ended = peer.waitClosed(bad ? 5000 : 60);
-        if (bad)
+        Connection link(QStringLiteral("Fuzz_1"));
+        link.setBaseDir(QDir(work));
+        if (!link.setSocketDescriptor(pair[0], QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
+            Fuzz::fail("the link does not take the socket");
+        QObject::connect(&link, &QAbstractSocket::errorOccurred, &link, &Connection::whenConnectionError);
+        QObject::connect(&link, &QAbstractSocket::disconnected, &link, &Connection::whenDisconnected);
+        size_t sent = 0;
+        int idle = 0;
+        char sink[65536];
+        for (int turn = 0; turn < kMaxTurns && !ended; ++turn) {
+            if (sent < size) {
+                const ssize_t n = ::send(pair[1], data + sent, size - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n > 0)
+                    sent += size_t(n);
+            }
+            // What the link sends back (its answers) is read and dropped.
+            while (::recv(pair[1], sink, sizeof sink, MSG_DONTWAIT) > 0) {
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            ended = link.state() == QAbstractSocket::UnconnectedState;
+            // Done when every byte is in and the link has nothing left to read.
+            const bool quiet =
+                sent == size && pending(pair[0]) == 0 && link.bytesAvailable() == 0 && !link.parsePending();
+            idle = quiet ? idle + 1 : 0;
+            if (idle > 3)
+                break;
+        }
+        if (holdsBadFrame(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size))))
             Fuzz::check(ended, "a bad length or size did not end the link");
+        // As the link's thread does: no slot may run on a half-destroyed link.
+        link.disconnect();
+        link.abort();
     }
+    ::close(pair[1]);
 
     for (const QString &p : Fuzz::listing(root))
         if (!before.contains(p))

@@ -36,6 +36,10 @@ public:
     // Announces this player; the link calls it once the socket is connected.
     void sendName();
 
+    // True while received bytes wait for the next turn of the event loop to
+    // be parsed (tests and fuzzing drive the loop until this is false).
+    bool parsePending() const { return retryTimer.isActive() && retryTimer.interval() == 0; }
+
     // Most received bytes any link of the process held unparsed (tests).
     static qint64 peakBufferedForTesting() { return peakBuffered.load(); }
 
