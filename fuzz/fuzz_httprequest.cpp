@@ -6,17 +6,10 @@
 
 #include "fuzzcommon.h"
 #include "simhttp.h"
+#include "socketfeed.h"
 
 #include <QPointer>
 #include <QTcpSocket>
-
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-// Turns of the event loop one input may take.
-static constexpr int kMaxTurns = 20000;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -24,20 +17,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-static int pending(int fd)
-{
-    int n = 0;
-    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+    Fuzz::SocketFeed feed;
+    if (!feed.isOpen())
         return 0;
-    ::fcntl(pair[1], F_SETFL, ::fcntl(pair[1], F_GETFL) | O_NONBLOCK);
     auto *socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(pair[0], QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
+    if (!socket->setSocketDescriptor(feed.objectEnd(), QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
         Fuzz::fail("the connection does not take the socket");
     auto *connection = new cloudsim::HttpConnection(socket);
     const QPointer<QTcpSocket> watched(socket); // the connection deletes it once closed
@@ -57,27 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                          ok.body = "ok";
                          c->respond(ok);
                      });
-    size_t sent = 0;
-    int idle = 0;
-    char sink[65536];
-    for (int turn = 0; turn < kMaxTurns && !closed; ++turn) {
-        if (sent < size) {
-            const ssize_t n = ::send(pair[1], data + sent, size - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (n > 0)
-                sent += size_t(n);
-        }
-        // Responses are read and dropped; a turn that brings one is not idle.
-        bool answered = false;
-        while (::recv(pair[1], sink, sizeof sink, MSG_DONTWAIT) > 0)
-            answered = true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const bool quiet = sent == size && !answered && pending(pair[0]) == 0 && watched &&
-                           watched->bytesToWrite() == 0;
-        idle = quiet ? idle + 1 : 0;
-        if (idle > 3)
-            break;
-    }
-    ::close(pair[1]);
+    feed.run(
+        data, size, [&] { return watched && watched->bytesToWrite() > 0; }, [&] { return closed; });
     QCoreApplication::processEvents();
     if (!closed)
         delete connection;

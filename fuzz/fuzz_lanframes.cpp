@@ -10,20 +10,13 @@
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 
-#include <QDir>
+#include "socketfeed.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QDir>
 
 // Room the staging folder's file system pretends to have: announcements
 // beyond it end the link, the same every run.
 static constexpr qint64 kRoom = 1 << 20;
-// Turns of the event loop one input may take.
-static constexpr int kMaxTurns = 20000;
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     Fuzz::startCoreApplication();
@@ -84,12 +77,6 @@ static bool holdsBadFrame(const QByteArray &in)
     return false;
 }
 
-static int pending(int fd)
-{
-    int n = 0;
-    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString root = Fuzz::scratch() + QStringLiteral("/lan");
@@ -100,46 +87,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LanTemp::folder();
     const QStringList before = Fuzz::listing(root);
 
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+    Fuzz::SocketFeed feed;
+    if (!feed.isOpen())
         return 0;
-    ::fcntl(pair[1], F_SETFL, ::fcntl(pair[1], F_GETFL) | O_NONBLOCK);
     bool ended = false;
     {
         Connection link(QStringLiteral("Fuzz_1"));
         link.setBaseDir(QDir(work));
-        if (!link.setSocketDescriptor(pair[0], QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
+        if (!link.setSocketDescriptor(feed.objectEnd(), QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
             Fuzz::fail("the link does not take the socket");
         QObject::connect(&link, &QAbstractSocket::errorOccurred, &link, &Connection::whenConnectionError);
         QObject::connect(&link, &QAbstractSocket::disconnected, &link, &Connection::whenDisconnected);
-        size_t sent = 0;
-        int idle = 0;
-        char sink[65536];
-        for (int turn = 0; turn < kMaxTurns && !ended; ++turn) {
-            if (sent < size) {
-                const ssize_t n = ::send(pair[1], data + sent, size - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-                if (n > 0)
-                    sent += size_t(n);
-            }
-            // What the link sends back (its answers) is read and dropped.
-            while (::recv(pair[1], sink, sizeof sink, MSG_DONTWAIT) > 0) {
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            ended = link.state() == QAbstractSocket::UnconnectedState;
-            // Done when every byte is in and the link has nothing left to read.
-            const bool quiet =
-                sent == size && pending(pair[0]) == 0 && link.bytesAvailable() == 0 && !link.parsePending();
-            idle = quiet ? idle + 1 : 0;
-            if (idle > 3)
-                break;
-        }
+        feed.run(
+            data, size, [&] { return link.bytesAvailable() > 0 || link.parsePending(); },
+            [&] { return ended = link.state() == QAbstractSocket::UnconnectedState; });
         if (holdsBadFrame(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size))))
             Fuzz::check(ended, "a bad length or size did not end the link");
         // As the link's thread does: no slot may run on a half-destroyed link.
         link.disconnect();
         link.abort();
     }
-    ::close(pair[1]);
 
     for (const QString &p : Fuzz::listing(root))
         if (!before.contains(p))
