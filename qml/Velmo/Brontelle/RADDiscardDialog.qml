@@ -1,0 +1,43 @@
+import QtQuick 2.15
+import Velmo.GUI 1.0 as BGUI
+
+// Asks before unsaved edits are thrown away; runs the page's pending action
+// when the user agrees.
+Rectangle {
+    id: discardDialog
+    property Item page
+    width: discardDialog.page.width / 3
+    height: 140 * dp
+    radius: 5
+    border.width: 2
+    border.color: "gray"
+    visible: false
+    MouseArea { anchors.fill: parent }
+    Column {
+        anchors.centerIn: parent
+        spacing: 12 * dp
+        Text { text: "The page has unsaved changes. Discard them?"; font.pixelSize: 14 * dp }
+        Row {
+            spacing: 8 * dp
+            BGUI.Button {
+                objectName: "discardCancel"
+                text: "Cancel"
+                onClicked: {
+                    discardDialog.visible = false
+                    discardDialog.page.pendingDiscard = null
+                }
+            }
+            BGUI.Button {
+                objectName: "discardAccept"
+                text: "Discard"
+                onClicked: {
+                    discardDialog.visible = false
+                    var a = discardDialog.page.pendingDiscard
+                    discardDialog.page.pendingDiscard = null
+                    if (a)
+                        a()
+                }
+            }
+        }
+    }
+}
