@@ -5,7 +5,24 @@ import Velmo.GUI 1.0 as BGUI
 // when the user agrees.
 Rectangle {
     id: discardDialog
+    // The editor page: whether its text differs from what was read or saved.
     property Item page
+    // What runs once the user agreed.
+    property var pending: null
+
+    function dirty() {
+        return page.editable && VAPI.editedSourceCode() !== page.savedText
+    }
+
+    // Runs action now, or after the user agreed to drop unsaved edits.
+    function unlessUnsaved(action) {
+        if (!dirty()) {
+            action()
+            return
+        }
+        pending = action
+        visible = true
+    }
     width: discardDialog.page.width / 3
     height: 140 * dp
     radius: 5
@@ -24,7 +41,7 @@ Rectangle {
                 text: "Cancel"
                 onClicked: {
                     discardDialog.visible = false
-                    discardDialog.page.pendingDiscard = null
+                    discardDialog.pending = null
                 }
             }
             BGUI.Button {
@@ -32,8 +49,8 @@ Rectangle {
                 text: "Discard"
                 onClicked: {
                     discardDialog.visible = false
-                    var a = discardDialog.page.pendingDiscard
-                    discardDialog.page.pendingDiscard = null
+                    var a = discardDialog.pending
+                    discardDialog.pending = null
                     if (a)
                         a()
                 }

@@ -6,14 +6,62 @@ import Velmo.GUI 1.0 as BGUI
 // object list, fit to the area, delete.
 Row {
     id: footer
+    // The editor page (its selection, rebuild and paused state), what acts
+    // on its objects, and the object list.
     property Item page
+    property QtObject edits
+    property Item chooser
+
+    // A step back or forth in the page's editing history, keeping the
+    // selection where it can.
+    function goBackward() {
+        if (!page.editable)
+            return
+        page.forceActiveFocus()
+        var mark = page.selectionMark()
+        VAPI.getBackwardSource()
+        if (page.reload(VAPI.generateEditor()))
+            page.reselect(mark)
+    }
+
+    function goForward() {
+        if (!page.editable)
+            return
+        page.forceActiveFocus()
+        var mark = page.selectionMark()
+        VAPI.getForwardSource()
+        if (page.reload(VAPI.generateEditor()))
+            page.reselect(mark)
+    }
+
+    function pauseAll() {
+        if (!Ejs.editorObj)
+            return
+        Scene.pauseAll(Ejs.editorObj)
+        page.paused = true
+    }
+
+    function resumeAll() {
+        if (!Ejs.editorObj)
+            return
+        Scene.resumeAll(Ejs.editorObj)
+        page.paused = false
+    }
+
+    function showAll() {
+        if (!Ejs.editorObj)
+            return
+        Ejs.itemsAt = [Ejs.editorObj]
+        Ejs.childrenAll(Ejs.editorObj)
+        chooser.show(0, 0)
+    }
     spacing: 16 * dp
     BGUI.ActionButton {
         objectName: "pauseButton"
         faIcon: footer.page.paused ? "fa-play" : "fa-pause"
         iconColor: "darkred"
         iconSize: 24 * dp
-        onClicked: footer.page.paused ? footer.page.resumeAll() : footer.page.pauseAll()
+        onClicked: footer.page.paused ? footer.resumeAll() : footer.pauseAll()
     }
     BGUI.ActionButton {
         id: undoButton
@@ -23,7 +71,7 @@ Row {
         iconSize: 24 * dp
         enabled: false
         opacity: enabled ? 1 : 0.4
-        onClicked: footer.page.goBackward()
+        onClicked: footer.goBackward()
     }
     BGUI.ActionButton {
         id: redoButton
@@ -33,14 +81,14 @@ Row {
         iconSize: 24 * dp
         enabled: false
         opacity: enabled ? 1 : 0.4
-        onClicked: footer.page.goForward()
+        onClicked: footer.goForward()
     }
     BGUI.ActionButton {
         objectName: "showAllButton"
         faIcon: "fa-list-ul"
         iconColor: "darkred"
         iconSize: 24 * dp
-        onClicked: footer.page.showAll()
+        onClicked: footer.showAll()
     }
     BGUI.ActionButton {
         objectName: "fitButton"
@@ -54,7 +102,7 @@ Row {
         faIcon: "fa-trash-o"
         iconColor: "darkred"
         iconSize: 24 * dp
-        onClicked: footer.page.deleteSelected()
+        onClicked: footer.edits.deleteSelected()
     }
 
     Connections {

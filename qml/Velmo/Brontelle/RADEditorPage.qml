@@ -32,7 +32,6 @@ Item {
     property bool busy: false
     property bool paused: false
     property string uploadingName: ""
-    property var pendingDiscard: null
     // The file map as read or last saved, to tell the editors' changes apart.
     property var dirmapBase: ({})
 
@@ -246,33 +245,7 @@ Item {
         return true
     }
 
-    // ---- history ------------------------------------------------------
-
-    function goBackward() {
-        if (!editable)
-            return
-        window.forceActiveFocus()
-        var mark = selectionMark()
-        VAPI.getBackwardSource()
-        if (reload(VAPI.generateEditor()))
-            reselect(mark)
-    }
-
-    function goForward() {
-        if (!editable)
-            return
-        window.forceActiveFocus()
-        var mark = selectionMark()
-        VAPI.getForwardSource()
-        if (reload(VAPI.generateEditor()))
-            reselect(mark)
-    }
-
     // ---- objects: create, delete, copy and paste -----------------------
-
-    function dropFromPalette(file, canvasPoint) {
-        return edits.dropFromPalette(file, canvasPoint)
-    }
 
     function addAtSelection(file) {
         return edits.addAtSelection(file)
@@ -282,46 +255,16 @@ Item {
         return edits.dropOutside(drop)
     }
 
-    function deleteSelected() {
-        edits.deleteSelected()
-    }
-
-    function copySelection() {
-        edits.copySelection()
-    }
-
     function paste() {
         return edits.paste()
     }
 
-    // ---- footer -------------------------------------------------------
-
-    function pauseAll() {
-        if (!Ejs.editorObj)
-            return
-        Scene.pauseAll(Ejs.editorObj)
-        paused = true
-    }
-
-    function resumeAll() {
-        if (!Ejs.editorObj)
-            return
-        Scene.resumeAll(Ejs.editorObj)
-        paused = false
-    }
-
-    function showAll() {
-        if (!Ejs.editorObj)
-            return
-        Ejs.itemsAt = [Ejs.editorObj]
-        Ejs.childrenAll(Ejs.editorObj)
-        showItemList(0, 0)
-    }
+    // ---- the object list ----------------------------------------------
 
     function getItemToEdit(mouse) {
         if (mouse.button === Qt.RightButton) {
             if (Ejs.itemsAt.length > 0)
-                showItemList(mouse.x, mouse.y)
+                itSelector.show(mouse.x, mouse.y)
             return
         }
         if (Ejs.itemsAt.length > 0)
@@ -330,24 +273,11 @@ Item {
             canvas.selectedRect.visible = false
     }
 
-    function showItemList(x, y) {
-        itSelector.show(x, y)
-    }
-
     // ---- toolbar ------------------------------------------------------
-
-    function dirty() {
-        return editable && VAPI.editedSourceCode() !== savedText
-    }
 
     // Runs action now, or after the user agreed to drop unsaved edits.
     function unlessUnsaved(action) {
-        if (!dirty()) {
-            action()
-            return
-        }
-        pendingDiscard = action
-        discardDialog.visible = true
+        discardDialog.unlessUnsaved(action)
     }
 
     function checkNewProject(name) {
@@ -388,15 +318,15 @@ Item {
         if (event.key === Qt.Key_Escape) {
             selectParent()
         } else if (ctrl && event.key === Qt.Key_C) {
-            copySelection()
+            edits.copySelection()
         } else if (ctrl && event.key === Qt.Key_V) {
             paste()
         } else if (ctrl && event.key === Qt.Key_Z && !shift) {
-            goBackward()
+            footer.goBackward()
         } else if (ctrl && (event.key === Qt.Key_Y || (event.key === Qt.Key_Z && shift))) {
-            goForward()
+            footer.goForward()
         } else if (event.key === Qt.Key_Delete) {
-            deleteSelected()
+            edits.deleteSelected()
         } else {
             return
         }
@@ -425,6 +355,7 @@ Item {
         page: window
         scene: sceneArea
         dragImage: dragIcon
+        edits: edits
         componentBase: window.componentBase
         anchors { left: parent.left; top: toolbar.bottom; bottom: parent.bottom }
         z: 6
@@ -484,6 +415,8 @@ Item {
             id: footer
             objectName: "footer"
             page: window
+            edits: edits
+            chooser: itSelector
             anchors { right: parent.right; bottom: parent.bottom; rightMargin: 16 * dp; bottomMargin: 4 * dp }
             z: 1000
         }

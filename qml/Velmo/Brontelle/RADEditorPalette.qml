@@ -11,6 +11,8 @@ Rectangle {
     property Item scene
     property Item dragImage
     property string componentBase
+    // Creates what is dropped or double-clicked.
+    property QtObject edits
     width: 96 * dp
     color: "#F1F1F1"
     border.color: "darkgray"
@@ -85,10 +87,10 @@ Rectangle {
                             var s = mapToItem(palette.scene, mouse.x, mouse.y)
                             if (palette.page.canvas && s.x >= 0 && s.y >= 0 && s.x < palette.scene.width && s.y < palette.scene.height) {
                                 var c = mapToItem(palette.page.canvas, mouse.x, mouse.y)
-                                palette.page.dropFromPalette(modelData.file, Qt.point(c.x, c.y))
+                                palette.edits.dropFromPalette(modelData.file, Qt.point(c.x, c.y))
                             }
                         }
-                        onDoubleClicked: palette.page.addAtSelection(modelData.file)
+                        onDoubleClicked: palette.edits.addAtSelection(modelData.file)
                     }
                 }
             }
