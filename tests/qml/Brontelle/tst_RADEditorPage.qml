@@ -20,7 +20,7 @@ Item {
         when: windowShown
 
         property var page: null
-        readonly property string fixtures: Qt.resolvedUrl("../fixtures/")
+        readonly property string fixtures: Qt.resolvedUrl("fixtures/")
         readonly property string work: VAPI.getWorkDirectory()
         readonly property string pageText: "import QtQuick 2.15\nimport \"" + fixtures + "\"\n\n" +
             "Rectangle {\n    id: root\n    width: 1920\n    height: 1080\n    color: 'white'\n" +

@@ -31,7 +31,7 @@ Item {
         function cleanup() { loader.source = "" }
 
         function test_slideshow_project_plays() {
-            loader.source = Qt.resolvedUrl("../../../../examples/Slideshow/main.qml")
+            loader.source = Qt.resolvedUrl("../../../examples/Slideshow/main.qml")
             compare(loader.status, Loader.Ready)
             var show = findShow(loader.item)
             verify(show)
@@ -41,7 +41,7 @@ Item {
         }
 
         function test_schedule_project_follows_the_clock() {
-            loader.source = Qt.resolvedUrl("../../../../examples/WeeklySchedule/main.qml")
+            loader.source = Qt.resolvedUrl("../../../examples/WeeklySchedule/main.qml")
             compare(loader.status, Loader.Ready)
             var sc = findShow(loader.item)
             verify(sc)

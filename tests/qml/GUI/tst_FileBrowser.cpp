@@ -302,4 +302,4 @@ private slots:
 };
 
 QTEST_MAIN(TstFileBrowser)
-#include "tst_filebrowser.moc"
+#include "tst_FileBrowser.moc"

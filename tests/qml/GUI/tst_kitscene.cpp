@@ -59,7 +59,7 @@ private slots:
         Startup::publishAll(view.engine(), &vapi);
         view.engine()->rootContext()->setContextProperty("sceneFolder", QUrl::fromLocalFile(dir.path()));
         view.engine()->rootContext()->setContextProperty("scenePicture", QUrl::fromLocalFile(tree.filePath("sunset.png")));
-        view.setSource(QUrl::fromLocalFile(QString(qgetenv("VELMO_SOURCE_DIR")) + "/tests/widgets/scene/KitScene.qml"));
+        view.setSource(QUrl::fromLocalFile(QString(qgetenv("VELMO_SOURCE_DIR")) + "/tests/qml/GUI/KitScene.qml"));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -10,7 +10,7 @@ Item {
 
     Loader {
         id: board
-        source: Qt.resolvedUrl("../../../../examples/ClockBoard/main.qml")
+        source: Qt.resolvedUrl("../../../examples/ClockBoard/main.qml")
     }
 
     TestCase {
