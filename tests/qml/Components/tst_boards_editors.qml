@@ -70,14 +70,26 @@ Item {
 
         // Every component of the family finds its editor page, and the page loads.
         function test_editorPagesLoad_data() {
-            return ["CartaMenu", "MenuSlideshow", "Carousel", "GridOrganizer", "MenuItem1", "MenuItem2", "MenuItem3",
-                    "MenuItem4", "Weather", "WeatherForecast", "Flickr", "Twitter", "Rss"].map(function (t) {
-                return { tag: t, type: t }
-            })
+            return [
+                { tag: "CartaMenu", type: "CartaMenu", page: "CartaMenuEditor.qml" },
+                { tag: "MenuSlideshow", type: "MenuSlideshow", page: "MenuSlideshowEditor.qml" },
+                { tag: "Carousel", type: "Carousel", page: "CarouselEditor.qml" },
+                { tag: "GridOrganizer", type: "GridOrganizer", page: "GridOrgnanizerEditor.qml" },
+                { tag: "MenuItem1", type: "MenuItem1", page: "MenuItem1Editor.qml" },
+                { tag: "MenuItem2", type: "MenuItem2", page: "MenuItem2Editor.qml" },
+                { tag: "MenuItem3", type: "MenuItem3", page: "MenuItem3Editor.qml" },
+                { tag: "MenuItem4", type: "MenuItem4", page: "MenuItem4Editor.qml" },
+                { tag: "Weather", type: "Weather", page: "WeatherEditor.qml" },
+                { tag: "WeatherForecast", type: "WeatherForecast", page: "WeatherForecastEditor.qml" },
+                { tag: "Flickr", type: "Flickr", page: "FlickrEditor.qml" },
+                { tag: "Twitter", type: "Twitter", page: "TwitterEditor.qml" },
+                { tag: "Rss", type: "Rss", page: "RssEditor.qml" },
+            ]
         }
         function test_editorPagesLoad(row) {
             var item = Qt.createQmlObject("import Velmo.Components 1.0\n" + row.type + " {}\n", holder, row.type)
             verify(item.editor)
+            compare(String(item.editor.url).split("/").pop(), row.page)
             compare(item.editor.status, Component.Ready, item.editor.errorString())
             compare(item.element, -1)
             verify(item.cPrototype.indexOf(row.type + " {") === 0)

@@ -95,18 +95,18 @@ Item {
 
         function test_protocol_data() {
             return [
-                { tag: "BasicText", editor: true, evaluate: true, controls: [] },
-                { tag: "BasicImage", editor: true, evaluate: true, controls: [] },
-                { tag: "BasicVideo", editor: true, evaluate: false, controls: ["play", "pause", "stop", "seek"] },
-                { tag: "BasicRectangle", editor: true, evaluate: true, controls: [] },
-                { tag: "BasicButton", editor: true, evaluate: true, controls: [] },
+                { tag: "BasicText", editor: true, page: "BasicTextEditor.qml", evaluate: true, controls: [] },
+                { tag: "BasicImage", editor: true, page: "BasicImageEditor.qml", evaluate: true, controls: [] },
+                { tag: "BasicVideo", editor: true, page: "BasicVideoEditor.qml", evaluate: false, controls: ["play", "pause", "stop", "seek"] },
+                { tag: "BasicRectangle", editor: true, page: "BasicRectangleEditor.qml", evaluate: true, controls: [] },
+                { tag: "BasicButton", editor: true, page: "BasicButtonEditor.qml", evaluate: true, controls: [] },
                 { tag: "BasicEdit", editor: false, evaluate: true, controls: [] },
                 { tag: "BasicRow", editor: false, evaluate: false, controls: [] },
                 { tag: "BasicColumn", editor: false, evaluate: false, controls: [] },
                 { tag: "BasicGrid", editor: false, evaluate: false, controls: [] },
-                { tag: "DigitalClock", editor: true, evaluate: true, controls: [] },
-                { tag: "AnalogClock", editor: true, evaluate: false, controls: [] },
-                { tag: "BasicCalendar", editor: true, evaluate: false, controls: [] },
+                { tag: "DigitalClock", editor: true, page: "DigitalClockEditor.qml", evaluate: true, controls: [] },
+                { tag: "AnalogClock", editor: true, page: "AnalogClockEditor.qml", evaluate: false, controls: [] },
+                { tag: "BasicCalendar", editor: true, page: "BasicCalendarEditor.qml", evaluate: false, controls: [] },
             ]
         }
         function test_protocol(data) {
@@ -116,6 +116,7 @@ Item {
             compare(item.element, -1)
             if (data.editor) {
                 verify(item.editor !== undefined && item.editor !== null, "has an editor page")
+                compare(String(item.editor.url).split("/").pop(), data.page)
                 tryCompare(item.editor, "status", Component.Ready)
                 Seam.ejs = recorder(item, type, {})
                 var page = item.editor.createObject(holder, { width: 600, height: 500 })
