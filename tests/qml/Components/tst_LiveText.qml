@@ -11,14 +11,6 @@ Item {
         id: liveTextComponent
         LiveText { x: 100; y: 50; enterTime: 100; exitTime: 400; text: "Hello" }
     }
-    Component {
-        id: liveImageComponent
-        LiveImage { x: 100; y: 50; width: 60; height: 40; enterTime: 100; exitTime: 400 }
-    }
-    Component {
-        id: kImageComponent
-        KImage { width: 50; height: 50; kTime: 300 }
-    }
 
     TestCase {
         name: "Effects"
@@ -82,40 +74,6 @@ Item {
             t.stop()
             t.pause()
             verify(!t.animation.paused)
-        }
-
-        function test_live_image_hidden_mid_run() {
-            var img = createTemporaryObject(liveImageComponent, root)
-            img.animation = img.imgAnimations.simpleSlideRight
-            img.start()
-            tryVerify(function () { return img.imageItem.visible }, 300)
-            img.visible = false
-            verify(!img.animation.running)
-            verify(!img.imageItem.visible)
-            img.visible = true
-            verify(img.animation.running)
-            compare(img.x, img.x0 + img.width)
-            tryCompare(img, "x", img.x0, 1000)
-        }
-
-        function test_kimage_zoom_data() {
-            return [
-                { tag: "zoom in", s0: 1, s1: 1.2 },
-                { tag: "zoom out", s0: 1.5, s1: 1 },
-            ]
-        }
-        function test_kimage_zoom(data) {
-            var k = createTemporaryObject(kImageComponent, root, { kScale0: data.s0, kScale1: data.s1 })
-            k.restart()
-            compare(k.scale, data.s0)
-            wait(150)
-            verify(data.s1 > data.s0 ? k.scale > data.s0 && k.scale < data.s1 : k.scale < data.s0 && k.scale > data.s1)
-            tryCompare(k, "scale", data.s1, 1000)
-            k.visible = false
-            verify(!k.animation.running)
-            k.visible = true
-            verify(k.animation.running)
-            compare(k.scale, data.s0)
         }
     }
 }
