@@ -13,3 +13,11 @@ function post(base, path, body) {
     xhr.send(body === null ? "" : JSON.stringify(body))
     return done
 }
+
+// Sets what the stand-in's outside-service routes answer; fails the test
+// case tc when the stand-in refuses.
+function feeds(tc, base, body) {
+    var d = post(base, "/__control/feeds", body)
+    tc.tryVerify(function () { return d.ok !== null }, 5000)
+    tc.verify(d.ok)
+}

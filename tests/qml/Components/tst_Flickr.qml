@@ -19,11 +19,7 @@ TestCase {
     property string project: ""
     property var held: null
 
-    function feeds(body) {
-        var d = FeedSim.post(CloudSim.baseUrl, "/__control/feeds", body)
-        tryVerify(function () { return d.ok !== null }, 5000)
-        verify(d.ok)
-    }
+    function feeds(body) { FeedSim.feeds(tc, CloudSim.baseUrl, body) }
     function newProject() {
         var name = "Feeds" + (++projectNo)
         verify(VAPI.createProject(name))

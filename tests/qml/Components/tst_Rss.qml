@@ -14,11 +14,7 @@ TestCase {
 
     Component { id: rssComp; Rss {} }
 
-    function feeds(body) {
-        var d = FeedSim.post(CloudSim.baseUrl, "/__control/feeds", body)
-        tryVerify(function () { return d.ok !== null }, 5000)
-        verify(d.ok)
-    }
+    function feeds(body) { FeedSim.feeds(tc, CloudSim.baseUrl, body) }
     function init() { CloudSim.reset() }
 
     function newsItems(r) {

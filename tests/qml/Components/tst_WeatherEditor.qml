@@ -12,11 +12,7 @@ TestCase {
     width: 900
     height: 700
 
-    function feeds(body) {
-        var d = FeedSim.post(CloudSim.baseUrl, "/__control/feeds", body)
-        tryVerify(function () { return d.ok !== null }, 5000)
-        verify(d.ok)
-    }
+    function feeds(body) { FeedSim.feeds(tc, CloudSim.baseUrl, body) }
     function init() { CloudSim.reset() }
 
     Component { id: weatherEditorComp; WeatherEditor {} }
