@@ -10,6 +10,13 @@ Rectangle {
     // What runs once the user agreed.
     property var pending: null
 
+    width: discardDialog.page.width / 3
+    height: 140 * dp
+    radius: 5
+    border.width: 2
+    border.color: "gray"
+    visible: false
+
     function dirty() {
         return page.editable && VAPI.editedSourceCode() !== page.savedText
     }
@@ -23,12 +30,7 @@ Rectangle {
         pending = action
         visible = true
     }
-    width: discardDialog.page.width / 3
-    height: 140 * dp
-    radius: 5
-    border.width: 2
-    border.color: "gray"
-    visible: false
+
     MouseArea { anchors.fill: parent }
     Column {
         anchors.centerIn: parent

@@ -5,7 +5,21 @@ import Velmo.GUI 1.0 as BGUI
 // Asks for the name of a new project, makes it and opens it in the page.
 Rectangle {
     id: newDialog
+    // The editor page: the template of a new page, and opening it.
     property Item page
+
+    width: newDialog.page.width / 3
+    height: newDialog.page.height / 3
+    radius: 5
+    border.width: 2
+    border.color: "gray"
+    visible: false
+    property alias warning: warningText.text
+    function open() {
+        warning = ""
+        nameInput.text = "Project"
+        visible = true
+    }
 
     // Makes the project and opens it; false with the reason shown when the
     // name is unfit or taken.
@@ -32,18 +46,6 @@ Rectangle {
         return true
     }
 
-    width: newDialog.page.width / 3
-    height: newDialog.page.height / 3
-    radius: 5
-    border.width: 2
-    border.color: "gray"
-    visible: false
-    property alias warning: warningText.text
-    function open() {
-        warning = ""
-        nameInput.text = "Project"
-        visible = true
-    }
     MouseArea { anchors.fill: parent }
     Column {
         anchors.centerIn: parent
