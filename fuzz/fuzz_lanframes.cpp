@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         Connection link(QStringLiteral("Fuzz_1"));
         link.setBaseDir(QDir(work));
-        if (!link.setSocketDescriptor(feed.objectEnd(), QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
+        if (!link.setSocketDescriptor(feed.objectEnd(), QAbstractSocket::ConnectedState,
+                                      QIODevice::ReadWrite))
             Fuzz::fail("the link does not take the socket");
         QObject::connect(&link, &QAbstractSocket::errorOccurred, &link, &Connection::whenConnectionError);
         QObject::connect(&link, &QAbstractSocket::disconnected, &link, &Connection::whenDisconnected);

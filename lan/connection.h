@@ -2,11 +2,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
 
@@ -125,8 +125,8 @@ private:
     qint64 outWritten = 0;
     ThreadConnection *owner = nullptr;
     QTimer retryTimer;
-    QTimer nameTimer;      // runs until the peer's "SNAME"
-    QTimer incomingTimer;  // samples the rate of the incoming file
+    QTimer nameTimer;     // runs until the peer's "SNAME"
+    QTimer incomingTimer; // samples the rate of the incoming file
     Lan::RateWindow incomingRate;
     QElapsedTimer incomingClock;
     qint64 incomingBytes = 0;

@@ -238,7 +238,8 @@ bool ThreadConnection::transfer(Transfer kind, const QString &first, const QStri
     while (!pending.finished) {
         const qint64 totalBound = totalBoundMs(announcedSize.load());
         const qint64 left = totalBound - total.elapsed();
-        if (left > 0 && waitCondition.wait(&mutex, QDeadlineTimer(qMin<qint64>(rate.sampleIntervalMs(), left))))
+        if (left > 0 &&
+            waitCondition.wait(&mutex, QDeadlineTimer(qMin<qint64>(rate.sampleIntervalMs(), left))))
             continue;
         if (pending.finished)
             break;
@@ -246,9 +247,9 @@ bool ThreadConnection::transfer(Transfer kind, const QString &first, const QStri
             qCWarning(lcLan).noquote() << "transfer with" << peerNameValue << "not done within"
                                        << totalBound << "ms - ending the link";
         } else if (rate.fallsShort(total.elapsed(), linkBytes.load())) {
-            qCWarning(lcLan).noquote() << "link with" << peerNameValue << "moved fewer than"
-                                       << rate.requiredBytes() << "bytes in" << rate.windowMs()
-                                       << "ms - ending the link";
+            qCWarning(lcLan).noquote()
+                << "link with" << peerNameValue << "moved fewer than" << rate.requiredBytes() << "bytes in"
+                << rate.windowMs() << "ms - ending the link";
         } else {
             continue;
         }

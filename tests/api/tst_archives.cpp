@@ -121,7 +121,8 @@ bool redeclare(const QString &zipPath, const QByteArray &name, quint32 crc, quin
 
 quint32 crcOf(const QByteArray &data)
 {
-    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    return quint32(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
 }
 
 QByteArray randomBytes(int size)
@@ -419,7 +420,9 @@ private slots:
         const QMap<QString, QByteArray> before = snapshot(work + "/Roomy");
         const QString zipPath = outside.path() + "/roomy.zip";
         // 200 KiB of zeros packs into a few hundred bytes.
-        QVERIFY(makeZip(zipPath, {{"Roomy/"}, {"Roomy/main.qml", "new"}, {"Roomy/zeros.bin", QByteArray(200 * 1024, 0)}}));
+        QVERIFY(
+            makeZip(zipPath,
+                    {{"Roomy/"}, {"Roomy/main.qml", "new"}, {"Roomy/zeros.bin", QByteArray(200 * 1024, 0)}}));
         FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + room);
         const QString viaPool = api->extractToWorkDirectory(zipPath);
         waitUntilNoExtractionRuns();

@@ -29,7 +29,8 @@ private slots:
         const qint64 theirs = QStorageInfo(dir.path()).bytesAvailable();
         QVERIFY(ours > 0);
         // Other programs write meanwhile: the two readings agree to within 64 MiB.
-        QVERIFY2(qAbs(ours - theirs) < (qint64(64) << 20), qPrintable(QString("%1 %2").arg(ours).arg(theirs)));
+        QVERIFY2(qAbs(ours - theirs) < (qint64(64) << 20),
+                 qPrintable(QString("%1 %2").arg(ours).arg(theirs)));
     }
 
     void usableKeepsTheMargin_data()

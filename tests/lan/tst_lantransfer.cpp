@@ -345,7 +345,8 @@ private slots:
             closed = peer->waitClosed(100);
         }
         QVERIFY(closed || peer->waitClosed(100));
-        QVERIFY2(t.elapsed() >= kWindow - 50 && t.elapsed() < kWindow + 1500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() >= kWindow - 50 && t.elapsed() < kWindow + 1500,
+                 qPrintable(QString::number(t.elapsed())));
         QTRY_VERIFY(!link->isUp());
         QVERIFY(!QFile::exists(work + "/p/stalled.bin"));
         QTRY_VERIFY(QDir(LanTemp::folder()).entryList(QDir::Files).isEmpty());
