@@ -160,7 +160,13 @@ private slots:
         QVERIFY(outside.isValid());
     }
     void cleanupTestCase() { delete api; }
-    void cleanup() { waitUntilNoExtractionRuns(); }
+    void cleanup()
+    {
+        waitUntilNoExtractionRuns();
+        // Also after a failed check: no seam leaks into the next test.
+        FreeSpace::setAvailableForTesting(-1);
+        Archive::setMaxEntriesForTesting(0);
+    }
 
     void compressedEntryOrder_data()
     {

@@ -56,6 +56,7 @@ private slots:
     {
         a.reset();
         b.reset();
+        ThreadConnection::setNameTimeoutForTesting(0);
     }
 
     void sameAddress_data()

@@ -71,7 +71,11 @@ private slots:
     {
         link.reset();
         peer.reset();
+        // Also after a failed check: no seam leaks into the next test.
         ThreadConnection::setRateWindowForTesting(0);
+        ThreadConnection::setTotalBoundForTesting(0, 0);
+        ThreadConnection::setNameTimeoutForTesting(0);
+        FreeSpace::setAvailableForTesting(-1);
     }
 
     void leftoversRemovedOnFirstUse()
