@@ -3,6 +3,7 @@
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/localserver.h"
+#include "lan/localserverfunctions.h"
 #include "lan/threadconnection.h"
 #include "lantestutil.h"
 #include "scriptedpeer.h"
@@ -294,6 +295,46 @@ private slots:
         QVERIFY(!sent);
         QVERIFY2(took >= kWindow - 50 && took < kWindow + 2500, qPrintable(QString::number(took)));
         QTRY_VERIFY(!link->isUp());
+    }
+
+    // A share with a peer that answers the file map with a huge announcement
+    // and then a byte now and then gives the player back within about a
+    // window, not after a bound that grows with the announced size.
+    void hostilePeerReleasesAShareWithinAWindow()
+    {
+        constexpr int kWindow = 400;
+        ThreadConnection::setRateWindowForTesting(kWindow);
+        FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + (qint64(64) << 30));
+        peer = std::make_unique<ScriptedPeer>();
+        LocalServer server("Player_1", nullptr, loopbackSetup(work));
+        ThreadConnection *evil = server.openLink(QHostAddress(QHostAddress::LocalHost), peer->port());
+        QVERIFY(evil && peer->accept() && peer->receiveFrame().ok);
+        QVERIFY(peer->send(Wire::sname("Evil")));
+        QTRY_COMPARE(evil->peerName(), QString("Evil"));
+        std::atomic<bool> stop{false};
+        std::thread script([&] {
+            const ScriptedPeer::Frame request = peer->receiveFrame();
+            int at = 0;
+            if (request.word != "GFILE" || readStr(request.payload, at) != "P/dirmap")
+                return;
+            peer->send(Wire::sfile("GFILE", qint64(64) << 30));
+            for (int i = 0; i < 300 && !stop; ++i) {
+                if (!peer->send(QByteArray(1, 'x')))
+                    break;
+                QThread::msleep(100);
+            }
+        });
+        LocalServerFunctions share(&server, work);
+        share.setPeer("Evil");
+        QElapsedTimer t;
+        t.start();
+        const bool shared = share.shareDown("P");
+        const qint64 took = t.elapsed();
+        stop = true;
+        script.join();
+        QVERIFY(!shared);
+        QVERIFY2(took < kWindow + 1500, qPrintable(QString::number(took)));
+        QTRY_VERIFY(server.links().isEmpty());
     }
 
     // A link kept busy with other files still meets the transfer's total
