@@ -9,6 +9,7 @@
 #include "lan/connection.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
+#include "lan/threadconnection.h"
 
 #include "socketfeed.h"
 
@@ -92,8 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     bool ended = false;
     {
+        // The link's owner, never started: it takes the link's reports
+        // (names, answers, progress, the end) as a running one would.
+        ThreadConnection owner(QStringLiteral("Fuzz_1"), 0);
         Connection link(QStringLiteral("Fuzz_1"));
         link.setBaseDir(QDir(work));
+        link.setOwner(&owner);
         if (!link.setSocketDescriptor(feed.objectEnd(), QAbstractSocket::ConnectedState,
                                       QIODevice::ReadWrite))
             Fuzz::fail("the link does not take the socket");
@@ -106,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Fuzz::check(ended, "a bad length or size did not end the link");
         // As the link's thread does: no slot may run on a half-destroyed link.
         link.disconnect();
+        link.setOwner(nullptr);
         link.abort();
     }
 
