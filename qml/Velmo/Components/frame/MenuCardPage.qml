@@ -4,7 +4,7 @@ import "../editorkit.js" as EK
 
 // Editor page of a menu card: the picture with a preview of the card, then
 // the page's own fields. The card's name is the nameField of the page.
-EditorPage {
+FormPage {
     id: page
     width: parent ? parent.width : 400 * dp
     height: parent ? parent.height : 600 * dp
@@ -14,9 +14,7 @@ EditorPage {
     // The card shown as preview, made at 500 wide and scaled into the form.
     property Component card
     readonly property Item previewCard: cardLoader.item
-    readonly property real fieldWidth: fields.width
     property Item nameField
-    default property alias formFields: fields.data
     browserFilters: EK.pictureFilters
     onFileChosen: chosenImage = file
 
@@ -44,41 +42,24 @@ EditorPage {
         writeFields(live)
     }
 
-    Flickable {
-        anchors.fill: parent
-        anchors.margins: 8 * dp
-        anchors.bottomMargin: page.applyHeight + 16 * dp
-        contentHeight: fieldsBox.height
-        clip: true
-        Column {
-            id: fieldsBox
-            width: parent.width
-            spacing: 10 * dp
-            Row {
-                spacing: 8 * dp
-                BGUI.Button {
-                    text: "Image"
-                    option: "info"
-                    size: page.size
-                    onClicked: page.showBrowser()
-                }
-                Item {
-                    width: Math.min(fieldsBox.width - 120 * dp, 260 * dp)
-                    height: width / page.aspect
-                    Loader {
-                        id: cardLoader
-                        width: 500
-                        height: 500 / page.aspect
-                        scale: parent.width / width
-                        transformOrigin: Item.TopLeft
-                        sourceComponent: page.card
-                    }
-                }
-            }
-            Column {
-                id: fields
-                width: parent.width
-                spacing: 10 * dp
+    Row {
+        spacing: 8 * dp
+        BGUI.Button {
+            text: "Image"
+            option: "info"
+            size: page.size
+            onClicked: page.showBrowser()
+        }
+        Item {
+            width: Math.min(page.fieldWidth - 120 * dp, 260 * dp)
+            height: width / page.aspect
+            Loader {
+                id: cardLoader
+                width: 500
+                height: 500 / page.aspect
+                scale: parent.width / width
+                transformOrigin: Item.TopLeft
+                sourceComponent: page.card
             }
         }
     }
