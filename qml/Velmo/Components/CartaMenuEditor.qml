@@ -1,15 +1,15 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
 import "boards.js" as Boards
+import "frame"
 import "editorkit.js" as EK
 
 // Editor page of a menu list: the title, the rows and the four text styles.
-Item {
+EditorPage {
     id: page
+    frameApply: false
     width: parent ? parent.width : 500 * dp
     height: parent ? parent.height : 700 * dp
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     property alias rows: rowModel
     property alias titleText: titleField.text
     // The part the text tool bar edits: "name", "price", "details" or "title".
@@ -91,14 +91,6 @@ Item {
             EK.ejs().updateProperty(p + "Font.family", EK.stringText(fonts[p].family))
             EK.ejs().updateProperty(p + "Color", EK.colorText(colors[p]))
         }
-    }
-    function save() {
-        write(false)
-        EK.finish(false)
-    }
-    function saveRad() {
-        write(true)
-        EK.finish(true)
     }
 
     ListModel { id: rowModel }
@@ -189,11 +181,9 @@ Item {
                 size: page.size
                 onClicked: rowModel.append({ details: "details", name: "Name", price: "9" })
             }
-            BGUI.Button {
-                text: "Apply"
-                option: "success"
+            ApplyButton {
                 size: page.size
-                onClicked: page.radEditor ? page.saveRad() : page.save()
+                onClicked: page.apply(page.radEditor)
             }
         }
     }

@@ -1,11 +1,12 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    browserFilters: ["*.jpg", "*.png"]
+    onFileChosen: preview.source = file
     property var target: null
     property var names: []
     property int _choices: 0
@@ -71,7 +72,7 @@ Item {
         anchors.margins: 8 * dp
         text: "Open"
         size: page.size
-        onClicked: browser.show()
+        onClicked: page.showBrowser()
     }
     Image {
         id: preview
@@ -110,23 +111,5 @@ Item {
                     page.choose(page.names[currentIndex])
             }
         }
-    }
-    BGUI.Button {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8 * dp
-        text: "Apply"
-        option: "success"
-        size: page.size
-        onClicked: page.radEditor ? page.saveRad() : page.save()
-    }
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 100
-        radEditor: page.radEditor
-        folder: EK.projectFolderUrl()
-        filters: ["*.jpg", "*.png"]
-        onFileSelected: preview.source = file
     }
 }

@@ -1,11 +1,10 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     property var target: null
     property var names: []
     property int _choices: 0
@@ -53,15 +52,12 @@ Item {
             ["font.pixelSize", Number(toolBar.fontPixelSize), String(toolBar.fontPixelSize)],
         ]
     }
-    function apply(rad) {
+    function write(rad) {
         var v = values()
         for (var k = 0; k < v.length; ++k)
             EK.write(rad, v[k][0], v[k][1], v[k][2])
         EK.ejs().updateProperty("animation", "textAnimations." + combo.currentText)
-        EK.finish(rad)
     }
-    function save() { apply(false) }
-    function saveRad() { apply(true) }
 
     Column {
         anchors.fill: parent
@@ -111,14 +107,5 @@ Item {
                 }
             }
         }
-    }
-    BGUI.Button {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8 * dp
-        text: "Apply"
-        option: "success"
-        size: page.size
-        onClicked: page.radEditor ? page.saveRad() : page.save()
     }
 }

@@ -2,15 +2,17 @@ import QtQuick 2.15
 import QtQuick.Dialogs 1.3
 import Velmo.GUI 1.0 as BGUI
 import "boards.js" as Boards
+import "frame"
 import "editorkit.js" as EK
 
 // Editor page of a menu slideshow: rows with picture, texts, colour and visibility.
-Item {
+EditorPage {
     id: page
+    frameApply: false
+    browserFilters: EK.pictureFilters
+    onFileChosen: if (page._pickRow >= 0 && page._pickRow < rowModel.count) rowModel.setProperty(page._pickRow, "img", file)
     width: parent ? parent.width : 500 * dp
     height: parent ? parent.height : 700 * dp
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     property alias rows: rowModel
     property alias titleText: titleField.text
     property int _pickRow: -1
@@ -66,14 +68,6 @@ Item {
             if (shown.length > 1)
                 item.slideshow.mainTimer.start()
         }
-    }
-    function save() {
-        write(false)
-        EK.finish(false)
-    }
-    function saveRad() {
-        write(true)
-        EK.finish(true)
     }
 
     ListModel { id: rowModel }
@@ -138,7 +132,7 @@ Item {
                         anchors.fill: parent
                         onClicked: {
                             page._pickRow = index
-                            browser.show()
+                            page.showBrowser()
                         }
                     }
                 }
@@ -202,25 +196,14 @@ Item {
         spacing: 8 * dp
         BGUI.Button { text: "Insert"; option: "primary"; size: page.size; onClicked: rowModel.insert(0, page.newRow()) }
         BGUI.Button { text: "Add"; option: "primary"; size: page.size; onClicked: rowModel.append(page.newRow()) }
-        BGUI.Button {
-            text: "Apply"
-            option: "success"
+        ApplyButton {
             size: page.size
-            onClicked: page.radEditor ? page.saveRad() : page.save()
+            onClicked: page.apply(page.radEditor)
         }
     }
     ColorDialog {
         id: colorDialog
         title: "Choose a color"
         onAccepted: if (page._colorRow >= 0 && page._colorRow < rowModel.count) rowModel.setProperty(page._colorRow, "color", String(color))
-    }
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 100
-        radEditor: page.radEditor
-        folder: EK.projectFolderUrl()
-        filters: EK.pictureFilters
-        onFileSelected: if (page._pickRow >= 0 && page._pickRow < rowModel.count) rowModel.setProperty(page._pickRow, "img", file)
     }
 }

@@ -5,57 +5,77 @@ import "../editorkit.js" as EK
 // What every component editor page has: the form it is shown in, the save
 // contract and, unless the page lays out its own, the Apply button at the
 // bottom right. A page writes its keys in write(live); live is true on the
-// desktop form, where the selected item changes at once.
-Item {
+// desktop form, where the selected item changes at once. A write that
+// returns false refused the fields: the page stays as it is.
+PageBase {
     id: frame
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     // The frame's Apply button; a page with its own Apply row turns it off.
     property bool frameApply: true
     property string applyName: ""
-    readonly property real applyHeight: frameApply ? applyItem.height : 0
+    readonly property real applyHeight: frameApplyButton ? frameApplyButton.height : 0
     // Filters of the page's file browser; an empty list makes none.
     property var browserFilters: []
     signal fileChosen(var file)
+    // A page whose only setting is a file names its key and the file chosen;
+    // Apply then follows the file rule alone.
+    property string fileKey: ""
+    property var chosenFile
+    function currentFile() { return EK.ejs().elementObj[fileKey] }
 
     function write(live) {}
     // Desktop only: what the item does after its keys were set live.
     function refreshLive() {}
     function save() {
-        write(false)
+        if (fileKey !== "")
+            return EK.applyFileOnly(false, fileKey, chosenFile, currentFile())
+        if (write(false) === false)
+            return false
         EK.finish(false)
+        return true
     }
     function saveRad() {
-        write(true)
+        if (fileKey !== "")
+            return EK.applyFileOnly(true, fileKey, chosenFile, currentFile())
+        if (write(true) === false)
+            return false
         refreshLive()
         EK.finish(true)
+        return true
     }
-    function apply() {
-        return radEditor ? saveRad() : save()
+    function apply(rad) {
+        return rad ? saveRad() : save()
     }
     function showBrowser() {
-        browserLoader.item.show()
+        fileBrowser.show()
     }
 
-    ApplyButton {
-        id: applyItem
-        visible: frame.frameApply
-        enabled: frame.frameApply
-        objectName: frame.applyName
-        // Above the page's own fields, as the last item would be.
-        z: 1
-        size: frame.size
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8 * dp
-        onClicked: frame.apply()
+    // Made once the page is complete, so that the page's own items come
+    // first among the children and these lie on top, as the last ones do.
+    property Item frameApplyButton: null
+    property Item fileBrowser: null
+    Component.onCompleted: {
+        if (frameApply)
+            frameApplyButton = applyComponent.createObject(frame)
+        if (browserFilters.length > 0)
+            fileBrowser = browserComponent.createObject(frame)
     }
-    Loader {
-        id: browserLoader
-        anchors.fill: parent
-        z: 100
-        active: frame.browserFilters.length > 0
-        sourceComponent: BGUI.FileBrowser {
+
+    Component {
+        id: applyComponent
+        ApplyButton {
+            objectName: frame.applyName
+            size: frame.size
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 8 * dp
+            onClicked: frame.apply(frame.radEditor)
+        }
+    }
+    Component {
+        id: browserComponent
+        BGUI.FileBrowser {
+            anchors.fill: parent
+            z: 100
             radEditor: frame.radEditor
             folder: EK.projectFolderUrl()
             filters: frame.browserFilters

@@ -119,7 +119,7 @@ EditorPage {
         }
         ApplyButton {
             size: page.size
-            onClicked: page.apply()
+            onClicked: page.apply(page.radEditor)
         }
     }
 }
