@@ -123,11 +123,10 @@ EditorPage {
             Column {
                 width: parent.width - priceField.width - removeButton.width - 8 * dp
                 spacing: 4 * dp
-                BGUI.Input {
+                RowInput {
                     width: parent.width
                     size: page.size
-                    text: model.name
-                    onTextChanged: if (text !== model.name) rowModel.setProperty(index, "name", text)
+                    rows: rowModel; row: index; role: "name"; value: model.name
                     onStartEditing: page.selectTarget("name", "Name")
                 }
                 BGUI.TextArea {
@@ -139,18 +138,15 @@ EditorPage {
                     onStartEditing: page.selectTarget("details", "Details")
                 }
             }
-            BGUI.Input {
+            RowInput {
                 id: priceField
                 width: 100 * dp
                 size: page.size
-                text: model.price
-                onTextChanged: if (text !== model.price) rowModel.setProperty(index, "price", text)
+                rows: rowModel; row: index; role: "price"; value: model.price
                 onStartEditing: page.selectTarget("price", "Price")
             }
-            BGUI.Button {
+            RemoveRowButton {
                 id: removeButton
-                faIcon: "fa-times"
-                option: "danger"
                 size: page.size
                 onClicked: rowModel.remove(index)
             }

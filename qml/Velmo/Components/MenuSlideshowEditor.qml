@@ -122,44 +122,34 @@ EditorPage {
                         onClicked: rowModel.move(index, index + 1, 1)
                     }
                 }
-                Image {
-                    width: 64 * dp
-                    height: 64 * dp
-                    fillMode: Image.PreserveAspectFit
-                    sourceSize.width: 128
-                    source: model.img === "" ? "" : VAPI.resolveUrl(model.img)
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: {
-                            page._pickRow = index
-                            page.showBrowser()
-                        }
+                RowPicture {
+                    file: model.img
+                    onPicked: {
+                        page._pickRow = index
+                        page.showBrowser()
                     }
                 }
                 Column {
                     width: parent.width - 64 * dp - 90 * dp - removeButton.width
                     Row {
                         width: parent.width
-                        BGUI.Input {
+                        RowInput {
                             width: parent.width - 60 * dp
                             size: page.size
-                            text: model.name
-                            onTextChanged: if (text !== model.name) rowModel.setProperty(index, "name", text)
+                            rows: rowModel; row: index; role: "name"; value: model.name
                         }
-                        BGUI.Input {
+                        RowInput {
                             width: 60 * dp
                             size: page.size
-                            text: model.price
-                            onTextChanged: if (text !== model.price) rowModel.setProperty(index, "price", text)
+                            rows: rowModel; row: index; role: "price"; value: model.price
                         }
                     }
                     Row {
                         width: parent.width
-                        BGUI.Input {
+                        RowInput {
                             width: parent.width - 15 * dp
                             size: page.size
-                            text: model.details
-                            onTextChanged: if (text !== model.details) rowModel.setProperty(index, "details", text)
+                            rows: rowModel; row: index; role: "details"; value: model.details
                         }
                         Rectangle {
                             width: 15 * dp
@@ -177,11 +167,9 @@ EditorPage {
                         }
                     }
                 }
-                BGUI.Button {
+                RemoveRowButton {
                     id: removeButton
                     anchors.verticalCenter: parent.verticalCenter
-                    faIcon: "fa-times"
-                    option: "danger"
                     size: page.size
                     onClicked: rowModel.remove(index)
                 }

@@ -68,38 +68,27 @@ EditorPage {
             width: list.width
             height: 64 * dp
             spacing: 4 * dp
-            Image {
-                width: 64 * dp
-                height: 64 * dp
-                fillMode: Image.PreserveAspectFit
-                source: model.img === "" ? "" : VAPI.resolveUrl(model.img)
-                sourceSize.width: 128
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: {
-                        page._pickRow = index
-                        page.showBrowser()
-                    }
+            RowPicture {
+                file: model.img
+                onPicked: {
+                    page._pickRow = index
+                    page.showBrowser()
                 }
             }
-            BGUI.Input {
+            RowInput {
                 visible: page.withName
                 width: parent.width - 64 * dp - priceField.width - removeButton.width - 12 * dp
                 size: page.size
-                text: model.name
-                onTextChanged: if (text !== model.name) rowModel.setProperty(index, "name", text)
+                rows: rowModel; row: index; role: "name"; value: model.name
             }
-            BGUI.Input {
+            RowInput {
                 id: priceField
                 width: page.withName ? 60 * dp : parent.width - 64 * dp - removeButton.width - 12 * dp
                 size: page.size
-                text: model.price
-                onTextChanged: if (text !== model.price) rowModel.setProperty(index, "price", text)
+                rows: rowModel; row: index; role: "price"; value: model.price
             }
-            BGUI.Button {
+            RemoveRowButton {
                 id: removeButton
-                faIcon: "fa-times"
-                option: "danger"
                 size: page.size
                 onClicked: rowModel.remove(index)
             }
