@@ -17,11 +17,9 @@ EditorPage {
 
     function write(rad) {
         var px = EK.checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
-        if (!px.ok) {
-            message = px.message
-            return false
-        }
         message = px.message
+        if (!px.ok)
+            return false
         EK.write(rad, "text", area.text, EK.stringText(area.text))
         EK.write(rad, "color", bar.textColor, EK.colorText(bar.textColor))
         EK.write(rad, "font.family", bar.fontFamily, EK.stringText(bar.fontFamily))

@@ -17,11 +17,9 @@ EditorPage {
 
     function write(rad) {
         var px = EK.checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
-        if (!px.ok) {
-            message = px.message
-            return false
-        }
         message = px.message
+        if (!px.ok)
+            return false
         EK.write(rad, "textColor", bar.textColor, EK.colorText(bar.textColor))
         EK.write(rad, "font.family", bar.fontFamily, EK.stringText(bar.fontFamily))
         EK.write(rad, "font.pixelSize", px.value, px.text)
