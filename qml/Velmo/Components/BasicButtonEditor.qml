@@ -11,6 +11,9 @@ EditorPage {
     property alias script: code.text
     readonly property var options: ["default", "primary", "info", "success", "danger"]
 
+    property string message: ""
+    property var _initialTexts: ({})
+
     function init() {
         var item = EK.ejs().elementObj
         textField.text = item.text
@@ -19,6 +22,9 @@ EditorPage {
         var s = EK.sourceValue("onClicked")
         if (s !== undefined)
             code.text = s
+        var w = _writes()
+        for (var k = 0; k < w.length; ++k)
+            _initialTexts[w[k].key] = w[k].text
     }
 
     // A handler's text must stay a block: an empty area still writes one.
@@ -28,18 +34,38 @@ EditorPage {
             return "{\n}"
         return s.charAt(0) === "{" ? code.text : "{\n" + code.text + "\n}"
     }
-
-    function write(rad) {
+    function _writes() {
         var option = optionBox.currentText
-        EK.write(rad, "text", textField.text, EK.stringText(textField.text))
-        EK.write(rad, "option", option, EK.stringText(option))
+        return [{ key: "text", text: EK.stringText(textField.text), value: textField.text },
+                { key: "option", text: EK.stringText(option), value: option },
+                { key: "onClicked", text: _block() }]
+    }
+
+    // All three are written, or none: a script that does not parse keeps
+    // the page open and says why.
+    function write(rad) {
         var block = _block()
+        var why = EK.scriptError(block)
+        if (why !== "") {
+            message = "The click script does not parse: " + why
+            return false
+        }
+        var all = _writes(), writes = []
+        for (var i = 0; i < all.length; ++i) {
+            if (EK.wanted(all[i].key, all[i].text, _initialTexts[all[i].key], true))
+                writes.push(all[i])
+        }
+        if (writes.length === 0)
+            return 0
+        message = EK.commit(rad, writes)
+        if (message !== "")
+            return false
         if (rad) {
             // The new script takes the place of the old one on the live
             // button: one click runs it once.
             EK.ejs().elementObj.evaluate("appliedClickHandler = function()" + block)
         }
-        EK.ejs().updateProperty("onClicked", block)
+        return true
     }
 
     ColumnLayout {
@@ -72,7 +98,15 @@ EditorPage {
                 model: page.options
                 onActivated: EK.ejs().elementObj.option = currentText
             }
-            Item { Layout.fillWidth: true }
+            Text {
+                objectName: "message"
+                Layout.fillWidth: true
+                text: page.message
+                textFormat: Text.PlainText
+                color: "#c9302c"
+                wrapMode: Text.WordWrap
+                font.pixelSize: bs["font-size-" + page.size] * dp
+            }
             ApplyButton {
                 objectName: "applyButton"
                 size: page.size

@@ -420,28 +420,37 @@ function addBinding(owner, name, expr) {
 // The selection's beg and end are left alone; callers that apply a code
 // pane re-read the object's map entry.
 function updateProperty(prop, newValue) {
-    var entry = map[element]
-    var props = entry.properties
+    var key = normalizeKey(prop)
+    var why = checkProperty(prop, newValue)
+    if (why !== "")
+        return refuse(key, why)
+    var where = locate(map[element], key)
+    var expr = expressionText(newValue)
+    if (where.prop === null)
+        addBinding(where.owner, where.name, expr)
+    else
+        replaceValue(where.prop, expr)
+    return true
+}
+
+// Why updateProperty(prop, newValue) would refuse, or "" when it would
+// write; nothing is changed. Pages check all their keys before the first
+// write, so that an edit is written whole or not at all.
+function checkProperty(prop, newValue) {
     var key = normalizeKey(prop)
     if (!keyPattern.test(key))
-        return refuse(key, "not a property name")
-    var expr = expressionText(newValue)
-    if (!isOneBinding(key, expr))
-        return refuse(key, "the value is not one binding")
-    var where = locate(entry, key)
+        return "not a property name"
+    if (!isOneBinding(key, expressionText(newValue)))
+        return "the value is not one binding"
+    var where = locate(map[element], key)
     if (where.refused !== undefined)
-        return refuse(key, where.refused)
+        return where.refused
     var p = where.prop
-    if (p === null) {
-        addBinding(where.owner, where.name, expr)
-        return true
-    }
-    if (objectValuePattern.test(p.value))
-        return refuse(key, "it holds an object")
-    if (p.value === "" && isSignal(p))
-        return refuse(key, "it is a signal")
-    replaceValue(p, expr)
-    return true
+    if (p !== null && objectValuePattern.test(p.value))
+        return "it holds an object"
+    if (p !== null && p.value === "" && isSignal(p))
+        return "it is a signal"
+    return ""
 }
 
 // The value text of the selected object's property prop; a script error

@@ -28,16 +28,23 @@ PageBase {
     function save() {
         if (fileKey !== "")
             return EK.applyFileOnly(false, fileKey, chosenFile, currentFile())
-        if (write(false) === false)
+        var w = write(false)
+        if (w === false)
             return false
-        EK.finish(false)
+        if (w === 0)
+            EK.finishUnchanged(false)
+        else
+            EK.finish(false)
         return true
     }
     function saveRad() {
         if (fileKey !== "")
             return EK.applyFileOnly(true, fileKey, chosenFile, currentFile())
-        if (write(true) === false)
+        var w = write(true)
+        if (w === false)
             return false
+        if (w === 0)
+            return true
         refreshLive()
         EK.finish(true)
         return true
