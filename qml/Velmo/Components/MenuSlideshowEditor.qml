@@ -111,6 +111,7 @@ EditorPage {
 
     BGUI.Input {
         id: titleField
+        objectName: "titleField"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -140,6 +141,7 @@ EditorPage {
                 anchors.margins: 2 * dp
                 spacing: 4 * dp
                 BGUI.CheckBox {
+                    objectName: "visibleBox" + index
                     anchors.verticalCenter: parent.verticalCenter
                     size: page.size
                     checked: model.shown

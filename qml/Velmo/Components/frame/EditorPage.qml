@@ -11,7 +11,7 @@ PageBase {
     id: frame
     // The frame's Apply button; a page with its own Apply row turns it off.
     property bool frameApply: true
-    property string applyName: ""
+    property string applyName: "applyButton"
     readonly property real applyHeight: frameApplyButton ? frameApplyButton.height : 0
     // Filters of the page's file browser; an empty list makes none.
     property var browserFilters: []
