@@ -563,6 +563,29 @@ Item {
             compare(r.map[0].properties["onClicked"].value, "{ text = text + 'c' }")
         }
 
+        // A click script that does not parse: nothing is written, the page
+        // stays and says why, the live button keeps its text.
+        function test_buttonScriptThatDoesNotParse() {
+            for (var d = 0; d < 2; ++d) {
+                var item = make("BasicButton", { text: "Go" })
+                tryCompare(item.editor, "status", Component.Ready)
+                var r = recorder(item, "BasicButton", { onClicked: "{\n    }" })
+                Seam.ejs = r
+                stackView.pops = 0
+                var page = item.editor.createObject(holder, { width: 600, height: 400, radEditor: d === 1 })
+                page.init()
+                page.buttonText = "Stop"
+                page.script = "{ text = ( }"
+                mouseClick(findByName(page, "applyButton"))
+                compare(writes(r).length, 0)
+                compare(r.codeEdited, false)
+                compare(stackView.pops, 0)
+                verify(findByName(page, "message").text.length > 0)
+                compare(item.text, "Go")
+                page.destroy()
+            }
+        }
+
         function test_buttonOptionRestylesAtOnce() {
             var item = make("BasicButton", {})
             tryCompare(item.editor, "status", Component.Ready)
