@@ -176,12 +176,14 @@ EditorPage {
                     Row {
                         width: parent.width
                         RowInput {
-                            width: parent.width - 60 * dp
+                            width: parent.width - priceField.width
                             size: page.size
                             rows: rowModel; row: index; role: "name"; value: model.name
                         }
                         RowInput {
-                            width: 60 * dp
+                            id: priceField
+                            // 60 dp, wider when the price needs it to show whole.
+                            width: Math.max(60 * dp, fitWidth)
                             size: page.size
                             rows: rowModel; row: index; role: "price"; value: model.price
                         }

@@ -258,6 +258,8 @@ Item {
                 var p = f.mapToItem(delegate, 0, 0)
                 verify(p.y >= 0 && p.y + f.height <= delegate.height + 0.5,
                        f.role + " of row " + f.row + " at " + p.y + "+" + f.height + " in " + delegate.height)
+                if (f.role === "price")
+                    verify(f._textInput.contentWidth <= f._textInput.width, "the price " + f.text + " shows whole")
             }
             page.destroy()
             var c = load("Carousel {\n    }", "Carousel")

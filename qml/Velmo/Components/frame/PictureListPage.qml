@@ -107,9 +107,7 @@ EditorPage {
             RowInput {
                 id: priceField
                 // 60 dp, wider when the price needs it to show whole.
-                width: page.withName ? Math.max(60 * dp, _textInput.contentWidth
-                                                + 2 * (1 + bs["padding-" + size + "-horizontal"] + 1) * dp)
-                                     : parent.width - 64 * dp - removeButton.width - 12 * dp
+                width: page.withName ? Math.max(60 * dp, fitWidth) : parent.width - 64 * dp - removeButton.width - 12 * dp
                 size: page.size
                 rows: rowModel; row: index; role: "price"; value: model.price
             }
