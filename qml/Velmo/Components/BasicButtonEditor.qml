@@ -98,14 +98,10 @@ EditorPage {
                 model: page.options
                 onActivated: EK.ejs().elementObj.option = currentText
             }
-            Text {
-                objectName: "message"
+            PageMessage {
                 Layout.fillWidth: true
                 text: page.message
-                textFormat: Text.PlainText
-                color: "#c9302c"
-                wrapMode: Text.WordWrap
-                font.pixelSize: bs["font-size-" + page.size] * dp
+                size: page.size
             }
             ApplyButton {
                 objectName: "applyButton"

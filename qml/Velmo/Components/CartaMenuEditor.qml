@@ -208,16 +208,12 @@ EditorPage {
                 size: page.size
                 onClicked: rowModel.append({ details: "details", name: "Name", price: "9" })
             }
-            Text {
-                objectName: "message"
+            PageMessage {
                 anchors.verticalCenter: parent.verticalCenter
                 width: bottomBar.width - 200 * dp
                 text: page.message
-                textFormat: Text.PlainText
-                color: "#c9302c"
-                wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignRight
-                font.pixelSize: bs["font-size-" + page.size] * dp
+                size: page.size
             }
             ApplyButton {
                 objectName: "applyButton"

@@ -234,17 +234,13 @@ EditorPage {
             onClicked: page.apply(page.radEditor)
         }
     }
-    Text {
-        objectName: "message"
+    PageMessage {
         anchors.left: parent.left
         anchors.right: buttons.left
         anchors.verticalCenter: buttons.verticalCenter
         anchors.margins: 8 * dp
         text: page.message
-        textFormat: Text.PlainText
-        color: "#c9302c"
-        wrapMode: Text.WordWrap
-        font.pixelSize: bs["font-size-" + page.size] * dp
+        size: page.size
     }
     ColorDialog {
         id: colorDialog

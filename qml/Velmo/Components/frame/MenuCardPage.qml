@@ -92,13 +92,9 @@ FormPage {
             }
         }
     }
-    Text {
-        objectName: "message"
+    PageMessage {
         width: page.fieldWidth
         text: page.message
-        textFormat: Text.PlainText
-        color: "#c9302c"
-        wrapMode: Text.WordWrap
-        font.pixelSize: bs["font-size-" + page.size] * dp
+        size: page.size
     }
 }
