@@ -22,9 +22,7 @@ EditorPage {
         var s = EK.sourceValue("onClicked")
         if (s !== undefined)
             code.text = s
-        var w = _writes()
-        for (var k = 0; k < w.length; ++k)
-            _initialTexts[w[k].key] = w[k].text
+        _initialTexts = EK.textsByKey(_writes())
     }
 
     // A handler's text must stay a block: an empty area still writes one.
@@ -50,11 +48,7 @@ EditorPage {
             message = "The click script does not parse: " + why
             return false
         }
-        var all = _writes(), writes = []
-        for (var i = 0; i < all.length; ++i) {
-            if (EK.wanted(all[i].key, all[i].text, _initialTexts[all[i].key], true))
-                writes.push(all[i])
-        }
+        var writes = EK.wantedWrites(_writes(), _initialTexts, true)
         if (writes.length === 0)
             return 0
         message = EK.commit(rad, writes)

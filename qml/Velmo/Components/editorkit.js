@@ -26,6 +26,7 @@
 //   commit(rad, writes)    every key checked, then all written, or none
 //   wanted(key, t, t0, always)  whether a key is written: changed by the
 //                          user, or always written and no expression lost
+//   wantedWrites(all, t0, always), textsByKey(writes)  the same for a list
 //   sourceKind(key)        "none", "literal" or "expression" in the text
 // Files:
 //   imageFilters, videoFilters, chromaVideoFilters, pictureFilters
@@ -392,6 +393,24 @@ function wanted(key, text, initialText, always) {
     if (String(text) !== String(initialText))
         return true
     return always === true && sourceKind(key) !== "expression"
+}
+
+// The value texts of writes by key: what a page opened with.
+function textsByKey(writes) {
+    var out = {}
+    for (var i = 0; i < writes.length; ++i)
+        out[writes[i].key] = writes[i].text
+    return out
+}
+
+// The writes that Apply makes of all (see wanted), in their order.
+function wantedWrites(all, initialTexts, always) {
+    var out = []
+    for (var i = 0; i < all.length; ++i) {
+        if (wanted(all[i].key, all[i].text, initialTexts[all[i].key], always))
+            out.push(all[i])
+    }
+    return out
 }
 
 // Writes one edit whole or not at all. writes: [{ key, text, value }] in

@@ -30,18 +30,11 @@ FormPage {
         chosenImage = String(item.image)
         nameField.text = EK.ejs().elementObj.name
         initFields(item)
-        _initialTexts = _texts(_textWrites())
+        _initialTexts = EK.textsByKey(_textWrites())
     }
     function _textWrites() {
         return [{ key: "name", text: EK.stringText(nameField.text), value: nameField.text }].concat(fieldWrites())
     }
-    function _texts(writes) {
-        var out = {}
-        for (var i = 0; i < writes.length; ++i)
-            out[writes[i].key] = writes[i].text
-        return out
-    }
-
     // The picture rule: copy and write only a different, non-empty choice;
     // then the texts, each on every Apply unless that would replace an
     // expression the user left alone. All of it is written, or none.
@@ -60,11 +53,7 @@ FormPage {
                 } })
             }
         }
-        var texts = _textWrites()
-        for (var i = 0; i < texts.length; ++i) {
-            if (EK.wanted(texts[i].key, texts[i].text, _initialTexts[texts[i].key], true))
-                writes.push(texts[i])
-        }
+        writes = writes.concat(EK.wantedWrites(_textWrites(), _initialTexts, true))
         if (writes.length === 0)
             return 0
         message = EK.commit(live, writes)
