@@ -5,19 +5,19 @@ class QQuickWindow;
 // Qt's threaded render loop (and the "windows" one) steps animations and QML
 // timers by one assumed refresh interval per frame. Where a swap does not
 // wait for the display (virtual and remote displays, software GL, vsync off)
-// frames come faster than that and everything timed runs fast. These hold
-// each frame to the step, so time on screen follows the wall clock.
+// frames come faster than that and everything timed runs fast; where frames
+// come late, it falls behind. Here the scene graph's animation clock keeps
+// those even steps while they match the wall clock and keeps to the wall
+// clock where they do not, and frames are held to the step.
 namespace FramePacing {
 
-// From now on every Qt Quick window is paced from its first show; logs once
-// what was chosen and why. Call after the application object exists.
+// Call after the application object exists and before the first window:
+// from then on every Qt Quick window runs on that clock and is paced from
+// its first show. Logs once what was chosen and why. A user's own choice of
+// render loop (QSG_RENDER_LOOP) or scene graph backend is kept.
 void install();
 
 // Paces one window (install() does this for every window it sees).
 void attach(QQuickWindow *window);
-
-// The render loop's animation step in ms, 0 when its animations already
-// follow the wall clock (the basic loop) and frames are left alone.
-double animationStepMs();
 
 }
