@@ -47,11 +47,7 @@ double refreshStepMs()
 class SteadyDriver : public QAnimationDriver
 {
 public:
-    explicit SteadyDriver(QObject *parent)
-        : QAnimationDriver(parent)
-        , step(refreshStepMs())
-    {
-    }
+    explicit SteadyDriver(QObject *parent) : QAnimationDriver(parent), step(refreshStepMs()) {}
 
     void start() override
     {
@@ -102,21 +98,26 @@ class Pacer : public QObject
     Q_OBJECT
 public:
     Pacer(QQuickWindow *window, double stepMs)
-        : QObject(window)
-        , spacing(std::chrono::duration_cast<Clock::duration>(Ms(stepMs * kSpacingFraction)))
+        : QObject(window), spacing(std::chrono::duration_cast<Clock::duration>(Ms(stepMs * kSpacingFraction)))
     {
         // Every frame that advances the GUI thread's animations syncs, also
         // when nothing needs drawing; a frame without a sync is one of the
         // render thread's own animators (the GUI thread being busy).
-        connect(window, &QQuickWindow::beforeSynchronizing, this, [this] {
-            synced = true;
-            holdFrame();
-        }, Qt::DirectConnection);
-        connect(window, &QQuickWindow::frameSwapped, this, [this] {
-            if (!synced)
+        connect(
+            window, &QQuickWindow::beforeSynchronizing, this,
+            [this] {
+                synced = true;
                 holdFrame();
-            synced = false;
-        }, Qt::DirectConnection);
+            },
+            Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (!synced)
+                    holdFrame();
+                synced = false;
+            },
+            Qt::DirectConnection);
     }
 
 private:
@@ -169,19 +170,36 @@ void logChoice(double step)
     logged = true;
     const char *name = loopName(QSGRenderLoop::instance());
     const QByteArray asked = qgetenv("QSG_RENDER_LOOP");
-    const QString source = asked.isEmpty() ? QStringLiteral("Qt's choice")
-                                           : QStringLiteral("QSG_RENDER_LOOP=%1").arg(QString::fromLocal8Bit(asked));
+    const QString source = asked.isEmpty()
+                               ? QStringLiteral("Qt's choice")
+                               : QStringLiteral("QSG_RENDER_LOOP=%1").arg(QString::fromLocal8Bit(asked));
     if (step <= 0)
-        qCInfo(lcApp, "frame timing: %s render loop (%s) runs animations and timers on the wall clock; "
-                      "frames are not held", name, qPrintable(source));
+        qCInfo(lcApp,
+               "frame timing: %s render loop (%s) runs animations and timers on the wall clock; "
+               "frames are not held",
+               name, qPrintable(source));
     else if (steadyClock)
-        qCInfo(lcApp, "frame timing: %s render loop (%s) steps animations and timers by %.2f ms a frame, "
-                      "kept to the wall clock when frames come late; frames that come sooner, where the "
-                      "display does not hold them, are held to that step", name, qPrintable(source), step);
+        qCInfo(lcApp,
+               "frame timing: %s render loop (%s) steps animations and timers by %.2f ms a frame, "
+               "kept to the wall clock when frames come late; frames that come sooner, where the "
+               "display does not hold them, are held to that step",
+               name, qPrintable(source), step);
     else
-        qCInfo(lcApp, "frame timing: %s render loop (%s) with the scene graph backend %s steps animations by "
-                      "%.2f ms a frame; frames that come sooner are held to that step", name, qPrintable(source),
-               qPrintable(QQuickWindow::sceneGraphBackend()), step);
+        qCInfo(lcApp,
+               "frame timing: %s render loop (%s) with the scene graph backend %s steps animations by "
+               "%.2f ms a frame; frames that come sooner are held to that step",
+               name, qPrintable(source), qPrintable(QQuickWindow::sceneGraphBackend()), step);
+}
+
+// Paces one window from its first show.
+void attach(QQuickWindow *window)
+{
+    if (!window || window->findChild<Pacer *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    const double step = stepMs();
+    logChoice(step);
+    if (step > 0)
+        new Pacer(window, step);
 }
 
 class Installer : public QObject
@@ -194,26 +212,16 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWindowType())
             if (auto *window = qobject_cast<QQuickWindow *>(watched))
-                FramePacing::attach(window);
+                attach(window);
         return false;
     }
 };
 
-}
+} // namespace
 
 Q_IMPORT_PLUGIN(SteadyBackend)
 
 namespace FramePacing {
-
-void attach(QQuickWindow *window)
-{
-    if (!window || window->findChild<Pacer *>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    const double step = stepMs();
-    logChoice(step);
-    if (step > 0)
-        new Pacer(window, step);
-}
 
 void install()
 {
@@ -222,7 +230,8 @@ void install()
         return;
     // A backend the user asked for is theirs, and without OpenGL Qt falls
     // back to its software renderer by itself.
-    const bool chosen = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QMLSCENE_DEVICE");
+    const bool chosen =
+        qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QMLSCENE_DEVICE");
     QPlatformIntegration *platform = QGuiApplicationPrivate::platformIntegration();
     if (!chosen && platform && platform->hasCapability(QPlatformIntegration::OpenGL)) {
         QQuickWindow::setSceneGraphBackend(QString::fromLatin1(kBackend));
@@ -232,6 +241,6 @@ void install()
     QCoreApplication::instance()->installEventFilter(installer);
 }
 
-}
+} // namespace FramePacing
 
 #include "framepacing.moc"

@@ -1,7 +1,5 @@
 #pragma once
 
-class QQuickWindow;
-
 // Qt's threaded render loop (and the "windows" one) steps animations and QML
 // timers by one assumed refresh interval per frame. Where a swap does not
 // wait for the display (virtual and remote displays, software GL, vsync off)
@@ -17,7 +15,4 @@ namespace FramePacing {
 // render loop (QSG_RENDER_LOOP) or scene graph backend is kept.
 void install();
 
-// Paces one window (install() does this for every window it sees).
-void attach(QQuickWindow *window);
-
-}
+} // namespace FramePacing

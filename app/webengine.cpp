@@ -20,7 +20,7 @@ bool sandboxAlreadyOff(const Circumstances &c)
 {
     return c.disableSandboxSet || c.chromiumFlags.split(' ').contains("--no-sandbox");
 }
-}
+} // namespace
 
 Plan plan(const Circumstances &c)
 {
@@ -31,7 +31,8 @@ Plan plan(const Circumstances &c)
     if (!c.helperEnv.isEmpty())
         p.lookedIn << c.helperEnv;
     else
-        p.lookedIn << QDir(c.libraryExecutablesDir).filePath(kHelperName) << QDir(c.applicationDir).filePath(kHelperName);
+        p.lookedIn << QDir(c.libraryExecutablesDir).filePath(kHelperName)
+                   << QDir(c.applicationDir).filePath(kHelperName);
     for (const QString &candidate : qAsConst(p.lookedIn))
         if (c.exists(candidate)) {
             p.helper = candidate;
@@ -59,12 +60,14 @@ void prepare()
                          "run the player as a normal user to keep the sandbox");
     }
     if (p.helper.isEmpty()) {
-        qCWarning(lcApp).noquote() << QStringLiteral("the browser engine cannot start: its helper %1 is missing "
-                                                     "(looked for %2); web views show nothing")
-                                          .arg(QLatin1String(kHelperName), p.lookedIn.join(QStringLiteral(", ")));
+        qCWarning(lcApp).noquote() << QStringLiteral(
+                                          "the browser engine cannot start: its helper %1 is missing "
+                                          "(looked for %2); web views show nothing")
+                                          .arg(QLatin1String(kHelperName),
+                                               p.lookedIn.join(QStringLiteral(", ")));
         qputenv("QTWEBENGINEPROCESS_PATH", kNoHelper);
     }
     QtWebEngine::initialize();
 }
 
-}
+} // namespace WebEngine

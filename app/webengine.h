@@ -23,9 +23,9 @@ struct Circumstances
 {
     bool root = false;
     bool disableSandboxSet = false; // QTWEBENGINE_DISABLE_SANDBOX, whatever its value
-    QByteArray chromiumFlags;      // QTWEBENGINE_CHROMIUM_FLAGS
-    QString helperEnv;             // QTWEBENGINEPROCESS_PATH
-    QString libraryExecutablesDir; // where Qt installs its helper programs
+    QByteArray chromiumFlags;       // QTWEBENGINE_CHROMIUM_FLAGS
+    QString helperEnv;              // QTWEBENGINEPROCESS_PATH
+    QString libraryExecutablesDir;  // where Qt installs its helper programs
     QString applicationDir;
     std::function<bool(const QString &)> exists;
 };
@@ -36,4 +36,4 @@ Plan plan(const Circumstances &c);
 // views: sets the engine up for this process and logs what it had to change.
 void prepare();
 
-}
+} // namespace WebEngine

@@ -61,8 +61,9 @@ private slots:
         const QStringList names = {"timer", "animation", "animator"};
         for (int i = 0; i < names.size(); ++i) {
             const double ratio = m.captured(i + 2).toDouble();
-            QVERIFY2(qAbs(ratio - 1) <= 0.05,
-                     qPrintable(QString("the %1 ran at %2 times the wall clock").arg(names[i]).arg(1 / ratio)));
+            QVERIFY2(
+                qAbs(ratio - 1) <= 0.05,
+                qPrintable(QString("the %1 ran at %2 times the wall clock").arg(names[i]).arg(1 / ratio)));
         }
 
         // What was chosen is said once, naming the loop.

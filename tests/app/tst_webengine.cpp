@@ -16,9 +16,11 @@ private slots:
         QTest::addColumn<QByteArray>("flags");
         QTest::addColumn<bool>("turnedOff");
         QTest::newRow("root") << true << false << QByteArray() << true;
-        QTest::newRow("root, other flags") << true << false << QByteArray("--disable-gpu --no-sandboxing") << true;
+        QTest::newRow("root, other flags")
+            << true << false << QByteArray("--disable-gpu --no-sandboxing") << true;
         QTest::newRow("root, variable already set") << true << true << QByteArray() << false;
-        QTest::newRow("root, switch already given") << true << false << QByteArray("--disable-gpu --no-sandbox") << false;
+        QTest::newRow("root, switch already given")
+            << true << false << QByteArray("--disable-gpu --no-sandbox") << false;
         QTest::newRow("normal user") << false << false << QByteArray() << false;
         QTest::newRow("normal user, other flags") << false << false << QByteArray("--disable-gpu") << false;
     }

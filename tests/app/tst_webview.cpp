@@ -38,7 +38,8 @@ private slots:
         QTest::addColumn<QString>("helper"); // QTWEBENGINEPROCESS_PATH, empty: unset
         QTest::addColumn<QString>("loaded");
         QTest::newRow("engine starts") << QString() << "webview: loaded";
-        QTest::newRow("engine's helper missing") << "/nonexistent/QtWebEngineProcess" << "webview: load failed";
+        QTest::newRow("engine's helper missing") << "/nonexistent/QtWebEngineProcess"
+                                                 << "webview: load failed";
     }
 
     void pageWithWebViewKeepsPlaying()
@@ -47,7 +48,8 @@ private slots:
         QFETCH(QString, loaded);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINEPROCESS_PATH"})
+        for (const char *name :
+             {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINEPROCESS_PATH"})
             env.remove(name);
         if (!helper.isEmpty())
             env.insert("QTWEBENGINEPROCESS_PATH", helper);
@@ -65,7 +67,8 @@ private slots:
         QCOMPARE(out.count(warning), root ? 1 : 0);
         if (!helper.isEmpty())
             QVERIFY2(out.contains("the browser engine cannot start: its helper QtWebEngineProcess is missing "
-                                  "(looked for " + helper + "); web views show nothing"),
+                                  "(looked for " +
+                                  helper + "); web views show nothing"),
                      qPrintable(out));
         else
             QVERIFY2(!out.contains("the browser engine cannot start"), qPrintable(out));
