@@ -35,18 +35,25 @@ static QStringList parseDirmapText(const QString &text, QList<int> &revisions)
 
 QStringList readDirmapData(const QByteArray &data, QList<int> &revisions)
 {
+    if (data.size() > Dirmap::kMaxBytes) {
+        qCWarning(lcBase) << "file map of" << data.size() << "bytes refused; the limit is"
+                          << Dirmap::kMaxBytes;
+        revisions.clear();
+        return {};
+    }
     QTextCodec *codec = QTextCodec::codecForUtfText(data, QTextCodec::codecForName("UTF-8"));
     return parseDirmapText(codec->toUnicode(data), revisions);
 }
 
 QStringList readDirmapFile(QString path, QList<int> &revisions)
 {
-    QString text;
-    if (!SafeFile::readText(path, &text)) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
         revisions.clear();
         return {};
     }
-    return parseDirmapText(text, revisions);
+    // One byte past the limit tells a map that is too large, whatever it claims.
+    return readDirmapData(f.read(Dirmap::kMaxBytes + 1), revisions);
 }
 
 QByteArray dirmapText(const QStringList &names, const QList<int> &revisions)
