@@ -115,8 +115,18 @@ bool VAPI::downloadProject(QString m_menuFolder)
     if (!PathGuard::isPlainName(m_menuFolder))
         return failDownload(QStringLiteral("refused project download of ") + m_menuFolder);
     const QString localDir = QDir(workDirectory).absolutePath() + '/' + m_menuFolder;
-    if (!cloud.downloadFolder(localDir, QString()))
+    cloud.downloadFolder(localDir, QString());
+    switch (cloud.lastSyncOutcome()) {
+    case GCloud::SyncOutcome::Failed:
         return failDownload(QStringLiteral("could not download the project ") + m_menuFolder);
+    case GCloud::SyncOutcome::NoCloudMap:
+        // Without its map the cloud copy is not a project (or not a whole one).
+        return failDownload(QStringLiteral("the cloud has no file map of the project ") + m_menuFolder);
+    case GCloud::SyncOutcome::NoChange:
+        return true; // the local copy is at the cloud's revision
+    case GCloud::SyncOutcome::Updated:
+        break;
+    }
     if (!cloud.installChangedFiles(localDir))
         return failDownload(QStringLiteral("could not move every new file of ") + m_menuFolder + " in place");
     return true;

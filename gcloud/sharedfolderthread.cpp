@@ -228,6 +228,7 @@ bool SharedFolderThread::shareDown()
                                      << "not recorded";
         return passFailed(false);
     case GCloud::SyncOutcome::NoChange:
+    case GCloud::SyncOutcome::NoCloudMap: // nothing to fetch: the revision is reached
         break;
     case GCloud::SyncOutcome::Updated:
         if (!resetPlayerOnGuiThread()) {

@@ -402,6 +402,57 @@ private slots:
         QVERIFY(readFile(api.getWorkDirectory() + "/lobby/main.qml").contains("green"));
     }
 
+    // Project files whose names end in "_temp" are project files like any
+    // other: the player's pass and the menu download stage new copies
+    // outside the project, so such a file is neither lost nor overwritten
+    // with another file's content.
+    void tempNamedFilesSurvive_data()
+    {
+        QTest::addColumn<bool>("byPass"); // the player's pass, else the menu download
+        QTest::addColumn<Files>("local");
+        QTest::addColumn<Files>("cloud");
+        const Files oneChanges{
+            {"dirmap", "b.txt 1\nb.txt_temp 1\n"}, {"b.txt", "old b"}, {"b.txt_temp", "mine"}};
+        const Files oneChanged{
+            {"dirmap", "b.txt 2\nb.txt_temp 1\n"}, {"b.txt", "new b"}, {"b.txt_temp", "mine"}};
+        const Files bothChange{
+            {"dirmap", "a.txt 1\na.txt_temp 1\n"}, {"a.txt", "old a"}, {"a.txt_temp", "old t"}};
+        const Files bothChanged{
+            {"dirmap", "a.txt_temp 2\na.txt 2\n"}, {"a.txt", "new a"}, {"a.txt_temp", "new t"}};
+        for (const bool byPass : {true, false}) {
+            const char *how = byPass ? "pass: " : "menu: ";
+            QTest::newRow(qPrintable(how + QString("only the file changes")))
+                << byPass << oneChanges << oneChanged;
+            QTest::newRow(qPrintable(how + QString("both change, the _temp one listed first")))
+                << byPass << bothChange << bothChanged;
+        }
+    }
+    void tempNamedFilesSurvive()
+    {
+        QFETCH(bool, byPass);
+        QFETCH(Files, local);
+        QFETCH(Files, cloud);
+        VAPI api(nullptr);
+        const QString dir = api.getWorkDirectory() + "/temps";
+        QDir(dir).removeRecursively();
+        writeFiles(dir, local);
+        writeFiles(dir, {{"revision", "1\n"}});
+        for (auto it = cloud.cbegin(); it != cloud.cend(); ++it)
+            env.putObject(cloudRoot("temps") + '/' + it.key(), it.value());
+        const Files othersBefore = readTree(api.getWorkDirectory(), {"temps"});
+        if (byPass) {
+            record(api);
+            api.doOneShareDown("temps", "2");
+            QVERIFY(waitIdle(api));
+            QCOMPARE(events, QStringList({"startUpdating", "projectUpdated 2", "reloadPlayer"}));
+        } else {
+            QVERIFY(api.downloadProject("temps"));
+        }
+        QCOMPARE(readTree(dir, {"revision"}), cloud);
+        // Nothing was staged in the work folder either.
+        QCOMPARE(readTree(api.getWorkDirectory(), {"temps"}), othersBefore);
+    }
+
     // The share-up compares with the revision of the folder it shares.
     void shareUpReadsItsOwnRevision()
     {
