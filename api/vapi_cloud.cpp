@@ -151,8 +151,17 @@ void VAPI::setProjectsRev(QString projects, QString revisions)
     const int n = qMin(names.size(), revs.size());
     if (names.size() != revs.size())
         qCInfo(lcApi) << "setProjectsRev:" << names.size() << "names for" << revs.size() << "revisions";
-    for (int i = 0; i < n; ++i)
-        projectsToUpdate.insert(names.at(i), revs.at(i));
+    for (int i = 0; i < n; ++i) {
+        // A share-up records this revision: it must be one ("" stays "none yet").
+        const QString rev = revs.at(i).isEmpty() ? QString("") : RevisionFile::canonical(revs.at(i));
+        if (rev.isNull()) {
+            qCWarning(lcApi).noquote()
+                << "setProjectsRev: ignored revision" << RevisionFile::shownInLog(revs.at(i)) << "of"
+                << names.at(i) << "- not a non-negative integer";
+            continue;
+        }
+        projectsToUpdate.insert(names.at(i), rev);
+    }
 }
 
 QVariantList VAPI::getListOfProjectsToUpdate()

@@ -154,4 +154,24 @@ bool write(const QString &path, const QString &revision)
     return SafeFile::writeAtomically(path, revision.toUtf8() + '\n');
 }
 
+QString canonical(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    for (const QChar c : text)
+        if (c < '0' || c > '9')
+            return QString();
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? QString::number(value) : QString();
+}
+
+QString shownInLog(const QString &text)
+{
+    constexpr int kShown = 40;
+    if (text.size() <= kShown)
+        return '"' + text + '"';
+    return '"' + text.left(kShown) + QStringLiteral("\" (%1 characters)").arg(text.size());
+}
+
 } // namespace RevisionFile

@@ -49,4 +49,9 @@ namespace RevisionFile {
 QString read(const QString &path);
 // Writes "<revision>\n" atomically; returns the real result.
 bool write(const QString &path, const QString &revision);
+// A revision is a non-negative integer (at most 2^63 - 1): its plain decimal
+// text, or a null string for anything else.
+QString canonical(const QString &text);
+// `text` cut short enough for a log line.
+QString shownInLog(const QString &text);
 } // namespace RevisionFile
