@@ -27,6 +27,8 @@ std::atomic<qint64> testMinBytes{0};
 // worker winds down a cancelled request (it normally takes milliseconds).
 constexpr unsigned long kCancelReminderMs = 5000;
 constexpr qint64 kReadBufferBytes = 1 << 20;
+// Pieces the body is moved and checked in: small enough to stay in cache.
+constexpr int kCopyBufferBytes = 256 * 1024;
 } // namespace
 
 // One post()/get() call: the worker stores the result and signals the end;
@@ -243,14 +245,13 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         // Bounds what the network layer holds ahead of the device.
         r->setReadBufferSize(kReadBufferBytes);
         outDevice = device;
-        received.reset();
-        connect(r, &QNetworkReply::readyRead, this, [this, r] {
-            const QByteArray chunk = r->readAll();
-            if (outDevice && currentReply == r) {
-                received.add(chunk);
-                outDevice->write(chunk); // a failed write shows as a short file
-            }
+        received.start(QByteArray());
+        // The digest to check is known once the headers are in, before the body.
+        connect(r, &QNetworkReply::metaDataChanged, this, [this, r] {
+            if (currentReply == r)
+                received.start(r->rawHeader("x-goog-hash"));
         });
+        connect(r, &QNetworkReply::readyRead, this, [this, r] { drainInto(r); });
     }
     connect(r, &QNetworkReply::errorOccurred, this, &Webfile::slotError);
 
@@ -276,15 +277,12 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         return false;
     }
     if (!isPost) {
-        if (r->bytesAvailable() > 0 && outDevice) {
-            const QByteArray rest = r->readAll();
-            received.add(rest);
-            outDevice->write(rest);
-        }
+        drainInto(r);
         disconnect(r, &QNetworkReply::readyRead, this, nullptr);
+        disconnect(r, &QNetworkReply::metaDataChanged, this, nullptr);
         outDevice = nullptr;
         // A range (206) carries the whole object's digests; only a whole body is checked.
-        if (statusCode == 200 && !received.matches(r->rawHeader("x-goog-hash"))) {
+        if (statusCode == 200 && !received.matches()) {
             qCWarning(lcCloud).noquote() << "download does not match its x-goog-hash:"
                                          << maskSecrets(url.toString());
             errorCode = QNetworkReply::UnknownContentError;
@@ -312,6 +310,19 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
     }
     releaseReply();
     return false;
+}
+
+void Webfile::drainInto(QNetworkReply *r)
+{
+    if (!outDevice || currentReply != r)
+        return;
+    if (readBuffer.size() != kCopyBufferBytes)
+        readBuffer.resize(kCopyBufferBytes);
+    qint64 n;
+    while ((n = r->read(readBuffer.data(), readBuffer.size())) > 0) {
+        received.add(readBuffer.constData(), n);
+        outDevice->write(readBuffer.constData(), n); // a failed write shows as a short file
+    }
 }
 
 bool Webfile::waitForReply(bool isPost, int timeoutMs)

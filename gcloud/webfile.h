@@ -87,6 +87,7 @@ private:
     bool dispatch(const char *slot, QIODevice *device);
     bool doRequest(bool isPost, QIODevice *device);
     bool waitForReply(bool isPost, int timeoutMs);
+    void drainInto(QNetworkReply *r);
     void releaseReply();
     bool onWorker() const;
 
@@ -103,6 +104,7 @@ private:
     QNetworkAccessManager *currentManager = nullptr;
     QIODevice *outDevice = nullptr;
     ContentHash received; // of the body of the GET in flight
+    QByteArray readBuffer; // worker only
     qint64 bytesMoved = 0; // worker only
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> busy{false};       // a caller is inside post()/get()

@@ -143,6 +143,42 @@ private slots:
         QCOMPARE(sim->requests(route).size(), status < 0 ? 2 : 1);
     }
 
+    // A body that differs from the digest its reply carries, wherever the
+    // byte is, fails the request (the storage client then replaces no file).
+    void corruptedBodyIsNeverSwappedIn_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::newRow("first byte") << 0;
+        QTest::newRow("middle") << 100000;
+        QTest::newRow("last byte") << 199999;
+    }
+    void corruptedBodyIsNeverSwappedIn()
+    {
+        QFETCH(int, at);
+        QByteArray body(200000, Qt::Uninitialized);
+        for (int i = 0; i < body.size(); ++i)
+            body[i] = char((i * 31 + i / 977) & 0xff);
+        sim->putObject("folder/obj", body);
+        cloudsim::Fault f = cloudsim::Fault::corrupts("download");
+        f.bytes = at;
+        sim->addFault(f);
+        {
+            Webfile w(mediaUrl("folder%2Fobj"), {{"Authorization", bearer}});
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            QVERIFY(!w.get(&out));
+            QCOMPARE(w.lastError(), int(QNetworkReply::UnknownContentError));
+            QCOMPARE(w.httpStatus(), 200);
+            QVERIFY(!w.reply());
+        }
+        sim->clearFaults();
+        Webfile w(mediaUrl("folder%2Fobj"), {{"Authorization", bearer}});
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(w.get(&out));
+        QCOMPARE(out.data(), body);
+    }
+
     void standInTimeouts_data()
     {
         QTest::addColumn<QString>("fault");
