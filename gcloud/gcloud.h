@@ -87,6 +87,9 @@ private:
     bool sendAuthorized(QIODevice *device, bool truncate, const AuthorizedSend &send);
     // A media upload of `device` (open, at its start) through sendAuthorized.
     bool postAuthorized(const QString &url, QIODevice *device, const QByteArray &type, bool reportProgress);
+    // A resumable session for `device` (open, random-access), restarted once
+    // when the service ends it.
+    bool uploadResumable(const QString &name, QIODevice *device, const QByteArray &type);
     bool list(const QString &prefix, QList<QByteArray> *pages);
     bool fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label);
     bool uploadDirmapBytes(const QString &cloudRoot, const QByteArray &bytes);
