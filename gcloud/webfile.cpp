@@ -308,9 +308,10 @@ void Webfile::slotUpload(void *pCall, void *pLoop, QIODevice *file)
     finishCall(pCall, pLoop, ok);
 }
 
-bool Webfile::doUpload(QIODevice *device)
+// Worker only: the state of a new request; false when it is cancelled already.
+bool Webfile::beginRequest()
 {
-    releaseReply();
+    releaseReply(); // a reply the caller did not release
     errorCode = 0;
     statusCode = 0;
     timeout = inactivityPeriodMs();
@@ -320,6 +321,13 @@ bool Webfile::doUpload(QIODevice *device)
         errorCode = QNetworkReply::OperationCanceledError;
         return false;
     }
+    return true;
+}
+
+bool Webfile::doUpload(QIODevice *device)
+{
+    if (!beginRequest())
+        return false;
     if (!device || !device->isOpen() || device->isSequential()) {
         qCWarning(lcCloud) << "an upload session needs an open random-access device";
         errorCode = QNetworkReply::UnknownNetworkError;
@@ -489,16 +497,8 @@ bool Webfile::doUpload(QIODevice *device)
 
 bool Webfile::doRequest(bool isPost, QIODevice *device)
 {
-    releaseReply(); // a reply the caller did not release
-    errorCode = 0;
-    statusCode = 0;
-    timeout = inactivityPeriodMs();
-    bytesMoved = 0;
-    if (cancelRequested) {
-        qCDebug(lcCloud) << "cancelled";
-        errorCode = QNetworkReply::OperationCanceledError;
+    if (!beginRequest())
         return false;
-    }
 
     currentManager = new QNetworkAccessManager(this);
     QNetworkRequest request(url);

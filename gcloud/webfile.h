@@ -108,6 +108,7 @@ private:
     struct Call;
     static void finishCall(void *pCall, void *pLoop, bool ok);
     bool dispatch(const char *slot, QIODevice *device);
+    bool beginRequest();
     bool doRequest(bool isPost, QIODevice *device);
     bool doUpload(QIODevice *device);
     bool waitForReply(bool isPost, int timeoutMs);
