@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
+#include <QNetworkReply>
 #include <QSaveFile>
 #include <QSet>
 #include <QSettings>
@@ -161,7 +162,8 @@ bool GCloud::postAuthorized(const QString &url, QIODevice *device, const QByteAr
     });
 }
 
-bool GCloud::uploadResumable(const QString &name, QIODevice *device, const QByteArray &type)
+bool GCloud::uploadResumable(const QString &name, QIODevice *device, const QByteArray &type,
+                             const QString &mediaUrl)
 {
     const QString start = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
                           + QStringLiteral("/o?uploadType=resumable&name=") + QString::fromLatin1(encodeName(name));
@@ -196,9 +198,17 @@ bool GCloud::uploadResumable(const QString &name, QIODevice *device, const QByte
         const bool ok = web.upload(device);
         disconnect(progress);
         const int status = web.httpStatus();
+        const int error = web.lastError();
         web.abortReply();
         if (ok)
             return true;
+        if (error == QNetworkReply::TimeoutError) {
+            // A link too slow to finish even the smallest chunk within the
+            // inactivity rule still moves a streamed body, which reports
+            // progress as it goes.
+            qCInfo(lcCloud).noquote() << "the upload session of" << name << "stalled; sending it in one body";
+            return device->seek(0) && postAuthorized(mediaUrl, device, type, true);
+        }
         if (status != kNotFoundStatus && status != kGoneStatus)
             return false;
         qCInfo(lcCloud).noquote() << "the upload session of" << name << "has ended; starting a new one";
@@ -259,7 +269,7 @@ bool GCloud::uploadFile(QString localPath, QString remoteName)
     const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
                         + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(remoteName));
     emit uploadingFile(QFileInfo(localPath).baseName());
-    const bool ok = file.size() > kResumableAboveBytes ? uploadResumable(remoteName, &file, type)
+    const bool ok = file.size() > kResumableAboveBytes ? uploadResumable(remoteName, &file, type, url)
                                                        : postAuthorized(url, &file, type, true);
     file.close();
     return ok;

@@ -88,8 +88,9 @@ private:
     // A media upload of `device` (open, at its start) through sendAuthorized.
     bool postAuthorized(const QString &url, QIODevice *device, const QByteArray &type, bool reportProgress);
     // A resumable session for `device` (open, random-access), restarted once
-    // when the service ends it.
-    bool uploadResumable(const QString &name, QIODevice *device, const QByteArray &type);
+    // when the service ends it; a session that stalls falls back to one body
+    // sent to `mediaUrl`.
+    bool uploadResumable(const QString &name, QIODevice *device, const QByteArray &type, const QString &mediaUrl);
     bool list(const QString &prefix, QList<QByteArray> *pages);
     bool fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label);
     bool uploadDirmapBytes(const QString &cloudRoot, const QByteArray &bytes);

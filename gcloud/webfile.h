@@ -49,7 +49,8 @@ public:
     // inactivity period at the pace of the chunk before, within a bound that
     // keeps memory small.
     static constexpr qint64 kChunkQuantum = 256 * 1024;
-    static constexpr qint64 kFirstChunkBytes = 4 * kChunkQuantum;
+    // The first is small, so a slow link reports progress early.
+    static constexpr qint64 kFirstChunkBytes = kChunkQuantum;
     static constexpr qint64 kMaxChunkBytes = 16 * 1024 * 1024;
     // Sends in a row that move the session on by nothing before it is given up.
     static constexpr int kMaxResumeAttempts = 3;

@@ -364,6 +364,8 @@ private slots:
         QTest::newRow("large, session expired") << qint64(9 << 20) + 77 << 410 << 1 << true << 2;
         QTest::newRow("large, session unknown") << qint64(9 << 20) + 77 << 404 << 1 << true << 2;
         QTest::newRow("large, ended twice") << qint64(9 << 20) + 77 << 410 << 2 << false << 2;
+        // A chunk that gets no answer: the file goes up in one body instead.
+        QTest::newRow("large, session stalls") << qint64(9 << 20) + 77 << -1 << 1 << true << 1;
     }
     void largeFileGoesUpInASession()
     {
@@ -378,16 +380,25 @@ private slots:
             content[i] = char((i * 13 + i / 4099) & 0xff);
         writeFiles(dir, {{"big.bin", content}});
         // The second chunk of a session finds it ended.
-        if (endedStatus)
+        if (endedStatus > 0)
             env.fault("PUT", "", Fault::Status, endedStatus, "upload", 1, endedTimes);
+        if (endedStatus < 0) {
+            Webfile::setTimingForTesting(150, 0);
+            env.fault("PUT", "", Fault::Hang, 0, "upload", 1, endedTimes);
+        }
         GCloud cloud;
         QSignalSpy progress(&cloud, &GCloud::uploadProgress);
         QCOMPARE(cloud.uploadFile(dir + "/big.bin", "VELMO/store/big.bin"), ok);
+        Webfile::setTimingForTesting(0, 0);
         int opened = 0;
+        int bodies = 0;
         for (const cloudsim::RequestRecord &r : env.requests("upload"))
             if (r.method == "POST" && r.query.contains("uploadType=resumable"))
                 ++opened;
+            else if (r.method == "POST" && r.query.contains("uploadType=media"))
+                ++bodies;
         QCOMPARE(opened, sessions);
+        QCOMPARE(bodies, sessions == 0 || endedStatus < 0 ? 1 : 0);
         if (!ok) {
             QVERIFY(!env.fixture().hasObject("VELMO/store/big.bin"));
             return;

@@ -216,25 +216,29 @@ private slots:
         QTest::addColumn<int>("param");
         QTest::addColumn<int>("times");
         QTest::addColumn<QList<QByteArray>>("ranges");
-        const QByteArray t = "/5243003";
-        QList<QByteArray> whole;
-        for (qint64 at = 0; at < 5243003; at += 1048576)
-            whole << "bytes " + QByteArray::number(at) + '-' + QByteArray::number(qMin<qint64>(at + 1048576, 5243003) - 1) + t;
+        const qint64 total = 5243003;
+        const qint64 mib = 1 << 20;
+        // Content-Range of the chunks from `at`: `first` bytes, then a MiB each.
+        const auto chunks = [&](qint64 at, qint64 first) {
+            QList<QByteArray> out;
+            for (qint64 n = first; at < total; at += n, n = mib)
+                out << "bytes " + QByteArray::number(at) + '-' + QByteArray::number(qMin(at + n, total) - 1) + '/'
+                           + QByteArray::number(total);
+            return out;
+        };
+        const QByteArray query = "bytes */" + QByteArray::number(total);
+        const QList<QByteArray> whole = chunks(0, Webfile::kFirstChunkBytes);
         QTest::newRow("no fault") << -1 << 0 << 1 << whole;
         // The third chunk breaks off after 600 KiB, twice (the network layer
         // sends it once more by itself): 512 KiB of it are kept.
-        QList<QByteArray> cut = whole.mid(0, 3);
-        cut << whole[2] << "bytes */5243003" << "bytes 2621440-3670015" + t << "bytes 3670016-4718591" + t
-            << "bytes 4718592-5243002" + t;
-        QTest::newRow("cut mid-chunk") << int(cloudsim::Fault::Cut) << 600 * 1024 << 2 << cut;
-        QList<QByteArray> early = whole.mid(0, 3);
-        early << whole[2] << "bytes */5243003" << whole.mid(2);
-        QTest::newRow("cut before a whole quantum") << int(cloudsim::Fault::Cut) << 1000 << 2 << early;
-        QList<QByteArray> refused = whole.mid(0, 3);
-        refused << "bytes */5243003" << whole.mid(2);
-        QTest::newRow("503") << int(cloudsim::Fault::Status) << 503 << 1 << refused;
+        const qint64 third = whole[2].mid(6).split('-')[0].toLongLong();
+        QTest::newRow("cut mid-chunk") << int(cloudsim::Fault::Cut) << 600 * 1024 << 2
+                                       << (whole.mid(0, 3) << whole[2] << query << chunks(third + 512 * 1024, mib));
+        QTest::newRow("cut before a whole quantum") << int(cloudsim::Fault::Cut) << 1000 << 2
+                                                    << (whole.mid(0, 3) << whole[2] << query << whole.mid(2));
+        QTest::newRow("503") << int(cloudsim::Fault::Status) << 503 << 1 << (whole.mid(0, 3) << query << whole.mid(2));
         QTest::newRow("503 twice") << int(cloudsim::Fault::Status) << 503 << 2
-                                   << (whole.mid(0, 3) << "bytes */5243003" << "bytes */5243003" << whole.mid(2));
+                                   << (whole.mid(0, 3) << query << query << whole.mid(2));
         // A reset before any answer: the network layer sends the chunk again by itself.
         QTest::newRow("reset") << int(cloudsim::Fault::Reset) << 0 << 1 << (whole.mid(0, 3) << whole.mid(2));
     }
@@ -337,7 +341,7 @@ private slots:
         QCOMPARE(w->lastError(), int(QNetworkReply::TimeoutError));
         QCOMPARE(timedOut.size(), 1);
         QCOMPARE(progress.size(), 1);
-        QCOMPARE(progress.last().at(0).toLongLong(), qlonglong(1 << 20));
+        QCOMPARE(progress.last().at(0).toLongLong(), qlonglong(Webfile::kFirstChunkBytes));
         clock.restart();
         w.reset();
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
