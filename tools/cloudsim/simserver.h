@@ -46,7 +46,7 @@
 //             total that changes 400; 308 with "Range: bytes=0-N" of what
 //             was kept (none when nothing), 200 with the resource once all
 //             arrived; an unknown session 404, one older than a week 410; a
-//             Cut fault on a PUT keeps the whole 256 KiB of what arrived and
+//             Cut fault on a PUT keeps the whole 256 KiB pieces of what arrived and
 //             resets the connection),
 //             a name and a length; download honours alt=media (else metadata
 //             JSON) and Range (206); resources carry md5Hash and crc32c, media
