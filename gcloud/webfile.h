@@ -51,7 +51,9 @@ public:
     static constexpr qint64 kChunkQuantum = 256 * 1024;
     // The first is small, so a slow link reports progress early.
     static constexpr qint64 kFirstChunkBytes = kChunkQuantum;
-    static constexpr qint64 kMaxChunkBytes = 16 * 1024 * 1024;
+    // A quantum under 16 MiB: buffers of that size come back from the
+    // allocator's heap for every chunk instead of fresh pages faulted in.
+    static constexpr qint64 kMaxChunkBytes = 63 * kChunkQuantum;
     // Sends in a row that move the session on by nothing before it is given up.
     static constexpr int kMaxResumeAttempts = 3;
     static constexpr int kResumePauseMs = 250; // times the attempt, before a resend
