@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
+#include <QNetworkReply>
 #include <QSaveFile>
 #include <QSet>
 #include <QSettings>
@@ -33,6 +34,15 @@ constexpr int kSignedUrlLifetimeSeconds = 3600;
 // Error number of an HTTP 404 (ContentNotFoundError).
 constexpr int kNotFound = 203;
 constexpr int kUnauthorized = 401;
+// A file above this size goes up through a resumable session, whose chunks
+// move faster than one streamed body and survive a cut connection.
+constexpr qint64 kResumableAboveBytes = 8 * 1024 * 1024;
+// Sessions started for one file when the service ends one (404 or 410).
+constexpr int kMaxUploadSessions = 2;
+constexpr int kNotFoundStatus = 404;
+constexpr int kGoneStatus = 410;
+// A session URI longer than this is not one.
+constexpr int kMaxSessionUriBytes = 8192;
 
 QString hostFromConfig(const char *key, const char *fallbackKey = nullptr)
 {
@@ -169,6 +179,60 @@ bool GCloud::postAuthorized(const QString &url, QIODevice *device, const QByteAr
     });
 }
 
+bool GCloud::uploadResumable(const QString &name, QIODevice *device, const QByteArray &type,
+                             const QString &mediaUrl)
+{
+    const QString start = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
+                          + QStringLiteral("/o?uploadType=resumable&name=") + QString::fromLatin1(encodeName(name));
+    QJsonObject meta{{QStringLiteral("contentType"), QString::fromLatin1(type)}};
+    QByteArray metadata = QJsonDocument(meta).toJson(QJsonDocument::Compact);
+    for (int session = 0; session < kMaxUploadSessions; ++session) {
+        QByteArray location;
+        QBuffer body(&metadata);
+        if (!body.open(QIODevice::ReadOnly))
+            return false;
+        const bool opened = sendAuthorized(&body, false, [&](QHash<QByteArray, QByteArray> headers, int *status) {
+            headers.insert("Content-Type", "application/json; charset=UTF-8");
+            headers.insert("Content-Length", QByteArray::number(metadata.size()));
+            headers.insert("X-Upload-Content-Type", type);
+            headers.insert("X-Upload-Content-Length", QByteArray::number(device->size()));
+            Webfile web(start, headers, nullptr);
+            const bool sent = web.post(&body);
+            *status = web.httpStatus();
+            if (sent && web.reply())
+                location = web.reply()->rawHeader("Location");
+            web.abortReply();
+            return sent;
+        });
+        const QUrl uri(QString::fromUtf8(location), QUrl::StrictMode);
+        if (!opened || location.size() > kMaxSessionUriBytes || !uri.isValid() || uri.isRelative()) {
+            qCWarning(lcCloud).noquote() << "can't open an upload session for" << name;
+            return false;
+        }
+        // The session URI is the credential of the session: no token goes with it.
+        Webfile web(QString::fromUtf8(location), {{"Content-Type", type}}, nullptr);
+        const auto progress = connect(&web, &Webfile::signalProgress, this, &GCloud::uploadProgress);
+        const bool ok = web.upload(device);
+        disconnect(progress);
+        const int status = web.httpStatus();
+        const int error = web.lastError();
+        web.abortReply();
+        if (ok)
+            return true;
+        if (error == QNetworkReply::TimeoutError) {
+            // A link too slow to finish even the smallest chunk within the
+            // inactivity rule still moves a streamed body, which reports
+            // progress as it goes.
+            qCInfo(lcCloud).noquote() << "the upload session of" << name << "stalled; sending it in one body";
+            return device->seek(0) && postAuthorized(mediaUrl, device, type, true);
+        }
+        if (status != kNotFoundStatus && status != kGoneStatus)
+            return false;
+        qCInfo(lcCloud).noquote() << "the upload session of" << name << "has ended; starting a new one";
+    }
+    return false;
+}
+
 QString GCloud::cloudShareFolder()
 {
     // A store of its own: the shared-folder pass calls this on its thread,
@@ -222,7 +286,8 @@ bool GCloud::uploadFile(QString localPath, QString remoteName)
     const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
                         + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(remoteName));
     emit uploadingFile(QFileInfo(localPath).baseName());
-    const bool ok = postAuthorized(url, &file, type, true);
+    const bool ok = file.size() > kResumableAboveBytes ? uploadResumable(remoteName, &file, type, url)
+                                                       : postAuthorized(url, &file, type, true);
     file.close();
     return ok;
 }

@@ -96,6 +96,10 @@ private:
     bool sendAuthorized(QIODevice *device, bool truncate, const AuthorizedSend &send);
     // A media upload of `device` (open, at its start) through sendAuthorized.
     bool postAuthorized(const QString &url, QIODevice *device, const QByteArray &type, bool reportProgress);
+    // A resumable session for `device` (open, random-access), restarted once
+    // when the service ends it; a session that stalls falls back to one body
+    // sent to `mediaUrl`.
+    bool uploadResumable(const QString &name, QIODevice *device, const QByteArray &type, const QString &mediaUrl);
     bool list(const QString &prefix, QList<QByteArray> *pages);
     // downloadFile, announced as `label`.
     bool downloadAs(const QString &remoteName, const QString &localPath, const QString &label);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace cloudtest;
@@ -391,6 +392,73 @@ private slots:
                  QStringList{root + "/dirmap"} + (accepted ? QStringList{root + "/a.qml"} : QStringList()));
         if (!accepted)
             QCOMPARE(readTree(dir, {}), local);
+    }
+
+    // A file above the size where it pays goes up through a resumable
+    // session, with the progress of the whole file; a small one in one body.
+    // A session that the service ended (it reports 410 or 404) is started
+    // anew once; a second ended session fails the upload.
+    void largeFileGoesUpInASession_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("endedStatus"); // 0: none
+        QTest::addColumn<int>("endedTimes");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("sessions");
+        QTest::newRow("small: one body") << qint64(100000) << 0 << 0 << true << 0;
+        QTest::newRow("large") << qint64(9 << 20) + 77 << 0 << 0 << true << 1;
+        QTest::newRow("large, session expired") << qint64(9 << 20) + 77 << 410 << 1 << true << 2;
+        QTest::newRow("large, session unknown") << qint64(9 << 20) + 77 << 404 << 1 << true << 2;
+        QTest::newRow("large, ended twice") << qint64(9 << 20) + 77 << 410 << 2 << false << 2;
+        // A chunk that gets no answer: the file goes up in one body instead.
+        QTest::newRow("large, session stalls") << qint64(9 << 20) + 77 << -1 << 1 << true << 1;
+    }
+    void largeFileGoesUpInASession()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, endedStatus);
+        QFETCH(int, endedTimes);
+        QFETCH(bool, ok);
+        QFETCH(int, sessions);
+        const QString dir = freshDir("big");
+        QByteArray content(int(size), Qt::Uninitialized);
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char((i * 13 + i / 4099) & 0xff);
+        writeFiles(dir, {{"big.bin", content}});
+        // The second chunk of a session finds it ended.
+        if (endedStatus > 0)
+            env.fault("PUT", "", Fault::Status, endedStatus, "upload", 1, endedTimes);
+        if (endedStatus < 0) {
+            Webfile::setTimingForTesting(150, 0);
+            env.fault("PUT", "", Fault::Hang, 0, "upload", 1, endedTimes);
+        }
+        GCloud cloud;
+        QSignalSpy progress(&cloud, &GCloud::uploadProgress);
+        QCOMPARE(cloud.uploadFile(dir + "/big.bin", "VELMO/store/big.bin"), ok);
+        Webfile::setTimingForTesting(0, 0);
+        int opened = 0;
+        int bodies = 0;
+        for (const cloudsim::RequestRecord &r : env.requests("upload"))
+            if (r.method == "POST" && r.query.contains("uploadType=resumable"))
+                ++opened;
+            else if (r.method == "POST" && r.query.contains("uploadType=media"))
+                ++bodies;
+        QCOMPARE(opened, sessions);
+        QCOMPARE(bodies, sessions == 0 || endedStatus < 0 ? 1 : 0);
+        if (!ok) {
+            QVERIFY(!env.fixture().hasObject("VELMO/store/big.bin"));
+            return;
+        }
+        QCOMPARE(env.fixture().object("VELMO/store/big.bin"), content);
+        // All of the file, never more; the network layer ends a body's
+        // reports with (0, 0).
+        QTRY_VERIFY(!progress.isEmpty());
+        qint64 most = 0;
+        for (const QList<QVariant> &p : progress) {
+            most = qMax<qint64>(most, p.at(0).toLongLong());
+            QVERIFY(p.at(1).toLongLong() == size || p.at(1).toLongLong() == 0);
+        }
+        QCOMPARE(most, size);
     }
 
     void failedCloudDirmapIsNotNoChange()

@@ -337,6 +337,14 @@ void SimServer::onRequest(HttpConnection *c, const HttpRequest &r)
 void SimServer::dispatch(HttpConnection *c, const HttpRequest &r, int seq, const Fault *fault)
 {
     const QString route = routeOf(r, downloadConnections.contains(c));
+    if (fault && fault->kind == Fault::Cut && route == "upload" && r.method == "PUT") {
+        // A chunk whose body broke off: the session keeps what it would of
+        // the part that arrived, and no answer comes.
+        storage.handleUpload(r, qMax(0, fault->bytes));
+        setLoggedStatus(seq, 0);
+        c->resetConnection();
+        return;
+    }
     DeliveryPlan plan;
     HttpResponse answer;
     switch (faultBefore(fault, route, &answer, &plan)) {

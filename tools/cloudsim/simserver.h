@@ -39,6 +39,15 @@
 //             to the name and a bare "/" makes another path (404); missing
 //             objects 404; upload needs uploadType=media (name in the query)
 //             or multipart (multipart/related: JSON resource, then the media),
+//             or resumable (POST opens a session: 200 with a Location that
+//             carries upload_id; PUTs to it need no token and carry
+//             Content-Range "bytes A-B/T" or "bytes */T": A past what was
+//             kept 400, a non-final chunk not a multiple of 256 KiB 400, a
+//             total that changes 400; 308 with "Range: bytes=0-N" of what
+//             was kept (none when nothing), 200 with the resource once all
+//             arrived; an unknown session 404, one older than a week 410; a
+//             Cut fault on a PUT keeps the whole 256 KiB pieces of what arrived and
+//             resets the connection),
 //             a name and a length; download honours alt=media (else metadata
 //             JSON) and Range (206); resources carry md5Hash and crc32c, media
 //             x-goog-hash (of the stored object) and x-goog-stored-*;
@@ -96,7 +105,7 @@ class SimFeeds;
 
 // Route names, used by the request log and to aim faults.
 //   token     POST /oauth2/v4/token, POST /token
-//   upload    POST /upload/storage/v1/b/<bucket>/o
+//   upload    POST /upload/storage/v1/b/<bucket>/o, PUT to a resumable session
 //   download  GET  /storage/v1/b/<bucket>/o/<object>   (media or metadata)
 //   list      GET  /storage/v1/b/<bucket>/o
 //   signed    GET  /<bucket>/<object path>?GoogleAccessId=..&Expires=..&Signature=.. (download port)

@@ -164,6 +164,7 @@ void SimStorage::removeObject(const QString &name)
 void SimStorage::reset()
 {
     objects.clear();
+    sessions.clear();
     if (!env.opts.stateDir.isEmpty()) {
         QDir(env.opts.stateDir + "/objects").removeRecursively();
         QDir().mkpath(env.opts.stateDir + "/objects");
@@ -315,12 +316,15 @@ static bool parseMultipartUpload(const HttpRequest &r, QJsonObject *metadata, QB
     return true;
 }
 
-HttpResponse SimStorage::handleUpload(const HttpRequest &r)
+HttpResponse SimStorage::handleUpload(const HttpRequest &r, qint64 cutAt)
 {
     const QList<QByteArray> segs = pathSegments(r.path);
     // "", upload, storage, v1, b, <bucket>, o
     if (segs.size() != 7 || segs[4] != "b" || segs[6] != "o")
         return apiError(404, "Not Found", "notFound");
+    // The session URI is the session's credential: no token is asked for.
+    if (r.queryItem("uploadType") == "resumable" && r.hasQueryItem("upload_id"))
+        return sessionChunk(r, cutAt);
     if (r.method != "POST")
         return apiError(405, "Method Not Allowed", "httpMethodNotAllowed");
     HttpResponse err;
@@ -336,6 +340,8 @@ HttpResponse SimStorage::handleUpload(const HttpRequest &r)
             "/upload/",
             "wrongUrlForUpload");
     const QByteArray uploadType = r.queryItem("uploadType");
+    if (uploadType == "resumable")
+        return startSession(r, bucket);
     if (uploadType != "media" && uploadType != "multipart")
         return apiError(400, "Unsupported upload type: " + QString::fromUtf8(uploadType), "invalid");
     if (r.header("Content-Length").isEmpty() && !r.header("Transfer-Encoding").toLower().contains("chunked"))
@@ -356,6 +362,160 @@ HttpResponse SimStorage::handleUpload(const HttpRequest &r)
         return apiError(400, "Required", "required");
     putObject(name, data, contentType);
     return jsonResponse(200, objectResource(name, objects.value(name.toUtf8())));
+}
+
+// ---------------------------------------------------------------- resumable uploads
+
+HttpResponse SimStorage::startSession(const HttpRequest &r, const QString &bucket)
+{
+    QString name = QString::fromUtf8(r.queryItem("name"));
+    QByteArray contentType = r.header("X-Upload-Content-Type");
+    if (!r.body.isEmpty()) {
+        if (!r.header("Content-Type").toLower().startsWith("application/json"))
+            return apiError(400, "Metadata part is too large or not a JSON object.", "invalid");
+        QJsonParseError e;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.body, &e);
+        if (e.error != QJsonParseError::NoError || !doc.isObject())
+            return apiError(400, "Metadata part is too large or not a JSON object.", "invalid");
+        const QJsonObject meta = doc.object();
+        if (meta.contains("name"))
+            name = meta.value("name").toString();
+        if (meta.contains("contentType"))
+            contentType = meta.value("contentType").toString().toLatin1();
+    }
+    if (name.isEmpty())
+        return apiError(400, "Required", "required");
+    UploadSession session;
+    const QByteArray length = r.header("X-Upload-Content-Length");
+    if (!length.isEmpty()) {
+        bool ok = false;
+        session.total = length.toLongLong(&ok);
+        if (!ok || session.total < 0)
+            return apiError(400, "Invalid X-Upload-Content-Length", "invalid");
+    }
+    session.name = name;
+    session.contentType = contentType;
+    session.started = env.now();
+    const QByteArray id = randomToken(24);
+    sessions.insert(id, session);
+    HttpResponse resp;
+    resp.setHeader("Location", env.baseUrl().toUtf8() + "/upload/storage/v1/b/" + QUrl::toPercentEncoding(bucket) +
+                                   "/o?uploadType=resumable&name=" + QUrl::toPercentEncoding(name) +
+                                   "&upload_id=" + id);
+    resp.setHeader("X-GUploader-UploadID", id);
+    return resp;
+}
+
+// "bytes A-B/T", "bytes A-B/*" or "bytes */T" (T may be "*" only with a range).
+static bool parseContentRange(const QByteArray &header, qint64 *first, qint64 *last, qint64 *total)
+{
+    if (!header.startsWith("bytes "))
+        return false;
+    const QByteArray spec = header.mid(6).trimmed();
+    const int slash = spec.indexOf('/');
+    if (slash < 0)
+        return false;
+    const QByteArray range = spec.left(slash), size = spec.mid(slash + 1);
+    bool ok = true;
+    *total = size == "*" ? -1 : size.toLongLong(&ok);
+    if (!ok || (*total < -1))
+        return false;
+    if (range == "*") {
+        *first = *last = -1;
+        return *total >= 0;
+    }
+    const int dash = range.indexOf('-');
+    bool okA = false, okB = false;
+    *first = range.left(dash).toLongLong(&okA);
+    *last = range.mid(dash + 1).toLongLong(&okB);
+    return dash > 0 && okA && okB && *first >= 0 && *last >= *first && (*total < 0 || *last < *total);
+}
+
+HttpResponse SimStorage::sessionChunk(const HttpRequest &r, qint64 cutAt)
+{
+    if (r.method != "PUT" && r.method != "POST")
+        return apiError(405, "Method Not Allowed", "httpMethodNotAllowed");
+    auto it = sessions.find(r.queryItem("upload_id"));
+    if (it == sessions.end())
+        return apiError(404, "No such upload session.", "notFound");
+    UploadSession &s = *it;
+    if (env.now() - s.started > kUploadSessionSeconds) {
+        sessions.erase(it);
+        return apiError(410, "The requested upload session has expired.", "gone");
+    }
+    if (s.complete) {
+        auto obj = objects.constFind(s.name.toUtf8());
+        if (obj != objects.constEnd())
+            return jsonResponse(200, objectResource(s.name, *obj));
+        return apiError(410, "The upload session has ended.", "gone");
+    }
+    if (r.header("Content-Length").isEmpty())
+        return apiError(411, "Length Required", "required");
+    const qint64 kept = s.data.size();
+    qint64 first = -1, last = -1, total = -1;
+    const QByteArray rangeHeader = r.header("Content-Range");
+    if (!rangeHeader.isEmpty() && !parseContentRange(rangeHeader, &first, &last, &total))
+        return apiError(400, "Failed to parse Content-Range header.", "badContent");
+    if (rangeHeader.isEmpty()) {
+        // The whole object in one request.
+        first = 0;
+        last = r.body.size() - 1;
+        total = r.body.size();
+        if (kept != 0)
+            return apiError(400, "Invalid request. The upload has already begun.", "invalid");
+    }
+    if (total >= 0 && s.total >= 0 && total != s.total)
+        return apiError(400, "The total size differs from the one given before.", "invalid");
+    if (first < 0) {
+        // A status query.
+        if (!r.body.isEmpty())
+            return apiError(400, "A status query carries no body.", "invalid");
+    } else {
+        if (r.body.size() != last - first + 1)
+            return apiError(400, "The body does not match its Content-Range.", "invalid");
+        // A chunk sent again may begin inside what was kept (that part is
+        // dropped), never past it.
+        if (first > kept)
+            return apiError(400,
+                            QString("Invalid request.  According to the Content-Range header, the upload offset "
+                                    "is %1 byte(s), which exceeds already uploaded size of %2 byte(s).")
+                                .arg(first)
+                                .arg(kept),
+                            "invalid");
+    }
+    if (total >= 0)
+        s.total = total;
+    if (first >= 0) {
+        const bool final = s.total >= 0 && last + 1 == s.total;
+        if (cutAt >= 0) {
+            // Only whole quanta of what arrived before the cut are kept.
+            const qint64 arrived = qMin<qint64>(cutAt, r.body.size());
+            const qint64 end = first + arrived / kChunkQuantum * kChunkQuantum;
+            if (end > kept)
+                s.data.append(r.body.constData() + (kept - first), int(end - kept));
+            return HttpResponse();
+        }
+        if (!final && r.body.size() % kChunkQuantum != 0)
+            return apiError(400,
+                            QString("Invalid request. The number of bytes uploaded is required to be a multiple "
+                                    "of %1, except for the final request. The received request contained %2 "
+                                    "bytes.")
+                                .arg(kChunkQuantum)
+                                .arg(r.body.size()),
+                            "invalid");
+        s.data.append(r.body.constData() + (kept - first), int(r.body.size() - (kept - first)));
+    }
+    if (s.total >= 0 && s.data.size() == s.total) {
+        s.complete = true;
+        putObject(s.name, s.data, s.contentType);
+        s.data.clear();
+        return jsonResponse(200, objectResource(s.name, objects.value(s.name.toUtf8())));
+    }
+    HttpResponse resp;
+    resp.status = 308;
+    if (!s.data.isEmpty())
+        resp.setHeader("Range", "bytes=0-" + QByteArray::number(s.data.size() - 1));
+    return resp;
 }
 
 // ---------------------------------------------------------------- download and list

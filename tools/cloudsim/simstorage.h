@@ -6,6 +6,7 @@
 #include "simhttp.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
@@ -31,7 +32,9 @@ public:
     {
     }
 
-    HttpResponse handleUpload(const HttpRequest &r);
+    // `cutAt` >= 0: the request's body broke off after that many bytes; a
+    // chunk of an upload session keeps what the service would of it.
+    HttpResponse handleUpload(const HttpRequest &r, qint64 cutAt = -1);
     HttpResponse handleObjectGet(const HttpRequest &r);
     HttpResponse handleList(const HttpRequest &r);
     HttpResponse handleSigned(const HttpRequest &r);
@@ -44,8 +47,25 @@ public:
     void reset();
     void load();
 
+    // Resumable upload sessions end a week after they began, as the service's do.
+    static constexpr qint64 kUploadSessionSeconds = 7 * 24 * 3600;
+    // Every chunk of a session but the last is a multiple of this.
+    static constexpr qint64 kChunkQuantum = 256 * 1024;
+
 private:
     struct ListQuery;
+    struct UploadSession
+    {
+        QString name;
+        QByteArray contentType;
+        qint64 total = -1; // -1 until a request names it
+        QByteArray data;   // what the service has kept
+        qint64 started = 0;
+        bool complete = false;
+    };
+    HttpResponse startSession(const HttpRequest &r, const QString &bucket);
+    HttpResponse sessionChunk(const HttpRequest &r, qint64 cutAt);
+    QHash<QByteArray, UploadSession> sessions; // by upload_id
     QJsonObject objectResource(const QString &name, const StoredObject &o) const;
     QJsonObject listPage(const ListQuery &q) const;
     void saveIndex();
