@@ -44,6 +44,23 @@ public:
     // Values <= 0 restore the defaults.
     static void setTimingForTesting(int inactivityPeriodMs, int progressWindowMs,
                                     qint64 minProgressBytes = 0);
+    // Chunks of a session: multiples of the quantum the service requires of
+    // every chunk but the last, sized to take about an eighth of the
+    // inactivity period at the pace of the chunk before, within a bound that
+    // keeps memory small.
+    static constexpr qint64 kChunkQuantum = 256 * 1024;
+    // The first is small, so a slow link reports progress early.
+    static constexpr qint64 kFirstChunkBytes = kChunkQuantum;
+    // A quantum under 16 MiB: buffers of that size come back from the
+    // allocator's heap for every chunk instead of fresh pages faulted in.
+    static constexpr qint64 kMaxChunkBytes = 63 * kChunkQuantum;
+    // Sends in a row that move the session on by nothing before it is given up.
+    static constexpr int kMaxResumeAttempts = 3;
+    static constexpr int kResumePauseMs = 250; // times the attempt, before a resend
+    // Test seam: caps the chunk size (a multiple of the quantum); <= 0 restores it.
+    static void setMaxChunkForTesting(qint64 bytes);
+    static qint64 maxChunkBytes();
+
     static int inactivityPeriodMs();
     static int progressWindowMs();
     static qint64 minProgressBytes();
@@ -55,6 +72,14 @@ public:
     // returns and never after.
     bool post(QIODevice *data);
     bool get(QIODevice *out);
+    // Sends the open, random-access device to the resumable upload session
+    // whose URI is `url`, in chunks held in memory that the network thread
+    // takes whole. A chunk cut off is continued from what the service reports
+    // it kept (Range of a 308). Progress covers the whole device; the
+    // inactivity rule and the minimum pace apply to the session, a finished
+    // chunk counting as progress. True once the service answers 200 or 201;
+    // httpStatus() 404 or 410 means the session is gone (start a new one).
+    bool upload(QIODevice *data);
     // GET of `url` into the file `target` (its folder is made), which is
     // replaced only by a complete body. False on any failure.
     static bool download(const QString &url, const QString &target);
@@ -74,6 +99,7 @@ signals:
 private slots:
     void slotPost(void *pCall, void *pLoop, QIODevice *file);
     void slotGet(void *pCall, void *pLoop, QIODevice *file);
+    void slotUpload(void *pCall, void *pLoop, QIODevice *file);
     void slotError(QNetworkReply::NetworkError code);
     void progress(qlonglong i, qlonglong total);
     void timeoutCheck();
@@ -85,12 +111,16 @@ private:
     struct Call;
     static void finishCall(void *pCall, void *pLoop, bool ok);
     bool dispatch(const char *slot, QIODevice *device);
+    bool beginRequest();
     bool doRequest(bool isPost, QIODevice *device);
+    bool doUpload(QIODevice *device);
     bool waitForReply(bool isPost, int timeoutMs);
+    void drainInto(QNetworkReply *r);
     void releaseReply();
     bool onWorker() const;
 
     QEventLoop *activeLoop = nullptr; // the nested loop of a GUI-thread caller
+    QEventLoop *sessionLoop = nullptr; // worker only: the loop of upload()
     QNetworkReply *currentReply = nullptr;
     QUrl url;
     QHash<QByteArray, QByteArray> headers;
@@ -103,6 +133,7 @@ private:
     QNetworkAccessManager *currentManager = nullptr;
     QIODevice *outDevice = nullptr;
     ContentHash received; // of the body of the GET in flight
+    QByteArray readBuffer; // worker only
     qint64 bytesMoved = 0; // worker only
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> busy{false};       // a caller is inside post()/get()
