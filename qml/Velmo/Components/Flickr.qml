@@ -24,7 +24,8 @@ Rectangle {
     property string tags: "home"
     property string quality: "high"
     property int textSize: 28
-    property var model: [{ img: "qrc:///Velmo/Components/icons/noImage.png", details: "loading", name: "loading" }]
+    readonly property var loadingEntry: ({ img: "qrc:///Velmo/Components/icons/noImage.png", details: "loading", name: "loading" })
+    property var model: [loadingEntry]
     property alias slideshow: slideshow
     property alias titleText: title.text
     property int feedTimeoutMs: Boards.kFeedTimeoutMs
@@ -81,6 +82,7 @@ Rectangle {
         run.target = run.project + "/" + run.folder
         _run = run
         title.text = t + " …"
+        showEntries([loadingEntry, loadingEntry])
         Boards.get(url, { "Accept": "application/json", "Content-type": "application/json" }, feedTimeoutMs,
                    requestTimer, function (ok, status, text, timedOut) {
             if (!run.alive)
@@ -182,14 +184,19 @@ Rectangle {
         title.text = run.tags
         if (entries === null || entries.length === 0)
             return
-        slideshow.mainTimer.stop()
-        slideshow.offsetTimer.stop()
         for (var k = 0; k < entries.length; ++k)
             if (entries[k].img === "")
                 entries[k].img = "qrc:///Velmo/Components/icons/noImage.png"
+        showEntries(entries)
+        keepOnly(run, entries)
+    }
+
+    // New slides for new entries; the slide timer runs when there are several.
+    function showEntries(entries) {
+        slideshow.mainTimer.stop()
+        slideshow.offsetTimer.stop()
         model = entries
         slidesFromRepeater()
-        keepOnly(run, entries)
         if (entries.length > 1)
             slideshow.mainTimer.start()
         else if (slideshow.slides.length === 1)
@@ -302,29 +309,26 @@ Rectangle {
                     kTime: Math.max(1, slide.duration - 1000)
                     source: slide.entry.img === undefined ? "" : VAPI.resolveUrl(String(slide.entry.img))
                 }
-                Rectangle {
-                    x: 10 * dp - 6
-                    y: captionText.y - 6
-                    width: captionText.width + 12
-                    height: captionText.height + 12
-                    color: "#b0ffffff"
-                    border.color: "black"
-                    border.width: 1
-                    visible: captionText.text !== ""
-                }
-                Text {
+                LiveText {
                     id: captionText
+                    element: -1
                     x: 10 * dp
-                    width: slide.width - 20 * dp
                     y: slide.height - height - 10
                     text: slide.entry.name === undefined ? "" : String(slide.entry.name)
-                    textFormat: Text.StyledText
                     color: "#365899"
                     font.pixelSize: root.textSize
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 4
-                    elide: Text.ElideRight
+                    textItem.width: slide.width - 20 * dp
+                    textItem.textFormat: Text.StyledText
+                    textItem.horizontalAlignment: Text.AlignLeft
+                    textItem.wrapMode: Text.WordWrap
+                    textItem.maximumLineCount: 4
+                    textItem.elide: Text.ElideRight
+                    animation: [textAnimations.rollLeft, textAnimations.sweepRight,
+                                textAnimations.sweepUp][slideshow.rand(3)]
+                    enterTime: 0
+                    exitTime: Math.max(0, slide.duration - 1000)
+                    borderColor: "black"
+                    borderWidth: 1
                 }
             }
         }

@@ -14,7 +14,7 @@ var kProbeTimeoutMs = 10000
 function escapeHtml(s) {
     return String(s === undefined || s === null ? "" : s)
         .replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-        .replace(/"/g, "&quot;").replace(/'/g, "&#39;")
+        .replace(/"/g, "&quot;")
 }
 
 var entities = { "amp": "&", "lt": "<", "gt": ">", "quot": "\"", "apos": "'", "nbsp": "\u00a0", "#39": "'" }

@@ -14,6 +14,8 @@ TestCase {
     height: 800
 
     Component { id: feedComp; Flickr {} }
+    // What a caption should show, laid out as plain text in the caption's font.
+    Text { id: reference; textFormat: Text.PlainText; visible: false }
 
     property int projectNo: 0
     property string project: ""
@@ -103,15 +105,19 @@ TestCase {
     }
     function test_unreadableReplyKeepsSlides(row) {
         var f = make({ tags: "home", feedTimeoutMs: 400 })
-        var before = JSON.stringify(f.model)
-        var slides = f.slideshow.slides
-        compare(slides.length, 2)
+        compare(f.slideshow.slides.length, 2)
         verify(CloudSim.addFault(row.fault))
         verify(f.getPicsForTags("home"))
-        tryVerify(function () { return !f.busy }, 5000)
-        compare(JSON.stringify(f.model), before)
+        // A refresh starts from two loading entries, and they stay when it fails.
+        compare(f.model.length, 2)
+        compare(f.model[0].name, "loading")
         compare(f.slideshow.slides.length, 2)
-        compare(f.slideshow.slides[0], slides[0])
+        compare(f.slideshow.slides[1].entry.name, "loading")
+        tryVerify(function () { return !f.busy }, 5000)
+        compare(f.model.length, 2)
+        compare(f.model[1].name, "loading")
+        compare(f.slideshow.slides.length, 2)
+        compare(f.slideshow.slides[0].entry.name, "loading")
         verify(f.slideshow.mainTimer.running)
         // The failed refresh freed the next one.
         CloudSim.clearFaults()
@@ -133,11 +139,36 @@ TestCase {
                            author: "<font color='red'>Mal</font>", tags: "home" },
                          { id: "h2", title: "file", author: "Eve", tags: "home", media: "file:///etc/hostname_m.png" }] })
         var f = make({ tags: "home" })
-        compare(f.model[0].name, "<b>&lt;font color=&#39;red&#39;&gt;Mal&lt;/font&gt;</b>:  "
-                + "&lt;img src=&#39;http://127.0.0.1:1/x.png&#39;&gt; &amp; &lt;a href=&#39;x&#39;&gt;go&lt;/a&gt;")
+        compare(f.model[0].name, "<b>&lt;font color='red'&gt;Mal&lt;/font&gt;</b>:  "
+                + "&lt;img src='http://127.0.0.1:1/x.png'&gt; &amp; &lt;a href='x'&gt;go&lt;/a&gt;")
         // An address that is not a web address is neither fetched nor shown.
         compare(f.model[1].img, "qrc:///Velmo/Components/icons/noImage.png")
         compare(CloudSim.requests("picture").filter(function (r) { return r.method === "GET" }).length, 1)
+    }
+
+    // A caption shows its text as written, apostrophes and markup characters included.
+    function test_captionRenderedText_data() {
+        return [
+            { tag: "apostrophe", title: "Ann's kitchen isn't small" },
+            { tag: "quotes and ampersand", title: "\"Tea\" & 'cake'" },
+            { tag: "markup characters", title: "<b>no</b> <i>tags</i>" },
+        ]
+    }
+    function test_captionRenderedText(row) {
+        feeds({ photos: [{ id: "c1", title: row.title, author: "", tags: "home" },
+                         { id: "c2", title: "x", author: "", tags: "home" }] })
+        var f = make({ tags: "home" })
+        var slide = f.slideshow.slides[0]
+        var shown = slide.captionItem.textItem
+        tryVerify(function () { return shown.visible }, 3000, "the caption never showed")
+        compare(shown.lineCount, 1)
+        reference.font = shown.font
+        reference.font.bold = false
+        // Styled text shows the two blanks after the colon as one.
+        reference.text = ": " + row.title
+        // The caption's author part is empty and bold; the rest is the title.
+        verify(Math.abs(shown.contentWidth - reference.contentWidth) < 2,
+               "shown " + shown.contentWidth + " px, expected " + reference.contentWidth + " px")
     }
 
     // A project switch in the middle of a refresh writes nothing into the other project.
