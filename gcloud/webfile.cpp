@@ -219,6 +219,8 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
     statusCode = 0;
     timeout = inactivityPeriodMs();
     bytesMoved = 0;
+    bodyBytes = 0;
+    overLimit = false;
     if (cancelRequested) {
         qCDebug(lcCloud) << "cancelled";
         errorCode = QNetworkReply::OperationCanceledError;
@@ -246,15 +248,34 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         received.reset();
         connect(r, &QNetworkReply::readyRead, this, [this, r] {
             const QByteArray chunk = r->readAll();
-            if (outDevice && currentReply == r) {
+            if (outDevice && currentReply == r && !overLimit) {
+                bodyBytes += chunk.size();
+                if (byteLimit >= 0 && bodyBytes > byteLimit) {
+                    stopOverLimit(r);
+                    return;
+                }
                 received.add(chunk);
                 outDevice->write(chunk); // a failed write shows as a short file
             }
         });
+        // A length announced past the limit stops the transfer before any body.
+        connect(r, &QNetworkReply::metaDataChanged, this, [this, r] {
+            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+            if (byteLimit >= 0 && length.isValid() && length.toLongLong() > byteLimit && currentReply == r)
+                stopOverLimit(r);
+        });
     }
     connect(r, &QNetworkReply::errorOccurred, this, &Webfile::slotError);
 
-    if (!waitForReply(isPost, timeout)) {
+    const bool replied = waitForReply(isPost, timeout);
+    if (overLimit) {
+        qCWarning(lcCloud).noquote() << "download stopped: larger than" << byteLimit << "bytes:"
+                                     << maskSecrets(url.toString());
+        errorCode = kTooLarge;
+        releaseReply();
+        return false;
+    }
+    if (!replied) {
         qCDebug(lcCloud) << "timeout";
         errorCode = QNetworkReply::TimeoutError;
         releaseReply();
@@ -278,6 +299,14 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
     if (!isPost) {
         if (r->bytesAvailable() > 0 && outDevice) {
             const QByteArray rest = r->readAll();
+            bodyBytes += rest.size();
+            if (byteLimit >= 0 && bodyBytes > byteLimit) {
+                qCWarning(lcCloud).noquote() << "download stopped: larger than" << byteLimit << "bytes:"
+                                             << maskSecrets(url.toString());
+                errorCode = kTooLarge;
+                releaseReply();
+                return false;
+            }
             received.add(rest);
             outDevice->write(rest);
         }
@@ -369,6 +398,14 @@ bool Webfile::waitForReply(bool isPost, int timeoutMs)
     return finished && !gaveUp;
 }
 
+void Webfile::stopOverLimit(QNetworkReply *r)
+{
+    overLimit = true;
+    outDevice = nullptr;
+    // Ends the wait: abort() emits finished().
+    r->abort();
+}
+
 void Webfile::slotError(QNetworkReply::NetworkError code)
 {
     errorCode = code;
@@ -444,7 +481,7 @@ void Webfile::releaseReply()
     currentManager = nullptr;
 }
 
-bool Webfile::download(const QString &url, const QString &target)
+bool Webfile::download(const QString &url, const QString &target, qint64 maxBytes)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
     // A good file is replaced only by a complete download.
@@ -454,6 +491,7 @@ bool Webfile::download(const QString &url, const QString &target)
         return false;
     }
     Webfile web(url, {}, nullptr);
+    web.setByteLimit(maxBytes);
     const bool ok = web.get(&out);
     web.abortReply();
     if (!ok) {
