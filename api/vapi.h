@@ -146,7 +146,13 @@ public:
     Q_INVOKABLE QObject *newFirebaseSubscriber();
     // Reopens every failed event stream of the run (the heartbeat calls it).
     Q_INVOKABLE void checkUpSubscribers();
-    Q_INVOKABLE bool getFile(QString url, QString destDir, QString destName);
+    // maxBytes >= 0 bounds the download; fromContent marks an address that came
+    // from feed content: it is fetched only from a configured service host or
+    // a host whose every address is public.
+    Q_INVOKABLE bool getFile(QString url, QString destDir, QString destName, qint64 maxBytes = -1,
+                             bool fromContent = false);
+    // Whether an address from feed content may be fetched (see getFile).
+    Q_INVOKABLE bool isFetchableContentUrl(QString url);
     Q_INVOKABLE void uploadScreenshot(int size);
     Q_INVOKABLE void uploadFile(QString localFileName, QString cloudFileName);
     Q_INVOKABLE QString getDownloadUrl(QString cloudFile);
