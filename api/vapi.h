@@ -148,7 +148,8 @@ public:
     Q_INVOKABLE void checkUpSubscribers();
     // maxBytes >= 0 bounds the download; fromContent marks an address that came
     // from feed content: it is fetched only from a configured service host or
-    // a host whose every address is public.
+    // a host whose every address is public. A refusal for either reason leaves
+    // lastDownloadError() "too large" or "refused address".
     Q_INVOKABLE bool getFile(QString url, QString destDir, QString destName, qint64 maxBytes = -1,
                              bool fromContent = false);
     // Whether an address from feed content may be fetched (see getFile).

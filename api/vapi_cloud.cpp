@@ -274,6 +274,7 @@ void VAPI::checkUpSubscribers()
 
 bool VAPI::getFile(QString url, QString destDir, QString destName, qint64 maxBytes, bool fromContent)
 {
+    downloadError.clear();
     const QUrl source(url, QUrl::StrictMode);
     const QString scheme = source.scheme().toLower();
     if (!source.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
@@ -287,9 +288,15 @@ bool VAPI::getFile(QString url, QString destDir, QString destName, qint64 maxByt
         base, QDir(base).relativeFilePath(resolvePath(destDir + '/' + destName)), "download target");
     if (target.isEmpty())
         return false;
-    if (fromContent && !isFetchableContentUrl(url))
+    if (fromContent && !isFetchableContentUrl(url)) {
+        downloadError = QStringLiteral("refused address");
         return false;
-    return Webfile::download(url, target, maxBytes);
+    }
+    int error = 0;
+    if (Webfile::download(url, target, maxBytes, &error))
+        return true;
+    downloadError = error == Webfile::kTooLarge ? QStringLiteral("too large") : QStringLiteral("failed");
+    return false;
 }
 
 void VAPI::uploadScreenshot(int size)

@@ -481,8 +481,10 @@ void Webfile::releaseReply()
     currentManager = nullptr;
 }
 
-bool Webfile::download(const QString &url, const QString &target, qint64 maxBytes)
+bool Webfile::download(const QString &url, const QString &target, qint64 maxBytes, int *error)
 {
+    if (error)
+        *error = 0;
     QDir().mkpath(QFileInfo(target).absolutePath());
     // A good file is replaced only by a complete download.
     QSaveFile out(target);
@@ -494,6 +496,8 @@ bool Webfile::download(const QString &url, const QString &target, qint64 maxByte
     web.setByteLimit(maxBytes);
     const bool ok = web.get(&out);
     web.abortReply();
+    if (error)
+        *error = web.lastError();
     if (!ok) {
         out.cancelWriting();
         return false;

@@ -62,8 +62,9 @@ public:
     void setByteLimit(qint64 maxBytes) { byteLimit = maxBytes; }
     // GET of `url` into the file `target` (its folder is made), which is
     // replaced only by a complete body no larger than maxBytes (when not
-    // negative). False on any failure; nothing of a refused body stays.
-    static bool download(const QString &url, const QString &target, qint64 maxBytes = -1);
+    // negative). False on any failure, with lastError()'s code in *error;
+    // nothing of a refused body stays.
+    static bool download(const QString &url, const QString &target, qint64 maxBytes = -1, int *error = nullptr);
 
     // Reply of the last successful request (body of a POST still unread);
     // null after a failure and after abortReply().

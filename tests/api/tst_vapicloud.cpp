@@ -281,29 +281,34 @@ private slots:
         QCOMPARE(api.isFetchableContentUrl(url), allowed);
     }
 
-    // A picture named by feed content on a loopback port is neither fetched nor stored.
+    // Feed content that names another loopback port is neither fetched nor
+    // stored; the configured service's own pictures are, within their bound.
     void getFileFromContent()
     {
         VAPI api(nullptr);
         QDir().mkpath(api.getWorkDirectory() + "/feedpics");
         api.setBaseFolder("feedpics");
         env.putObject("VELMO/pub/photo.jpg", "jpegdata");
-        const QString signedUrl = GCloud().getSignedUrl("VELMO/pub/photo.jpg");
-        QVERIFY(signedUrl.startsWith("http://127.0.0.1:"));
-        // Another loopback address reaches the same stand-in: only the configured one is trusted.
-        QString other = signedUrl;
-        other.replace("http://127.0.0.1:", "http://127.0.0.2:");
+        // The stand-in's download host: loopback, but not a configured feed service.
+        const QString other = GCloud().getSignedUrl("VELMO/pub/photo.jpg");
+        QVERIFY(other.startsWith("http://127.0.0.1:"));
         env.clearLog();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("feed address refused"));
         QVERIFY(!api.getFile(other, "images", "a.jpg", -1, true));
+        QCOMPARE(api.lastDownloadError(), QString("refused address"));
         QVERIFY(!QFileInfo::exists(api.baseFolder() + "/images/a.jpg"));
         QVERIFY(env.fixture().requests().isEmpty());
-        // Bounded: a body past the limit leaves nothing.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("download stopped: larger than 4 bytes"));
-        QVERIFY(!api.getFile(signedUrl, "images", "b.jpg", 4));
-        QVERIFY(!QFileInfo::exists(api.baseFolder() + "/images/b.jpg"));
-        QVERIFY(api.getFile(signedUrl, "images", "c.jpg", 8));
-        QCOMPARE(readFile(api.baseFolder() + "/images/c.jpg"), QByteArray("jpegdata"));
+        // Without the mark it is an address the program chose itself.
+        QVERIFY(api.getFile(other, "images", "a.jpg"));
+
+        const QString picture = env.fixture().baseUrl() + "/photos/p1_b.png";
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("download stopped: larger than 100 bytes"));
+        QVERIFY(!api.getFile(picture, "images", "b.png", 100, true));
+        QCOMPARE(api.lastDownloadError(), QString("too large"));
+        QVERIFY(!QFileInfo::exists(api.baseFolder() + "/images/b.png"));
+        QVERIFY(api.getFile(picture, "images", "c.png", 8 * 1024 * 1024, true));
+        QCOMPARE(api.lastDownloadError(), QString());
+        QCOMPARE(QImage(api.baseFolder() + "/images/c.png").width(), 640);
     }
 
     void getFileKeepsGoodFileOnFailure()
