@@ -117,14 +117,23 @@ Rectangle {
             fetchPictures(run, items, k + 1, entries)
             return
         }
+        // A picture the feed names on a private or loopback host is not fetched at all.
+        if (!VAPI.isFetchableContentUrl(big)) {
+            entries.push(entry)
+            fetchPictures(run, items, k + 1, entries)
+            return
+        }
         entry.img = big
         probe(run, big, function (fits) {
             if (!run.alive)
                 return
             if (fits) {
                 var name = Boards.pictureName(big)
-                if (VAPI.getFile(big, run.target, name))
+                if (VAPI.getFile(big, run.target, name, maxPictureBytes, true))
                     entry.img = run.folder + "/" + name
+                else if (VAPI.lastDownloadError() !== "failed")
+                    // Shown from its address, it would be fetched whole into memory.
+                    entry.img = ""
                 if (!run.alive)
                     return
                 if (VAPI.getBaseFolder() !== run.project) {

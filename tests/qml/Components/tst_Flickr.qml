@@ -204,6 +204,52 @@ TestCase {
         verify(!VAPI.fileExist(folder))
     }
 
+    // A server that lies about a picture's size, or will not say it, is cut
+    // off at the bound: nothing of it stays, and it is not shown from its address.
+    function test_pictureBoundedWhileDownloading_data() {
+        return [
+            { tag: "HEAD says 1000 bytes", sizes: { "p1_b.png": { head: 1000, get: 3000000 } } },
+            { tag: "HEAD refused", sizes: { "p1_b.png": { head: -1, get: 3000000 } } },
+        ]
+    }
+    function test_pictureBoundedWhileDownloading(row) {
+        feeds({ pictureSizes: row.sizes })
+        var bound = 100000
+        ignoreWarning(new RegExp("download stopped: larger than " + bound + " bytes"))
+        var f = make({ tags: "home", maxPictureBytes: bound })
+        compare(f.model.length, 2)
+        compare(f.model[0].img, "qrc:///Velmo/Components/icons/noImage.png")
+        compare(f.model[1].img, stored(f, "p2"))
+        verify(!VAPI.fileExist(VAPI.getBaseFolder() + "/" + stored(f, "p1")))
+        wait(300)
+        var p1 = CloudSim.requests("picture").filter(function (r) { return r.method === "GET" && r.path.indexOf("/photos/p1_") === 0 })
+        compare(p1.length, 1)
+    }
+
+    // Pictures that feed content names on loopback, by name or on another
+    // port, are never asked for; the configured service host is.
+    function test_contentOnLoopbackRefused() {
+        var port = CloudSim.baseUrl.replace(/^.*:/, "")
+        feeds({ photos: [{ id: "l1", title: "name", author: "Eve", tags: "home",
+                           media: "http://localhost:" + port + "/photos/l1_m.png" },
+                         { id: "l2", title: "other port", author: "Eve", tags: "home",
+                           media: "http://127.0.0.1:1/photos/l2_m.png" },
+                         { id: "l3", title: "mapped", author: "Eve", tags: "home",
+                           media: "http://[::ffff:127.0.0.1]:" + port + "/photos/l3_m.png" },
+                         { id: "p1", title: "own", author: "Ann", tags: "home" }] })
+        ignoreWarning(/feed address refused/)
+        ignoreWarning(/feed address refused/)
+        ignoreWarning(/feed address refused/)
+        var f = make({ tags: "home" })
+        compare(f.model.length, 4)
+        for (var k = 0; k < 3; ++k)
+            compare(f.model[k].img, "qrc:///Velmo/Components/icons/noImage.png")
+        compare(f.model[3].img, stored(f, "p1"))
+        wait(300)
+        var asked = CloudSim.requests("picture").map(function (r) { return r.path })
+        compare(asked.filter(function (p) { return p.indexOf("/photos/l") === 0 }).length, 0, asked.join(" "))
+    }
+
     // A picture larger than the bound is not downloaded and not shown.
     function test_pictureSizeBound() {
         ignoreWarning("photo feed picture refused: larger than 1000 bytes")
