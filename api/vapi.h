@@ -144,6 +144,8 @@ public:
     Q_INVOKABLE bool updateDirmapFile(QString listf);
     Q_INVOKABLE bool updateDirmapFile(QVariantMap dirmap);
     Q_INVOKABLE QObject *newFirebaseSubscriber();
+    // A FeedRequest: a bounded asynchronous GET for feeds and their pictures.
+    Q_INVOKABLE QObject *newFeedRequest();
     // Reopens every failed event stream of the run (the heartbeat calls it).
     Q_INVOKABLE void checkUpSubscribers();
     // maxBytes >= 0 bounds the download; fromContent marks an address that came

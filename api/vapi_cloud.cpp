@@ -2,6 +2,7 @@
 #include "api/vapi.h"
 
 #include "api/archive.h"
+#include "api/feedrequest.h"
 #include "base/config.h"
 #include "base/logging.h"
 #include "base/pathguard.h"
@@ -34,75 +35,15 @@ QString withTrailingSlash(QString s)
 }
 
 constexpr int kScreenshotQuality = 87;
-constexpr int kLookupTimeoutMs = 10000;
-
-// The services whose addresses the deployment configures; their hosts are
-// trusted as configured, loopback or private ones included.
-const char *const kServiceUrlKeys[] = {"photos/url", "microblog/url", "news/feedUrl", "weather/forecastUrl",
-                                       "geocoding/url"};
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const int defA = a.scheme().toLower() == QLatin1String("https") ? 443 : 80;
-    const int defB = b.scheme().toLower() == QLatin1String("https") ? 443 : 80;
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defA) == b.port(defB);
-}
-
-bool inV4(quint32 a, quint32 net, int bits)
-{
-    const quint32 mask = bits == 0 ? 0 : ~quint32(0) << (32 - bits);
-    return (a & mask) == (net & mask);
-}
-
-// Public unicast only: no loopback, private, shared, link-local, multicast,
-// documentation or reserved range, in IPv4 and IPv6 (mapped IPv4 included).
-bool isPublicAddress(const QHostAddress &address)
-{
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped) {
-        static const struct
-        {
-            quint32 net;
-            int bits;
-        } blocked[] = {
-            {0x00000000, 8},  {0x0A000000, 8},  {0x64400000, 10}, {0x7F000000, 8},  {0xA9FE0000, 16},
-            {0xAC100000, 12}, {0xC0000000, 24}, {0xC0000200, 24}, {0xC0A80000, 16}, {0xC6120000, 15},
-            {0xC6336400, 24}, {0xCB007100, 24}, {0xE0000000, 3},
-        };
-        for (const auto &b : blocked)
-            if (inV4(v4, b.net, b.bits))
-                return false;
-        return true;
-    }
-    if (address.protocol() != QAbstractSocket::IPv6Protocol)
-        return false;
-    const Q_IPV6ADDR a = address.toIPv6Address();
-    // Global unicast is 2000::/3; of it, documentation 2001:db8::/32 is not public.
-    if ((a[0] & 0xE0) != 0x20)
-        return false;
-    if (a[0] == 0x20 && a[1] == 0x01 && a[2] == 0x0d && a[3] == 0xb8)
-        return false;
-    // 6to4 and Teredo carry an IPv4 address inside; those can point anywhere.
-    if ((a[0] == 0x20 && a[1] == 0x02) || (a[0] == 0x20 && a[1] == 0x01 && a[2] == 0 && a[3] == 0))
-        return false;
-    return true;
-}
-
 } // namespace
 
 bool VAPI::isFetchableContentUrl(QString url)
 {
     const QUrl u(url, QUrl::StrictMode);
-    const QString scheme = u.scheme().toLower();
-    if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || u.host().isEmpty())
+    if (!FeedRequest::isWebUrl(u))
         return false;
-    for (const char *key : kServiceUrlKeys) {
-        const QString configured = VelmoConfig::global().value(QLatin1String(key));
-        if (!configured.isEmpty() && sameOrigin(QUrl(configured), u))
-            return true;
-    }
+    if (FeedRequest::isConfiguredService(u))
+        return true;
     QList<QHostAddress> addresses;
     QHostAddress literal;
     if (literal.setAddress(u.host())) {
@@ -110,7 +51,7 @@ bool VAPI::isFetchableContentUrl(QString url)
     } else {
         // Looked up without blocking the screen; a host that does not resolve in time is refused.
         QEventLoop loop;
-        QTimer::singleShot(kLookupTimeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(FeedRequest::kLookupTimeoutMs, &loop, &QEventLoop::quit);
         QHostInfo::lookupHost(u.host(), &loop, [&](const QHostInfo &info) {
             addresses = info.addresses();
             loop.quit();
@@ -122,7 +63,7 @@ bool VAPI::isFetchableContentUrl(QString url)
         return false;
     }
     for (const QHostAddress &a : qAsConst(addresses)) {
-        if (!isPublicAddress(a)) {
+        if (!FeedRequest::isPublicAddress(a)) {
             qCWarning(lcApi).noquote() << "feed address refused: not a public host" << maskSecrets(url);
             return false;
         }
@@ -259,6 +200,13 @@ QVariantMap VAPI::dirmap() { return Dirmap::readMap(baseDir.absolutePath()); }
 bool VAPI::updateDirmapFile(QString listf) { return Dirmap::updateFromList(baseDir.absolutePath(), listf); }
 
 bool VAPI::updateDirmapFile(QVariantMap map) { return Dirmap::updateFromMap(baseDir.absolutePath(), map); }
+
+QObject *VAPI::newFeedRequest()
+{
+    auto *request = new FeedRequest();
+    QQmlEngine::setObjectOwnership(request, QQmlEngine::JavaScriptOwnership);
+    return request;
+}
 
 QObject *VAPI::newFirebaseSubscriber()
 {

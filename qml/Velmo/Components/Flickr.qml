@@ -29,6 +29,7 @@ Rectangle {
     property alias slideshow: slideshow
     property alias titleText: title.text
     property int feedTimeoutMs: Boards.kFeedTimeoutMs
+    property int maxReplyBytes: Boards.kMaxReplyBytes
     property int maxPictureBytes: Boards.kMaxPictureBytes
     readonly property int refreshMs: 900000
     readonly property bool busy: _run !== null
@@ -83,7 +84,7 @@ Rectangle {
         _run = run
         title.text = t + " …"
         showEntries([loadingEntry, loadingEntry])
-        Boards.get(url, { "Accept": "application/json", "Content-type": "application/json" }, feedTimeoutMs,
+        run.request = Boards.get(url, { "Accept": "application/json", "Content-type": "application/json" }, feedTimeoutMs,
                    requestTimer, function (ok, status, text, timedOut) {
             if (!run.alive)
                 return
@@ -95,7 +96,7 @@ Rectangle {
                 return
             }
             fetchPictures(run, feed.items, 0, [])
-        })
+        }, VAPI, maxReplyBytes)
         return true
     }
 

@@ -104,7 +104,7 @@ Rectangle {
             }
             r.cod = 200
             callback(r)
-        })
+        }, VAPI)
         return true
     }
 

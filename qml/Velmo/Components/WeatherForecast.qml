@@ -101,7 +101,7 @@ Rectangle {
             }
             r.cod = 200
             callback(r)
-        })
+        }, VAPI)
         return true
     }
 
