@@ -94,6 +94,27 @@ TestCase {
         verify(!c.stepTimer.running)
     }
 
+    // Zero or negative timings step at a sane pace, by the wall clock.
+    function test_carouselTimingsClamped_data() {
+        return [
+            { tag: "zero", showTime: 0, timePerChanged: 0 },
+            { tag: "negative", showTime: -50, timePerChanged: -1 },
+        ]
+    }
+    function test_carouselTimingsClamped(row) {
+        var c = createTemporaryObject(carouselComp, tc, { showTime: row.showTime, timePerChanged: row.timePerChanged })
+        var steps = 0
+        var count = function () { ++steps }
+        c.view.currentIndexChanged.connect(count)
+        var clock = Date.now()
+        wait(1000)
+        var elapsed = Date.now() - clock
+        c.view.currentIndexChanged.disconnect(count)
+        // One advance per two phases of at least minPhaseMs.
+        verify(steps <= Math.ceil(elapsed / (2 * c.minPhaseMs)) + 1, steps + " steps in " + elapsed + " ms")
+        verify(steps >= 1, "the carousel stopped")
+    }
+
     function test_gridCellsAndPopOut() {
         var g = createTemporaryObject(gridComp, tc, { animated: false })
         compare(g.cells.count, 4)
