@@ -45,6 +45,16 @@ function plainText(s) {
     return decodeEntities(t).replace(/[ \t]+/g, " ").replace(/\n\s*\n+/g, "\n").trim()
 }
 
+// A number from a service reply, or NaN: null, blanks, booleans and other
+// text are not numbers (Number() would read null as 0).
+function replyNumber(v) {
+    if (typeof v === "number")
+        return isFinite(v) ? v : NaN
+    if (typeof v === "string" && /^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/.test(v))
+        return Number(v)
+    return NaN
+}
+
 // ---------------------------------------------------------------- addresses
 
 // Outside addresses are used only when they are plain web addresses.
