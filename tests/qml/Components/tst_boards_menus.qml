@@ -229,6 +229,26 @@ TestCase {
         compare(Boards.parseListText("[1] + 1"), null)
     }
 
+    // A model the project changes at run time shows its own slides at once.
+    function test_menuSlideshowModelChange() {
+        var ms = Qt.createQmlObject("import Velmo.Components 1.0; MenuSlideshow {}", tc)
+        var show = ms.slideshow
+        tryVerify(function () { return show.slides.length === 3 }, 2000)
+        tryVerify(function () { return show.slides.some(function (s) { return s.visible }) }, 3000)
+        var pic = "qrc:///Velmo/Components/icons/item1.png"
+        ms.model = [{ img: pic, details: "", name: "Soup", price: "4", color: "black" },
+                    { img: pic, details: "", name: "Bread", price: "2", color: "black" }]
+        var clock = Date.now()
+        tryVerify(function () {
+            var shown = show.slides.filter(function (s) { return s.parent !== null && s.visible })
+            return show.slides.length === 2 && shown.length === 1 && shown[0].entry.name === "Soup"
+                   && shown[0].picture.status === Image.Ready
+        }, 3000, "the new slides did not show")
+        verify(Date.now() - clock < 1000, "took " + (Date.now() - clock) + " ms")
+        verify(show.mainTimer.running)
+        ms.destroy()
+    }
+
     function test_menuSlideshowGeometry_data() {
         // Component 500 x 720, slideshow 300 high, inner menu 500 high.
         return [
