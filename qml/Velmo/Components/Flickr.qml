@@ -295,6 +295,9 @@ Rectangle {
                 property alias picture: picture
                 property alias captionItem: captionText
                 readonly property bool zoomIn: Math.random() < 0.5
+                // A picture whose download failed is shown from its address,
+                // fetched within the same bound.
+                readonly property bool fromWeb: Boards.isWebUrl(entry.img)
                 duration: 7000 + Math.round(Math.random() * 999)
                 width: slideshow.width
                 height: slideshow.height
@@ -307,6 +310,14 @@ Rectangle {
                     visible: picture.status === Image.Ready
                     opacity: 0.6
                 }
+                FeedPicture {
+                    id: webCopy
+                    visible: false
+                    url: slide.fromWeb ? String(slide.entry.img) : ""
+                    maxBytes: root.maxPictureBytes
+                    sourceSize.width: 9
+                    sourceSize.height: 9
+                }
                 KImage {
                     id: picture
                     element: -1
@@ -317,7 +328,8 @@ Rectangle {
                     kScale0: slide.zoomIn ? 1 : 1.2
                     kScale1: slide.zoomIn ? 1.2 : 1
                     kTime: Math.max(1, slide.duration - 1000)
-                    source: slide.entry.img === undefined ? "" : VAPI.resolveUrl(String(slide.entry.img))
+                    source: slide.fromWeb ? webCopy.source
+                                          : slide.entry.img === undefined ? "" : VAPI.resolveUrl(String(slide.entry.img))
                 }
                 LiveText {
                     id: captionText

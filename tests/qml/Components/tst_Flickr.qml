@@ -83,6 +83,28 @@ TestCase {
         verify(!VAPI.fileExist(VAPI.getBaseFolder() + "/" + stored(f, "p2")))
     }
 
+    // A picture whose download failed is shown from its address, fetched
+    // within the picture bound; one past it shows the no-picture icon.
+    function test_failedDownloadShownFromAddress_data() {
+        return [
+            { tag: "fits", sizes: {}, shown: true },
+            { tag: "past the bound", sizes: { "p2_b.png": { head: 1000, get: 300000 } }, shown: false },
+        ]
+    }
+    function test_failedDownloadShownFromAddress(row) {
+        feeds({ pictureSizes: row.sizes })
+        verify(CloudSim.addFault({ route: "picture", kind: "status", status: 500, method: "GET",
+                                   pathContains: "/photos/p2_", times: 1 }))
+        var f = make({ tags: "home", maxPictureBytes: 100000 })
+        compare(f.model[1].img, pictureUrl("p2"))
+        var pic = f.slideshow.slides[1].picture
+        tryCompare(pic, "status", Image.Ready, 5000)
+        if (row.shown)
+            verify(String(pic.source).indexOf("data:") === 0, pic.source)
+        else
+            compare(String(pic.source), "qrc:///Velmo/Components/icons/noImage.png")
+    }
+
     function test_oldPicturesGo() {
         var f = make({ tags: "home" })
         var p2 = VAPI.getBaseFolder() + "/" + stored(f, "p2")
@@ -198,7 +220,7 @@ TestCase {
         verify(held.busy)
         held.destroy()
         tryVerify(function () { return held === null }, 5000)
-        tryVerify(function () { return CloudSim.requests("photos")[0].status === 200 }, 5000)
+        tryVerify(function () { var r = CloudSim.requests("photos"); return r.length > 0 && r[0].status === 200 }, 5000)
         wait(300)
         compare(CloudSim.requests("picture").length, 0)
         verify(!VAPI.fileExist(folder))
