@@ -268,13 +268,8 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
     connect(r, &QNetworkReply::errorOccurred, this, &Webfile::slotError);
 
     const bool replied = waitForReply(isPost, timeout);
-    if (overLimit) {
-        qCWarning(lcCloud).noquote() << "download stopped: larger than" << byteLimit << "bytes:"
-                                     << maskSecrets(url.toString());
-        errorCode = kTooLarge;
-        releaseReply();
-        return false;
-    }
+    if (overLimit)
+        return failOverLimit();
     if (!replied) {
         qCDebug(lcCloud) << "timeout";
         errorCode = QNetworkReply::TimeoutError;
@@ -300,13 +295,8 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         if (r->bytesAvailable() > 0 && outDevice) {
             const QByteArray rest = r->readAll();
             bodyBytes += rest.size();
-            if (byteLimit >= 0 && bodyBytes > byteLimit) {
-                qCWarning(lcCloud).noquote() << "download stopped: larger than" << byteLimit << "bytes:"
-                                             << maskSecrets(url.toString());
-                errorCode = kTooLarge;
-                releaseReply();
-                return false;
-            }
+            if (byteLimit >= 0 && bodyBytes > byteLimit)
+                return failOverLimit();
             received.add(rest);
             outDevice->write(rest);
         }
@@ -404,6 +394,15 @@ void Webfile::stopOverLimit(QNetworkReply *r)
     outDevice = nullptr;
     // Ends the wait: abort() emits finished().
     r->abort();
+}
+
+bool Webfile::failOverLimit()
+{
+    qCWarning(lcCloud).noquote() << "download stopped: larger than" << byteLimit << "bytes:"
+                                 << maskSecrets(url.toString());
+    errorCode = kTooLarge;
+    releaseReply();
+    return false;
 }
 
 void Webfile::slotError(QNetworkReply::NetworkError code)

@@ -96,6 +96,7 @@ private:
     bool waitForReply(bool isPost, int timeoutMs);
     void releaseReply();
     void stopOverLimit(QNetworkReply *r);
+    bool failOverLimit();
     bool onWorker() const;
 
     QEventLoop *activeLoop = nullptr; // the nested loop of a GUI-thread caller
