@@ -31,15 +31,17 @@ bool inV4(quint32 a, quint32 net, int bits)
 bool FeedRequest::isWebUrl(const QUrl &u)
 {
     const QString scheme = u.scheme().toLower();
-    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !u.host().isEmpty();
 }
 
 bool FeedRequest::isConfiguredService(const QUrl &u)
 {
     for (const char *key : kServiceUrlKeys) {
         const QUrl c(VelmoConfig::global().value(QLatin1String(key)));
-        if (isWebUrl(c) && c.scheme().compare(u.scheme(), Qt::CaseInsensitive) == 0
-            && c.host().compare(u.host(), Qt::CaseInsensitive) == 0 && c.port(defaultPort(c)) == u.port(defaultPort(u)))
+        if (isWebUrl(c) && c.scheme().compare(u.scheme(), Qt::CaseInsensitive) == 0 &&
+            c.host().compare(u.host(), Qt::CaseInsensitive) == 0 &&
+            c.port(defaultPort(c)) == u.port(defaultPort(u)))
             return true;
     }
     return false;
@@ -83,7 +85,8 @@ bool FeedRequest::isPublicAddress(const QHostAddress &address)
 FeedRequest::FeedRequest(QObject *parent) : QObject(parent)
 {
     timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, this, [this] { finish(false, 0, QString(), QStringLiteral("timed out")); });
+    connect(&timer, &QTimer::timeout, this,
+            [this] { finish(false, 0, QString(), QStringLiteral("timed out")); });
 }
 
 FeedRequest::~FeedRequest()
@@ -101,8 +104,9 @@ void FeedRequest::get(const QString &url, const QVariantMap &headers, qint64 max
     done = false;
     timer.start(qMax(1, timeoutMs));
     if (!isWebUrl(target)) {
-        QMetaObject::invokeMethod(this, [this] { finish(false, 0, QString(), QStringLiteral("refused address")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(false, 0, QString(), QStringLiteral("refused address")); },
+            Qt::QueuedConnection);
         return;
     }
     start();
@@ -118,12 +122,14 @@ void FeedRequest::getPicture(const QString &url, qint64 maxBytes, int timeoutMs)
     done = false;
     timer.start(qMax(1, timeoutMs));
     auto refuse = [this] {
-        qCWarning(lcApi).noquote() << "feed address refused: not a public host" << maskSecrets(target.toString());
+        qCWarning(lcApi).noquote() << "feed address refused: not a public host"
+                                   << maskSecrets(target.toString());
         finish(false, 0, QString(), QStringLiteral("refused address"));
     };
     if (!isWebUrl(target)) {
-        QMetaObject::invokeMethod(this, [this] { finish(false, 0, QString(), QStringLiteral("refused address")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(false, 0, QString(), QStringLiteral("refused address")); },
+            Qt::QueuedConnection);
         return;
     }
     if (isConfiguredService(target)) {
@@ -166,8 +172,8 @@ void FeedRequest::start()
     // Bounds what the network layer holds ahead of this object.
     r->setReadBufferSize(64 * 1024);
     auto tooLarge = [this] {
-        qCWarning(lcApi).noquote() << "reply stopped: larger than" << limit << "bytes:"
-                                   << maskSecrets(target.toString());
+        qCWarning(lcApi).noquote() << "reply stopped: larger than" << limit
+                                   << "bytes:" << maskSecrets(target.toString());
         finish(false, 0, QString(), QStringLiteral("too large"));
     };
     connect(r, &QNetworkReply::metaDataChanged, this, [this, r, tooLarge] {
@@ -191,8 +197,10 @@ void FeedRequest::start()
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (picture) {
             const bool ok = r->error() == QNetworkReply::NoError && status == 200;
-            finish(ok, status, ok ? QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(body.toBase64())
-                                  : QString(),
+            finish(ok, status,
+                   ok ? QStringLiteral("data:application/octet-stream;base64,") +
+                            QString::fromLatin1(body.toBase64())
+                      : QString(),
                    ok ? QString() : QStringLiteral("failed"));
             return;
         }

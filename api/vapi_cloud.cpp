@@ -4,25 +4,25 @@
 #include "api/archive.h"
 #include "api/feedrequest.h"
 #include "base/config.h"
+#include "base/dirmap.h"
 #include "base/logging.h"
 #include "base/pathguard.h"
-#include "base/dirmap.h"
 #include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
 #include "gcloud/webfile.h"
 
 #include <QBuffer>
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {

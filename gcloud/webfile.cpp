@@ -398,8 +398,8 @@ void Webfile::stopOverLimit(QNetworkReply *r)
 
 bool Webfile::failOverLimit()
 {
-    qCWarning(lcCloud).noquote() << "download stopped: larger than" << byteLimit << "bytes:"
-                                 << maskSecrets(url.toString());
+    qCWarning(lcCloud).noquote() << "download stopped: larger than" << byteLimit
+                                 << "bytes:" << maskSecrets(url.toString());
     errorCode = kTooLarge;
     releaseReply();
     return false;

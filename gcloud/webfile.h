@@ -64,7 +64,8 @@ public:
     // replaced only by a complete body no larger than maxBytes (when not
     // negative). False on any failure, with lastError()'s code in *error;
     // nothing of a refused body stays.
-    static bool download(const QString &url, const QString &target, qint64 maxBytes = -1, int *error = nullptr);
+    static bool download(const QString &url, const QString &target, qint64 maxBytes = -1,
+                         int *error = nullptr);
 
     // Reply of the last successful request (body of a POST still unread);
     // null after a failure and after abortReply().
@@ -114,7 +115,7 @@ private:
     ContentHash received; // of the body of the GET in flight
     qint64 bytesMoved = 0; // worker only
     qint64 byteLimit = -1;
-    qint64 bodyBytes = 0;  // worker only
+    qint64 bodyBytes = 0;   // worker only
     bool overLimit = false; // worker only
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> busy{false};       // a caller is inside post()/get()

@@ -105,8 +105,8 @@ private slots:
         }
         const QString url = QStringLiteral("http://127.0.0.1:%1%2").arg(server->serverPort()).arg(path);
         if (!ok)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression("download stopped: larger than " + QString::number(limit)));
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression("download stopped: larger than " + QString::number(limit)));
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(Webfile::download(url, target, limit), ok);
