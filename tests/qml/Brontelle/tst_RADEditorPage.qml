@@ -302,7 +302,10 @@ Item {
             return [
                 { tag: "syntax", text: "import QtQuick 2.15\nRectangle {\n width: \n" },
                 { tag: "unknown type", text: "import QtQuick 2.15\nRectangle {\n Nothing { }\n}\n" },
-                { tag: "no object", text: "import QtQuick 2.15\n" }
+                { tag: "no object", text: "import QtQuick 2.15\n" },
+                { tag: "unknown property", text: "import QtQuick 2.15\nRectangle {\n nosuch: 1\n}\n" },
+                { tag: "wrong literal type", text: "import QtQuick 2.15\nRectangle {\n width: 'wide'\n}\n" },
+                { tag: "unknown module", text: "import Nowhere 1.0\nRectangle {\n}\n" }
             ]
         }
         function test_saveRefusesAPageThatDoesNotBuild(row) {
