@@ -543,10 +543,12 @@ Item {
 
         function test_pasteRefused_data() {
             return [
-                { tag: "imports", clip: "import QtQuick 2.15\nRectangle { }" },
-                { tag: "does not parse", clip: "Rectangle { width: " },
-                { tag: "no object", clip: "width: 5" },
-                { tag: "unknown type", clip: "Nothing { }" }
+                { tag: "imports", clip: "import QtQuick 2.15\nRectangle { }", message: "Imports can't be pasted into an object" },
+                { tag: "does not parse", clip: "Rectangle { width: ", message: "The clipboard holds no object" },
+                { tag: "no object", clip: "width: 5", message: "The clipboard holds no object" },
+                { tag: "unknown type", clip: "Nothing { }" },
+                { tag: "two objects", clip: "Rectangle { width: 5 }\nText { Rectangle { } }",
+                  message: "The clipboard holds 2 objects: copy one object to paste it" }
             ]
         }
         function test_pasteRefused(row) {
@@ -560,6 +562,8 @@ Item {
             compare(VAPI.editedSourceCode(), before)
             compare(Ejs.map.length, n)
             compare(item("second").children.length, kids)
+            if (row.message !== undefined)
+                compare(findChild(page, "msgd").msg, row.message)
             checkOracle("after a refused paste")
         }
 
