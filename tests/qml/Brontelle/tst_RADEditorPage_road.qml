@@ -228,6 +228,102 @@ Item {
             }
         }
 
+        // The live map against a fresh parse of the text, and the live items
+        // against a fresh build of it.
+        function checkSceneIsText(what) {
+            var text = VAPI.editedSourceCode()
+            var fresh = VAPI.parseAndGetMap(text)
+            var mine = []
+            for (var i = 0; i < Ejs.map.length; i++)
+                if (Ejs.isLive(Ejs.map[i]))
+                    mine.push(Ejs.map[i])
+            mine.sort(function (a, b) { return a.plast - b.plast })
+            compare(mine.length, fresh.length, what + ": entries")
+            for (var n = 0; n < fresh.length; n++) {
+                compare(mine[n].pfirst, fresh[n].pfirst, what + " pfirst " + n)
+                compare(mine[n].plast, fresh[n].plast, what + " plast " + n)
+                for (var k in fresh[n].properties) {
+                    compare(mine[n].properties[k].value, fresh[n].properties[k].value, what + " " + k)
+                    compare(mine[n].properties[k].plast, fresh[n].properties[k].plast, what + " end of " + k)
+                }
+            }
+            var built = Qt.createQmlObject(text, host, "file://" + work + "/Road/")
+            var names = ["first", "odd", "tiny"]
+            for (var j = 0; j < names.length; j++) {
+                var a = findChild(Ejs.editorObj, names[j]), b = findChild(built, names[j])
+                var keys = ["x", "y", "width", "height", "z"]
+                for (var q = 0; q < keys.length; q++)
+                    compare(a[keys[q]], b[keys[q]], what + ": " + names[j] + "." + keys[q])
+                verify(Qt.colorEqual(a.color, b.color), what + ": " + names[j] + ".color")
+            }
+            built.destroy()
+        }
+
+        function editRow(page, name, value) {
+            var panel = findChild(page, "editPanel")
+            if (panel.codeShown)
+                mouseClick(findChild(page, "switchButton"))
+            var field = findChild(findChild(findChild(page, "propertyTable"), "row_" + name), "value")
+            verify(field, "the row " + name)
+            mouseClick(field, 2, field.height / 2)
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            typeText(value)
+            keyClick(Qt.Key_Return)
+        }
+
+        // Undo and redo give the text back byte for byte and a scene that
+        // is that text; a change of literal values keeps the scene's items.
+        function test_undoAndRedoKeepSceneAndText_data() {
+            return [
+                { tag: "move", edit: "move", inPlace: true },
+                { tag: "resize", edit: "resize", inPlace: true },
+                { tag: "literal row", edit: "row", name: "color", value: "'blue'", inPlace: true },
+                { tag: "binding row", edit: "row", name: "width", value: "parent.width / 4", inPlace: false },
+                { tag: "new key row", edit: "row", name: "z", value: "3", inPlace: false },
+                { tag: "paste", edit: "paste", inPlace: false }
+            ]
+        }
+        function test_undoAndRedoKeepSceneAndText(row) {
+            var page = openEditor()
+            var first = clickItem("first")
+            var opened = VAPI.editedSourceCode()
+            if (row.edit === "move") {
+                drag(first, first.width / 2, first.height / 2, 31, 17)
+            } else if (row.edit === "resize") {
+                var h = findChild(findChild(page.canvas, "selectionRect"), "handleBottomRight")
+                drag(h, h.width / 2, h.height / 2, 25, 15)
+            } else if (row.edit === "row") {
+                if (row.name === "z") {
+                    var panel = findChild(page, "editPanel")
+                    mouseClick(findChild(page, "switchButton"))
+                    mouseClick(findChild(page, "newPropertyName"))
+                    typeText("z")
+                    mouseClick(findChild(page, "newPropertyValue"))
+                    typeText(row.value)
+                    keyClick(Qt.Key_Return)
+                } else {
+                    editRow(page, row.name, row.value)
+                }
+            } else {
+                keyClick(Qt.Key_C, Qt.ControlModifier)
+                clickItem("first")
+                keyClick(Qt.Key_V, Qt.ControlModifier)
+            }
+            var edited = VAPI.editedSourceCode()
+            verify(edited !== opened, "the edit changed the text")
+            var scene = Ejs.editorObj
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), opened, "undo")
+            compare(Ejs.editorObj === scene, row.inPlace, "the scene kept")
+            checkSceneIsText("after undo")
+            scene = Ejs.editorObj
+            keyClick(Qt.Key_Y, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), edited, "redo")
+            compare(Ejs.editorObj === scene, row.inPlace, "the scene kept")
+            checkSceneIsText("after redo")
+            compare(save(page), edited)
+        }
+
         function test_dragInTheMiddleOfATinyItemMovesIt() {
             var page = openEditor()
             var tiny = clickItem("tiny")
