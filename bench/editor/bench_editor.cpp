@@ -344,8 +344,8 @@ int main(int argc, char **argv)
     // Opening, undo and redo against the engine's own build of the same
     // page in the same run; select, move and a property row in ms. Wall
     // clock, best and worst of the repeats.
-    std::printf("\n%8s %9s | %22s | %22s | %22s | %22s | %8s %8s %8s\n", "objects", "plain ms", "open ms (x plain)",
-                "undo ms (x plain)", "redo ms (x plain)", "range open/undo/redo", "select", "move", "property");
+    std::printf("\n%8s %9s | %17s | %17s | %17s | %32s | %s\n", "objects", "plain ms", "open ms (x plain)",
+                "undo ms (x plain)", "redo ms (x plain)", "range open / undo / redo", "select, move, property ms: mean/worst");
     const int Repeats = 3;
     const QList<int> deskSizes = {1000, 2000};
     bool deskMet = true;
@@ -387,10 +387,11 @@ int main(int argc, char **argv)
             call(d.get(), "close");
         }
         const double p = plain.best;
-        std::printf("%8d %9.1f | %9.1f (%5.2f) | %9.1f (%5.2f) | %9.1f (%5.2f) | %6.1f-%-6.1f%5.1f-%-5.1f%5.1f-%-5.1f| %8.1f %8.1f %8.1f\n",
+        std::printf("%8d %9.1f | %9.1f (%5.2f) | %9.1f (%5.2f) | %9.1f (%5.2f) | %6.0f-%-6.0f %5.1f-%-5.1f %5.1f-%-5.1f | "
+                    "%.1f/%.1f %.1f/%.1f %.1f/%.1f\n",
                     objects, p, open.best, open.best / p, undo.best, undo.best / p, redo.best, redo.best / p,
-                    open.best, open.worst, undo.best, undo.worst, redo.best, redo.worst, sel.worst, move.worst,
-                    prop.worst);
+                    open.best, open.worst, undo.best, undo.worst, redo.best, redo.worst, sel.mean(), sel.worst,
+                    move.mean(), move.worst, prop.mean(), prop.worst);
         deskMet = deskMet && open.best <= 2 * p && undo.best <= 2 * p && redo.best <= 2 * p;
         if (objects == 2000)
             deskMet = deskMet && sel.worst <= 50 && move.worst <= 50 && prop.worst <= 50;

@@ -53,10 +53,7 @@ Item {
     signal built()
 
     // Built before the stack shows it; the keys belong to the page each time it comes up.
-    Controls.Stack.onStatusChanged: {
-        if (Controls.Stack.status === Controls.Stack.Active)
-            window.forceActiveFocus()
-    }
+    Controls.Stack.onStatusChanged: if (Controls.Stack.status === Controls.Stack.Active) window.forceActiveFocus()
 
     function message(text, ms) {
         msgd.quitWithMessage(text, ms)
