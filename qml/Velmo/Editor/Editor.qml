@@ -205,14 +205,14 @@ Item {
                 Ejs.elementObj.x += dx
                 moved = true
             }
+            // A move announces itself on release; a click need not follow.
             onReleased: {
                 if (movable())
-                    editorRoot.writeBack(["x", "y"], editorRoot.pressGeometry, false)
+                    editorRoot.writeBack(["x", "y"], editorRoot.pressGeometry, true)
             }
             onClicked: {
                 if (moved) {
                     moved = false
-                    editorRoot.itemSelected(Ejs.elementObj)
                 } else {
                     // Falls through to the hit test below.
                     mouse.accepted = false

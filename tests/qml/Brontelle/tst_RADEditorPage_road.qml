@@ -331,6 +331,8 @@ Item {
             compare(tiny.width, 10)
             compare(tiny.height, 7)
             verify(tiny.x > 1500 && tiny.y > 300, "moved to " + tiny.x + ", " + tiny.y)
+            var code = findChild(page, "codePane").text
+            verify(code.indexOf("x: " + tiny.x) > 0, "the code pane follows the move: " + code)
             var text = save(page)
             compare(savedValue(text, "tiny", "width"), "10")
             compare(savedValue(text, "tiny", "height"), "7")
