@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -117,6 +118,9 @@ public:
     Q_INVOKABLE QVariantList parseAndGetMap(QString sc);
     Q_INVOKABLE void replaceSourceCode(int beg, int end, QString sc);
     Q_INVOKABLE QString editorVersion();
+    // The first error of compiling text as a QML document at base, in the
+    // engine of within; "" when it compiles. Nothing of it is created.
+    Q_INVOKABLE QString compileError(QString text, QUrl base, QObject *within);
     Q_INVOKABLE QString getItemPrototype(QString filePath);
     Q_INVOKABLE int posInSourceCode(QString s, int from = 0);
     Q_INVOKABLE int prevPosInSourceCode(QString s, int from = 0);
