@@ -182,6 +182,9 @@ int run(int argc, char **argv, const QString &page)
     view.setWidth(avail.width());
     view.setHeight(avail.height() - view.geometry().y());
     view.show();
+    // Without a window manager (a player driven by a remote) nothing else
+    // gives the window the keyboard, and the first page could take no keys.
+    view.requestActivate();
 
     const int rc = app.exec();
 

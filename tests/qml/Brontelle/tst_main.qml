@@ -11,6 +11,7 @@ Item {
 
     TestCase {
         name: "Startup"
+        when: windowShown
 
         function init() {
             CloudSim.reset()
@@ -57,5 +58,23 @@ Item {
             // The version goes to the player's record.
             tryVerify(function () { return CloudSim.dbValue("Users/me@xorg/Players/p_1234567/version") === "118" }, 5000)
         }
-    }
+    
+        // The start page takes the keys by itself: a remote leaves it with
+        // Escape or Back, nobody clicks first.
+        function test_startPageLeftByKeys_data() {
+            return [
+                { tag: "dashboard, Escape", doOnStart: "dashboard", project: "", page: "playersPage", key: Qt.Key_Escape },
+                { tag: "dashboard, Back", doOnStart: "dashboard", project: "", page: "playersPage", key: Qt.Key_Back },
+                { tag: "dashboard with a project", doOnStart: "dashboard", project: "Welcome", page: "playersPage", key: Qt.Key_Escape },
+                { tag: "play", doOnStart: "play", project: "Welcome", page: "playerPage", key: Qt.Key_Escape },
+            ]
+        }
+        function test_startPageLeftByKeys(row) {
+            var stack = start({ userEmail: "me@x.org", playerUID: "p_1234567", lastProject: row.project, doOnStart: row.doOnStart })
+            tryVerify(function () { return stack.currentItem && stack.currentItem.objectName === row.page }, 3000)
+            waitForRendering(stack)
+            keyClick(row.key)
+            tryVerify(function () { return stack.currentItem.objectName === "mainPage" }, 3000, "back on the home page")
+        }
+}
 }
