@@ -43,6 +43,9 @@ Row {
 
     QQC2.BusyIndicator {
         id: spinner
+        // A stopped spinner takes no room, so that a result message stands
+        // where the indicator is centred.
+        visible: running
         width: root.height
         height: root.height
     }

@@ -9,6 +9,7 @@ Item {
     height: 400
 
     Component { id: busyC; BGUI.CustomBuzyInd {} }
+    Component { id: centredC; BGUI.CustomBuzyInd { anchors.centerIn: parent } }
 
     TestCase {
         name: "BusyIndicator"
@@ -23,6 +24,19 @@ Item {
             verify(!b.children[1].visible, "no message box without a message")
             b.msg = "Saving"
             verify(b.children[1].visible)
+        }
+
+        // A result message stands at the centre the indicator was placed at;
+        // the stopped spinner takes no room beside it.
+        function test_resultMessageIsCentred() {
+            var b = createTemporaryObject(centredC, scene)
+            b.runWithMessage("Please Wait...")
+            var box = b.children[1]
+            var runningCentre = box.mapToItem(scene, box.width / 2, 0).x
+            fuzzyCompare(runningCentre, scene.width / 2 + b.height / 2, 1)
+            b.quitWithMessage("Wrong e-mail or password")
+            waitForRendering(b)
+            fuzzyCompare(box.mapToItem(scene, box.width / 2, 0).x, scene.width / 2, 1)
         }
 
         function test_quitHidesAfterInterval() {
