@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
+#include "gcloud/webfile.h"
 
 #include <QJsonDocument>
 #include <QGuiApplication>
@@ -174,6 +175,8 @@ public:
     {
         FirebaseSubscriber::setTimingForTesting({firstDelayMs, maxDelayMs, silenceLimitMs});
     }
+    // Inactivity period of transfers started from now on (0 restores it).
+    Q_INVOKABLE void setTransferInactivity(int periodMs) { Webfile::setTimingForTesting(periodMs, 0); }
     // Delays before a failed share-down pass is tried again.
     Q_INVOKABLE void setShareDownRetry(int firstDelayMs, int maxDelayMs)
     {
