@@ -150,6 +150,7 @@ void publishAll(QQmlEngine *engine, VAPI *vapi)
 
 int run(int argc, char **argv, const QString &page)
 {
+    installSecretMasking();
     initResources();
     QGuiApplication app(argc, argv);
     setIdentity();

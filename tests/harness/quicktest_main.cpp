@@ -3,6 +3,7 @@
 #include "api/platform.h"
 #include "api/vapi.h"
 #include "base/config.h"
+#include "base/logging.h"
 #include "tests/harness/vapiseam.h"
 #include "app/startup.h"
 #include "gcloud/firebasesubscriber.h"
@@ -219,6 +220,7 @@ class Setup : public QObject
 public slots:
     void applicationAvailable()
     {
+        installSecretMasking(); // as the program does
         Startup::initResources();
         Startup::setIdentity();
         Startup::registerTypes();
