@@ -133,7 +133,11 @@ class TestSupport : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int restartCount READ restartCount NOTIFY restarted)
+    // Qt.quit() calls of the file that runs; the runner then ends the file
+    // once the running test function returns.
+    Q_PROPERTY(int quitRequests MEMBER quitRequests NOTIFY quitRequested)
 public:
+    int quitRequests = 0;
     VAPI *vapi = nullptr;
     QQmlEngine *engine = nullptr;
 
@@ -209,6 +213,7 @@ public:
     }
 signals:
     void restarted();
+    void quitRequested();
 
 private:
     int restarts = 0;
@@ -237,6 +242,11 @@ public slots:
         Startup::publishAll(engine, vapi);
         support.vapi = vapi;
         support.engine = engine;
+        support.quitRequests = 0;
+        QObject::connect(engine, &QQmlEngine::quit, &support, [this] {
+            ++support.quitRequests;
+            emit support.quitRequested();
+        });
         engine->rootContext()->setContextProperty("TestSupport", &support);
 #ifdef VELMO_WITH_CLOUDSIM
         engine->rootContext()->setContextProperty("CloudSim", &cloud);
