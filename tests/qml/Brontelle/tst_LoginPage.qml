@@ -44,7 +44,7 @@ Item {
         function signIn(email, password) {
             item("email").text = email
             item("password").text = password
-            item("password")._textInput.forceActiveFocus()
+            mouseClick(item("password"))
             keyClick(Qt.Key_Return)
         }
 
@@ -117,7 +117,7 @@ Item {
             item("switchLink").linkActivated("#")
             item("signupEmail").text = "Fresh@Example.org"
             item("signupPassword").text = "long-enough-1"
-            item("signupPassword")._textInput.forceActiveFocus()
+            mouseClick(item("signupPassword"))
             keyClick(Qt.Key_Return)
             tryVerify(function () { return TestSupport.restartCount === 1 }, 5000)
             compare(VAPI.getSSetting("userEmail"), "fresh@example.org")

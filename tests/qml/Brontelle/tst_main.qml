@@ -43,6 +43,18 @@ Item {
             tryVerify(function () { return VAPI.iConnected === true }, 3000)
         }
 
+        // The login page as start-up shows it takes typing at once, and the
+        // arrows move the typing on to the password.
+        function test_loginByKeysFromStartUp() {
+            var stack = start({})
+            tryVerify(function () { return stack.currentItem && stack.currentItem.objectName === "loginPage" }, 3000)
+            keyClick("a")
+            keyClick(Qt.Key_Down)
+            keyClick("b")
+            compare(findChild(stack.currentItem, "email").text, "a")
+            compare(findChild(stack.currentItem, "password").text, "b")
+        }
+
         function test_startPage_data() {
             return [
                 { tag: "play with a project", doOnStart: "play", project: "Welcome", page: "playerPage" },
