@@ -121,7 +121,9 @@ Item {
             tryVerify(function () { return stack.currentItem && stack.currentItem.objectName === first }, 3000)
             // Its commands and its assignment are followed from start-up on.
             tryVerify(function () { return CloudSim.streamCount() >= 2 }, 5000, "both streams open")
-            wait(200)
+            // and the value found at the opening has arrived (for a player with a
+            // project it is the past, not an assignment).
+            wait(1000)
             if (!row.before)
                 verify(CloudSim.setDbValue("Users/me@xorg/Players/p_1234567/project", "Feeds"))
             if (!row.plays) {
