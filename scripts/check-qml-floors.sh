@@ -44,12 +44,20 @@ done | while IFS= read -r f; do
         check(m)
         s = substr(s, RSTART + RLENGTH)
       }
+      # A relative path is read from the folder of the file: "../" from a
+      # sub-folder of a module stays inside the module.
       s = $0
-      while (match(s, /["\047]\.\.\/[A-Za-z_.]*/)) {
-        m = substr(s, RSTART + 4, RLENGTH - 4)
-        if (m == "" || m ~ /^\./)
+      depth = gsub(/\//, "/", f)
+      while (match(s, /["\047](\.\.\/)+[A-Za-z_.]*/)) {
+        m = substr(s, RSTART + 1, RLENGTH - 1)
+        ups = 0
+        while (substr(m, 1, 3) == "../") {
+          ups++
+          m = substr(m, 4)
+        }
+        if (ups > depth || (ups == depth && (m == "" || m ~ /^\./)))
           report("climbs out of qml/Velmo")
-        else
+        else if (ups == depth)
           check(m)
         s = substr(s, RSTART + RLENGTH)
       }

@@ -5,7 +5,9 @@
 #include "base/config.h"
 #include "base/logging.h"
 #include "tests/harness/vapiseam.h"
+#include "app/framepacing.h"
 #include "app/startup.h"
+#include "app/webengine.h"
 #include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
 #include "gcloud/webfile.h"
@@ -222,10 +224,16 @@ private:
 class Setup : public QObject
 {
     Q_OBJECT
+public:
+    // Made before the application object, as main sets the engine up then.
+    Setup() { WebEngine::prepare(); }
+
 public slots:
     void applicationAvailable()
     {
         installSecretMasking(); // as the program does
+        // Timed things run on the program's own clock and frame pacing.
+        FramePacing::install();
         Startup::initResources();
         Startup::setIdentity();
         Startup::registerTypes();

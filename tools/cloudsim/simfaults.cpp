@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QMap>
 
+#include <algorithm>
+
 namespace cloudsim {
 
 bool Fault::fromJson(const QJsonValue &v, Fault *out, QString *error)
@@ -31,6 +33,7 @@ bool Fault::fromJson(const QJsonValue &v, Fault *out, QString *error)
     f.location = o.value("location").toString().toUtf8();
     f.skip = o.value("skip").toInt();
     f.times = o.value("times").toInt(-1);
+    f.lapseMs = qMax(0, o.value("lapseMs").toInt());
     *out = f;
     return true;
 }
@@ -124,9 +127,18 @@ Fault Fault::corrupts(const QString &route, int times)
     return makeFault(route, Corrupt, times);
 }
 
+void FaultList::add(const Fault &fault)
+{
+    faults.append(Queued{fault, fault.lapseMs > 0 ? QDeadlineTimer(fault.lapseMs) : QDeadlineTimer::Forever});
+}
+
 const Fault *FaultList::take(const QString &route, const HttpRequest &r)
 {
-    for (Fault &f : faults) {
+    faults.erase(
+        std::remove_if(faults.begin(), faults.end(), [](const Queued &q) { return q.lapse.hasExpired(); }),
+        faults.end());
+    for (Queued &q : faults) {
+        Fault &f = q.fault;
         if (f.times == 0)
             continue;
         if (f.route != "*" && f.route != route)

@@ -2,6 +2,7 @@
 
 #include "simhttp.h"
 
+#include <QDeadlineTimer>
 #include <QJsonValue>
 #include <QString>
 #include <QVector>
@@ -30,6 +31,7 @@ struct Fault
     QByteArray location; // Redirect: Location header as given (may be relative)
     int skip = 0;        // matching requests let through first
     int times = -1;      // matching requests affected after that; -1: all
+    int lapseMs = 0;     // > 0: the fault lapses this long after it was queued, used up or not
 
     static bool fromJson(const QJsonValue &v, Fault *out, QString *error);
     static const char *kindName(Kind kind);
@@ -52,13 +54,19 @@ struct Fault
 class FaultList
 {
 public:
-    void add(const Fault &fault) { faults.append(fault); }
+    void add(const Fault &fault);
     void clear() { faults.clear(); }
-    // The first fault aimed at this request, its counters advanced; null when none.
+    // The first fault aimed at this request, its counters advanced; null
+    // when none. Faults that lapsed are dropped first.
     const Fault *take(const QString &route, const HttpRequest &r);
 
 private:
-    QVector<Fault> faults;
+    struct Queued
+    {
+        Fault fault;
+        QDeadlineTimer lapse;
+    };
+    QVector<Queued> faults;
 };
 
 // What a fault does before the route runs.

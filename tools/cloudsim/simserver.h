@@ -77,7 +77,8 @@
 //   POST /__control/reset
 //   POST /__control/faults      a fault object (fields of Fault, "kind" one of
 //                               delay hang trickle cut reset redirect status split join
-//                               silent corrupt) or an array
+//                               silent corrupt; "lapseMs" > 0 drops it that long after
+//                               it was queued, used up or not) or an array
 //   POST /__control/settings    {"tokenLifetime","keepAliveMs","listPageSize","clockOffset",
 //                                "listScanLimit","streamLifetimeMs","strictPaths",
 //                                "enumerationProtection"}
