@@ -28,23 +28,13 @@ Item {
     Component {
         id: declaredC
         Row {
+            property var start: [false, false, false]
             property alias group: g
             property var radios: [r0, r1, r2]
             BGUI.RadioGroup { id: g }
-            BGUI.Radio { id: r0; text: "A"; group: g; checked: true }
-            BGUI.Radio { id: r1; text: "B"; group: g; checked: true }
-            BGUI.Radio { id: r2; text: "C"; group: g; checked: true }
-        }
-    }
-    Component {
-        id: declaredLaterC
-        Row {
-            property alias group: g
-            property var radios: [r0, r1, r2]
-            BGUI.RadioGroup { id: g }
-            BGUI.Radio { id: r0; text: "A"; group: g }
-            BGUI.Radio { id: r1; text: "B"; group: g; checked: true }
-            BGUI.Radio { id: r2; text: "C"; group: g; checked: true }
+            BGUI.Radio { id: r0; text: "A"; group: g; checked: parent.start[0] }
+            BGUI.Radio { id: r1; text: "B"; group: g; checked: parent.start[1] }
+            BGUI.Radio { id: r2; text: "C"; group: g; checked: parent.start[2] }
         }
     }
 
@@ -321,12 +311,12 @@ Item {
 
         function test_radioGroupDeclaredInQml_data() {
             return [
-                { tag: "all three checked", comp: declaredC, checked: [true, false, false], index: 0 },
-                { tag: "second and third checked", comp: declaredLaterC, checked: [false, true, false], index: 1 },
+                { tag: "all three checked", start: [true, true, true], checked: [true, false, false], index: 0 },
+                { tag: "second and third checked", start: [false, true, true], checked: [false, true, false], index: 1 },
             ]
         }
         function test_radioGroupDeclaredInQml(data) {
-            var row = createTemporaryObject(data.comp, scene)
+            var row = createTemporaryObject(declaredC, scene, { start: data.start })
             compare(checkedOf(row.radios), data.checked)
             compare(group_index(row), data.index)
             compare(row.group.radios, row.radios, "members in declaration order")
