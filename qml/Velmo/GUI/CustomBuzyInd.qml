@@ -12,6 +12,9 @@ Row {
 
     height: 64 * dp
     spacing: 0
+    // Given more width than its content (a page's share of its width), the
+    // content stands in the middle of it.
+    leftPadding: Math.max(0, (width - (spinner.visible ? spinner.width : 0) - (box.visible ? box.width : 0)) / 2)
 
     function runWithMessage(m) {
         // A hide timer left from an earlier quitWithMessage would otherwise
