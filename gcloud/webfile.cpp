@@ -316,6 +316,8 @@ bool Webfile::beginRequest()
     statusCode = 0;
     timeout = inactivityPeriodMs();
     bytesMoved = 0;
+    bodyBytes = 0;
+    overLimit = false;
     if (cancelRequested) {
         qCDebug(lcCloud) << "cancelled";
         errorCode = QNetworkReply::OperationCanceledError;
@@ -519,16 +521,24 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
         r->setReadBufferSize(kReadBufferBytes);
         outDevice = device;
         received.start(QByteArray());
-        // The digest to check is known once the headers are in, before the body.
+        // The digest to check is known once the headers are in, before the
+        // body; a length announced past the limit stops the transfer there.
         connect(r, &QNetworkReply::metaDataChanged, this, [this, r] {
-            if (currentReply == r)
-                received.start(r->rawHeader("x-goog-hash"));
+            if (currentReply != r)
+                return;
+            received.start(r->rawHeader("x-goog-hash"));
+            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+            if (byteLimit >= 0 && length.isValid() && length.toLongLong() > byteLimit)
+                stopOverLimit(r);
         });
         connect(r, &QNetworkReply::readyRead, this, [this, r] { drainInto(r); });
     }
     connect(r, &QNetworkReply::errorOccurred, this, &Webfile::slotError);
 
-    if (!waitForReply(isPost, timeout)) {
+    const bool replied = waitForReply(isPost, timeout);
+    if (overLimit)
+        return failOverLimit();
+    if (!replied) {
         qCDebug(lcCloud) << "timeout";
         errorCode = QNetworkReply::TimeoutError;
         releaseReply();
@@ -551,6 +561,8 @@ bool Webfile::doRequest(bool isPost, QIODevice *device)
     }
     if (!isPost) {
         drainInto(r);
+        if (overLimit)
+            return failOverLimit();
         disconnect(r, &QNetworkReply::readyRead, this, nullptr);
         disconnect(r, &QNetworkReply::metaDataChanged, this, nullptr);
         outDevice = nullptr;
@@ -593,6 +605,11 @@ void Webfile::drainInto(QNetworkReply *r)
         readBuffer.resize(kCopyBufferBytes);
     qint64 n;
     while ((n = r->read(readBuffer.data(), readBuffer.size())) > 0) {
+        bodyBytes += n;
+        if (byteLimit >= 0 && bodyBytes > byteLimit) {
+            stopOverLimit(r);
+            return;
+        }
         received.add(readBuffer.constData(), n);
         outDevice->write(readBuffer.constData(), n); // a failed write shows as a short file
     }
@@ -651,6 +668,23 @@ bool Webfile::waitForReply(bool isPost, int timeoutMs)
     delete timer;
     timeOutFlag = false;
     return finished && !gaveUp;
+}
+
+void Webfile::stopOverLimit(QNetworkReply *r)
+{
+    overLimit = true;
+    outDevice = nullptr;
+    // Ends the wait: abort() emits finished().
+    r->abort();
+}
+
+bool Webfile::failOverLimit()
+{
+    qCWarning(lcCloud).noquote() << "download stopped: larger than" << byteLimit
+                                 << "bytes:" << maskSecrets(url.toString());
+    errorCode = kTooLarge;
+    releaseReply();
+    return false;
 }
 
 void Webfile::slotError(QNetworkReply::NetworkError code)
@@ -730,8 +764,10 @@ void Webfile::releaseReply()
     currentManager = nullptr;
 }
 
-bool Webfile::download(const QString &url, const QString &target)
+bool Webfile::download(const QString &url, const QString &target, qint64 maxBytes, int *error)
 {
+    if (error)
+        *error = 0;
     QDir().mkpath(QFileInfo(target).absolutePath());
     // A good file is replaced only by a complete download.
     QSaveFile out(target);
@@ -740,8 +776,11 @@ bool Webfile::download(const QString &url, const QString &target)
         return false;
     }
     Webfile web(url, {}, nullptr);
+    web.setByteLimit(maxBytes);
     const bool ok = web.get(&out);
     web.abortReply();
+    if (error)
+        *error = web.lastError();
     if (!ok) {
         out.cancelWriting();
         return false;

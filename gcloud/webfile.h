@@ -27,7 +27,8 @@ class QTimer;
 // 5 cancelled, 99 no reply / unmapped status, otherwise the reply's own
 // QNetworkReply::NetworkError (Qt reports 401 as 204, 404 as 203, ...).
 // Only HTTP 200 and 206 count as success. A whole (200) GET whose body does
-// not match the reply's "x-goog-hash" fails with 299 (UnknownContentError).
+// not match the reply's "x-goog-hash" fails with 299 (UnknownContentError);
+// a GET whose body passes the byte limit is stopped and fails with kTooLarge.
 class Webfile : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
     // but steady (a 2 GB video at 300 KB/s takes two hours and arrives).
     static constexpr int kProgressWindowMs = 60 * 1000;
     static constexpr qint64 kMinProgressBytes = 16 * 1024;
+    static constexpr int kTooLarge = 98;
 
     // Test seam: shorter periods for every request started afterwards.
     // Values <= 0 restore the defaults.
@@ -80,9 +82,15 @@ public:
     // chunk counting as progress. True once the service answers 200 or 201;
     // httpStatus() 404 or 410 means the session is gone (start a new one).
     bool upload(QIODevice *data);
+    // A GET stops once its body (or its announced length) passes maxBytes;
+    // a negative value sets no limit.
+    void setByteLimit(qint64 maxBytes) { byteLimit = maxBytes; }
     // GET of `url` into the file `target` (its folder is made), which is
-    // replaced only by a complete body. False on any failure.
-    static bool download(const QString &url, const QString &target);
+    // replaced only by a complete body no larger than maxBytes (when not
+    // negative). False on any failure, with lastError()'s code in *error;
+    // nothing of a refused body stays.
+    static bool download(const QString &url, const QString &target, qint64 maxBytes = -1,
+                         int *error = nullptr);
 
     // Reply of the last successful request (body of a POST still unread);
     // null after a failure and after abortReply().
@@ -117,6 +125,8 @@ private:
     bool waitForReply(bool isPost, int timeoutMs);
     void drainInto(QNetworkReply *r);
     void releaseReply();
+    void stopOverLimit(QNetworkReply *r);
+    bool failOverLimit();
     bool onWorker() const;
 
     QEventLoop *activeLoop = nullptr; // the nested loop of a GUI-thread caller
@@ -135,6 +145,9 @@ private:
     ContentHash received; // of the body of the GET in flight
     QByteArray readBuffer; // worker only
     qint64 bytesMoved = 0; // worker only
+    qint64 byteLimit = -1;
+    qint64 bodyBytes = 0;   // worker only
+    bool overLimit = false; // worker only
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> busy{false};       // a caller is inside post()/get()
     std::atomic<bool> workerBusy{false}; // the worker runs a request

@@ -4,11 +4,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +104,49 @@ private slots:
         Webfile::setTimingForTesting(0, 0);
         server.reset();
         sim.reset();
+    }
+
+    // A download past its byte limit stops, leaves no file and keeps the old one.
+    void downloadByteLimit_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("under the limit") << "/bytes/1000" << qint64(2000) << true;
+        QTest::newRow("exactly the limit") << "/bytes/2000" << qint64(2000) << true;
+        QTest::newRow("no limit") << "/bytes/300000" << qint64(-1) << true;
+        QTest::newRow("announced past the limit") << "/bytes/3000000" << qint64(100000) << false;
+        QTest::newRow("endless") << "/endless" << qint64(200000) << false;
+    }
+    void downloadByteLimit()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, limit);
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("pictures/p.jpg");
+        QVERIFY(QDir().mkpath(dir.filePath("pictures")));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const QString url = QStringLiteral("http://127.0.0.1:%1%2").arg(server->serverPort()).arg(path);
+        if (!ok)
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression("download stopped: larger than " + QString::number(limit)));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(Webfile::download(url, target, limit), ok);
+        QVERIFY(clock.elapsed() < 5000);
+        QFile got(target);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        if (ok)
+            QCOMPARE(got.size(), path.section('/', 2).toLongLong());
+        else
+            QCOMPARE(got.readAll(), QByteArray("old"));
+        // Nothing but the one file is left in the folder.
+        QCOMPARE(QDir(dir.filePath("pictures")).entryList(QDir::Files | QDir::Hidden), QStringList{"p.jpg"});
     }
 
     // The stand-in's storage routes with injected statuses and faults.

@@ -419,11 +419,11 @@ function wantedWrites(all, initialTexts, always) {
 // first write. Returns "" when written, else why nothing was.
 function commit(rad, writes) {
     var e = ejs()
-    if (typeof e.checkProperty === "function") {
+    if (typeof e.planUpdate === "function") {
         for (var i = 0; i < writes.length; ++i) {
-            var why = e.checkProperty(writes[i].key, writes[i].text)
-            if (why !== "")
-                return "\"" + writes[i].key + "\" is not written: " + why
+            var plan = e.planUpdate(writes[i].key, writes[i].text)
+            if (plan.refused !== undefined)
+                return "\"" + writes[i].key + "\" is not written: " + plan.refused
         }
     }
     for (var j = 0; j < writes.length; ++j) {

@@ -419,38 +419,42 @@ function addBinding(owner, name, expr) {
 // binding is added after the last one. Returns whether the text changed.
 // The selection's beg and end are left alone; callers that apply a code
 // pane re-read the object's map entry.
-function updateProperty(prop, newValue) {
-    var key = normalizeKey(prop)
-    var why = checkProperty(prop, newValue)
-    if (why !== "")
-        return refuse(key, why)
-    var where = locate(map[element], key)
-    var expr = expressionText(newValue)
-    if (where.prop === null)
-        addBinding(where.owner, where.name, expr)
-    else
-        replaceValue(where.prop, expr)
-    return true
-}
-
-// Why updateProperty(prop, newValue) would refuse, or "" when it would
-// write; nothing is changed. Pages check all their keys before the first
-// write, so that an edit is written whole or not at all.
-function checkProperty(prop, newValue) {
+// What writing prop = newValue into the selected object's text would do:
+// { refused: reason } or { where, expr }; nothing is changed.
+function planUpdate(prop, newValue) {
+    var entry = map[element]
     var key = normalizeKey(prop)
     if (!keyPattern.test(key))
-        return "not a property name"
-    if (!isOneBinding(key, expressionText(newValue)))
-        return "the value is not one binding"
-    var where = locate(map[element], key)
+        return { key: key, refused: "not a property name" }
+    var expr = expressionText(newValue)
+    if (!isOneBinding(key, expr))
+        return { key: key, refused: "the value is not one binding" }
+    var where = locate(entry, key)
     if (where.refused !== undefined)
-        return where.refused
+        return { key: key, refused: where.refused }
     var p = where.prop
     if (p !== null && objectValuePattern.test(p.value))
-        return "it holds an object"
+        return { key: key, refused: "it holds an object" }
     if (p !== null && p.value === "" && isSignal(p))
-        return "it is a signal"
-    return ""
+        return { key: key, refused: "it is a signal" }
+    return { key: key, where: where, expr: expr }
+}
+
+// Whether updateProperty(prop, newValue) would write; logs the reason if not.
+function canUpdateProperty(prop, newValue) {
+    var plan = planUpdate(prop, newValue)
+    return plan.refused === undefined || refuse(plan.key, plan.refused)
+}
+
+function updateProperty(prop, newValue) {
+    var plan = planUpdate(prop, newValue)
+    if (plan.refused !== undefined)
+        return refuse(plan.key, plan.refused)
+    if (plan.where.prop === null)
+        addBinding(plan.where.owner, plan.where.name, plan.expr)
+    else
+        replaceValue(plan.where.prop, plan.expr)
+    return true
 }
 
 // The value text of the selected object's property prop; a script error
