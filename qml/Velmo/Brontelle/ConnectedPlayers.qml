@@ -334,123 +334,12 @@ Rectangle {
             cellHeight: area.pictureHeight + 40 * dp + 12 * dp
             boundsBehavior: Flickable.StopAtBounds
             model: playersModel
-            delegate: FocusScope {
+            delegate: PlayerCard {
                 width: grid.cellWidth
                 height: grid.cellHeight
-                Rectangle {
-                    id: card
-                    objectName: "playerCard"
-                    property string player: model.player
-                    focus: true
-                    width: area.cardWidth
-                    height: area.pictureHeight + 40 * dp
-                    color: "white"
-                    radius: 3 * dp
-                    border.color: activeFocus ? "lightblue" : "lightgray"
-                    border.width: activeFocus ? 3 * dp : 1
-                    clip: true
-                    Keys.onReturnPressed: page.openChooser(index)
-                    Keys.onEnterPressed: page.openChooser(index)
-
-                    Rectangle {
-                        id: dot
-                        objectName: "onlineDot"
-                        x: 5 * dp
-                        anchors.verticalCenter: nameText.verticalCenter
-                        width: 8 * dp
-                        height: 8 * dp
-                        radius: 4 * dp
-                        color: model.pcolor
-                    }
-                    Text {
-                        id: ageLabel
-                        objectName: "age"
-                        anchors.left: dot.right
-                        anchors.leftMargin: 5 * dp
-                        anchors.verticalCenter: nameText.verticalCenter
-                        width: Math.min(implicitWidth, 60 * dp)
-                        text: model.age
-                        textFormat: Text.PlainText
-                        elide: Text.ElideLeft
-                        font.pointSize: 8
-                        color: "gray"
-                    }
-                    Text {
-                        id: nameText
-                        objectName: "playerName"
-                        anchors.top: parent.top
-                        anchors.topMargin: 5 * dp
-                        anchors.left: ageLabel.right
-                        anchors.leftMargin: 10 * dp
-                        anchors.right: deleteButton.left
-                        anchors.rightMargin: 10 * dp
-                        text: model.playerName
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
-                        font.pointSize: 11
-                        color: "gray"
-                    }
-                    BGUI.ActionButton {
-                        id: deleteButton
-                        objectName: "deletePlayer"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 7 * dp
-                        anchors.verticalCenter: nameText.verticalCenter
-                        faIcon: "fa-times"
-                        onClicked: page.askDelete(index)
-                    }
-                    Rectangle {
-                        id: line
-                        anchors.top: nameText.bottom
-                        anchors.topMargin: 5 * dp
-                        width: parent.width
-                        height: 1
-                        color: "lightGray"
-                    }
-                    Image {
-                        id: shot
-                        objectName: "screenshot"
-                        property bool failed: false
-                        anchors.top: line.bottom
-                        anchors.topMargin: 5
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.leftMargin: 1
-                        anchors.rightMargin: 1
-                        anchors.bottomMargin: 2
-                        cache: false
-                        asynchronous: true
-                        fillMode: Image.PreserveAspectFit
-                        source: failed ? "qrc:///Velmo/Components/icons/weather-unknown.png" : model.screenshotUrl
-                        onStatusChanged: if (status === Image.Error && !failed) failed = true
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: {
-                                card.forceActiveFocus()
-                                page.openChooser(index)
-                            }
-                        }
-                    }
-                    Text {
-                        objectName: "projectName"
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 5 * dp
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.margins: 5 * dp
-                        horizontalAlignment: Text.AlignHCenter
-                        text: model.project
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pointSize: 10
-                        color: "white"
-                        style: Text.Outline
-                        styleColor: "gray"
-                    }
-                }
+                host: page
+                cardWidth: area.cardWidth
+                pictureHeight: area.pictureHeight
             }
         }
 
@@ -465,47 +354,14 @@ Rectangle {
 
     // ---- overlays ----
 
-    MouseArea {
+    ProjectChooser {
         id: chooser
         objectName: "projectChooser"
-        property string player: ""
+        host: page
+        projects: chooserModel
         anchors.fill: parent
         visible: false
         z: 50
-        function show(key) {
-            player = key
-            visible = true
-        }
-        onClicked: visible = false
-        Rectangle {
-            anchors.centerIn: parent
-            width: 250 * dp
-            height: Math.min(chooserList.contentHeight + 8 * dp, 450 * dp, page.height)
-            color: "#F1F1F1"
-            border.color: "lightGray"
-            border.width: 0.5
-            radius: 4 * dp
-            MouseArea { anchors.fill: parent }
-            ListView {
-                id: chooserList
-                anchors.fill: parent
-                anchors.margins: 4 * dp
-                spacing: 8 * dp
-                clip: true
-                model: chooserModel
-                delegate: BGUI.Button {
-                    objectName: "chooserProject"
-                    x: 2 * dp
-                    width: chooserList.width - 4 * dp
-                    text: model.name
-                    textFormat: Text.PlainText
-                    option: "info"
-                    size: "large"
-                    opacity: model.name.indexOf(".") >= 0 ? 0.65 : 1
-                    onClicked: page.assign(chooser.player, model.name)
-                }
-            }
-        }
     }
 
     MouseArea {

@@ -123,7 +123,7 @@ Rectangle {
             categoryModel.append({ text: "all" })
             for (var c in storeProjects)
                 categoryModel.append({ text: c })
-            categoryBox.currentIndex = 0
+            storeView.categoryBox.currentIndex = 0
             selectedCategory = "all"
             rebuildStore()
             busy.visible = false
@@ -153,7 +153,7 @@ Rectangle {
             return
         var e = storeModel.get(index)
         var entry = { Project: e.Project, Folder: e.Folder, Name: e.Name }
-        var back = storeGrid.currentItem ? storeGrid.currentItem : storeButton
+        var back = storeView.grid.currentItem ? storeView.grid.currentItem : storeButton
         if (localExists(entry.Name))
             confirm.ask("Replace the local project " + entry.Name + "?", "Replace",
                         function () { doInstallStore(entry) }, back)
@@ -199,7 +199,7 @@ Rectangle {
             return
         var name = localModel.get(index).Project
         confirm.ask("Delete the local project " + name + "?", "Delete",
-                    function () { doDeleteLocal(name) }, localList)
+                    function () { doDeleteLocal(name) }, localView.list)
     }
 
     function doDeleteLocal(name) {
@@ -260,7 +260,7 @@ Rectangle {
         var name = cloudModel.get(index).Name
         if (localExists(name))
             confirm.ask("Replace the local project " + name + "?", "Replace",
-                        function () { doDownloadCloud(name) }, cloudList)
+                        function () { doDownloadCloud(name) }, cloudView.list)
         else
             doDownloadCloud(name)
     }
@@ -331,8 +331,8 @@ Rectangle {
                 KeyNavigation.right: localButton
                 Keys.onDownPressed: {
                     if (storeModel.count > 0) {
-                        storeGrid.currentIndex = 0
-                        storeGrid.forceActiveFocus()
+                        storeView.grid.currentIndex = 0
+                        storeView.grid.forceActiveFocus()
                     }
                 }
             }
@@ -345,7 +345,7 @@ Rectangle {
                 onClicked: page.openLocal()
                 onActiveFocusChanged: if (activeFocus) page.openLocal()
                 KeyNavigation.right: cloudButton
-                Keys.onDownPressed: if (localModel.count > 0) localList.forceActiveFocus()
+                Keys.onDownPressed: if (localModel.count > 0) localView.list.forceActiveFocus()
             }
             BGUI.Button {
                 id: cloudButton
@@ -356,7 +356,7 @@ Rectangle {
                 onClicked: page.openCloud()
                 onActiveFocusChanged: if (activeFocus) page.openCloud()
                 KeyNavigation.right: backButton
-                Keys.onDownPressed: if (cloudModel.count > 0) cloudList.forceActiveFocus()
+                Keys.onDownPressed: if (cloudModel.count > 0) cloudView.list.forceActiveFocus()
             }
         }
 
@@ -378,297 +378,29 @@ Rectangle {
         }
     }
 
-    // ---- store view ----
-
-    Item {
-        id: categoryBar
-        anchors.top: header.bottom
-        width: parent.width
-        visible: page.tab === "store" && !(VAPI.isDevice() && !VAPI.haveTouch())
-        height: visible ? categoryBox.height + 8 * dp : 0
-        BGUI.ComboBox {
-            id: categoryBox
-            objectName: "categoryBox"
-            anchors.left: parent.left
-            anchors.leftMargin: 8 * dp
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.max(implicitWidth, 160 * dp)
-            size: page.controlSize
-            model: categoryModel
-            textRole: "text"
-            textFormat: Text.PlainText
-            onCurrentTextChanged: {
-                if (currentText === "" || currentText === page.selectedCategory)
-                    return
-                page.selectedCategory = currentText
-                page.rebuildStore()
-            }
-        }
+    ProjectsStoreView {
+        id: storeView
+        host: page
+        categories: categoryModel
+        projects: storeModel
+        upTarget: storeButton
+        anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
     }
 
-    Rectangle {
-        id: storeArea
-        anchors.top: categoryBar.bottom
-        anchors.topMargin: 4 * dp
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        color: "#F1F1F1"
-        visible: page.tab === "store"
-        clip: true
-
-        readonly property real cardWidth: page.cardWidthFor(width - scrollBar.width)
-        readonly property real pictureHeight: (cardWidth - 2) * 0.5625
-
-        GridView {
-            id: storeGrid
-            objectName: "storeGrid"
-            x: 0
-            y: 0
-            // One spacing more than the area, so that the last column fits.
-            width: parent.width - scrollBar.width + 12 * dp
-            height: parent.height
-            cellWidth: storeArea.cardWidth + 12 * dp
-            cellHeight: storeArea.pictureHeight + 40 * dp + 12 * dp
-            boundsBehavior: Flickable.StopAtBounds
-            model: storeModel
-            delegate: FocusScope {
-                id: cell
-                width: storeGrid.cellWidth
-                height: storeGrid.cellHeight
-                Rectangle {
-                    id: card
-                    objectName: "storeCard"
-                    property string name: model.Name
-                    width: storeArea.cardWidth
-                    height: storeArea.pictureHeight + 40 * dp
-                    color: "white"
-                    radius: 3 * dp
-                    clip: true
-                    focus: true
-                    border.color: activeFocus ? "lightblue" : "lightgray"
-                    border.width: activeFocus ? 3 * dp : 1
-                    onActiveFocusChanged: if (activeFocus) storeGrid.positionViewAtIndex(index, GridView.Beginning)
-                    Keys.onReturnPressed: page.installStore(index)
-                    Keys.onEnterPressed: page.installStore(index)
-                    Keys.onUpPressed: storeButton.forceActiveFocus()
-
-                    Text {
-                        id: title
-                        anchors.top: parent.top
-                        anchors.topMargin: 5 * dp
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.leftMargin: 10 * dp
-                        anchors.rightMargin: 10 * dp
-                        text: model.Name
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
-                        font.pointSize: 11
-                        color: "gray"
-                    }
-                    Rectangle {
-                        id: line
-                        anchors.top: title.bottom
-                        anchors.topMargin: 5 * dp
-                        width: parent.width
-                        height: 1
-                        color: "lightGray"
-                    }
-                    Item {
-                        id: pictureArea
-                        anchors.top: line.bottom
-                        anchors.topMargin: 5
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.leftMargin: card.activeFocus ? 3 * dp : 1
-                        anchors.rightMargin: card.activeFocus ? 3 * dp : 1
-                        anchors.bottomMargin: card.activeFocus ? 3 * dp : 2
-                        readonly property string url: VAPI.getDownloadUrl("VELMO/store/screenshots/" + model.Name + ".jpg")
-                        // The picture decoded at 3 by 3 pixels: a blurred wash behind it.
-                        Image {
-                            anchors.fill: parent
-                            visible: picture.status === Image.Ready && !picture.failed
-                            source: visible ? pictureArea.url : ""
-                            sourceSize.width: 3
-                            sourceSize.height: 3
-                            smooth: true
-                            asynchronous: true
-                        }
-                        Image {
-                            id: picture
-                            objectName: "storePicture"
-                            property bool failed: false
-                            anchors.fill: parent
-                            fillMode: Image.PreserveAspectFit
-                            asynchronous: true
-                            source: failed ? "qrc:///Velmo/Components/icons/weather-unknown.png" : pictureArea.url
-                            onStatusChanged: if (status === Image.Error && !failed) failed = true
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: {
-                                card.forceActiveFocus()
-                                page.installStore(index)
-                            }
-                        }
-                    }
-                }
-            }
-        }
-
-        CardScrollBar {
-            id: scrollBar
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            view: storeGrid
-        }
+    ProjectsLocalView {
+        id: localView
+        host: page
+        projects: localModel
+        edgeTarget: localButton
+        anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
     }
 
-    // ---- local list ----
-
-    Rectangle {
-        anchors.fill: localList
-        anchors.margins: -8 * dp
-        anchors.bottomMargin: localList.height - Math.min(localList.contentHeight, localList.height) - 8 * dp
-        visible: localList.visible
-        color: "white"
-        radius: 4 * dp
-        border.color: "lightgray"
-    }
-
-    ListView {
-        id: localList
-        objectName: "localList"
-        anchors.top: header.bottom
-        anchors.bottom: parent.bottom
-        anchors.margins: 16 * dp
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: page.listWidth
-        spacing: 8 * dp
-        clip: true
-        maximumFlickVelocity: 700
-        visible: page.tab === "local"
-        model: localModel
-        highlightMoveDuration: 0
-        highlight: Rectangle {
-            color: "#e4dfdf"
-            radius: 5 * dp
-            border.color: "lightblue"
-            border.width: 3 * dp
-            x: -3 * dp
-            width: localList.width + 6 * dp
-        }
-        delegate: FocusScope {
-            id: row
-            width: localList.width
-            height: openLocal.height
-            Row {
-                spacing: 4 * dp
-                BGUI.Button {
-                    id: openLocal
-                    objectName: "openLocal"
-                    width: localList.width - deleteLocal.width - 8 * dp
-                    text: model.Project
-                    textFormat: Text.PlainText
-                    option: "info"
-                    size: "large"
-                    focus: model.sel === 0
-                    onClicked: if (!page.working) page.choose(model.Project)
-                }
-                BGUI.Button {
-                    id: deleteLocal
-                    objectName: "deleteLocal"
-                    faIcon: "fa-times"
-                    option: "danger"
-                    size: "large"
-                    focus: model.sel === 1
-                    onClicked: page.deleteLocal(index)
-                }
-            }
-        }
-        Keys.onRightPressed: toggleSel()
-        Keys.onLeftPressed: toggleSel()
-        Keys.onDownPressed: {
-            if (currentIndex >= count - 1)
-                localButton.forceActiveFocus()
-            else
-                incrementCurrentIndex()
-        }
-        Keys.onUpPressed: {
-            if (currentIndex <= 0)
-                localButton.forceActiveFocus()
-            else
-                decrementCurrentIndex()
-        }
-        function toggleSel() {
-            if (currentIndex < 0)
-                return
-            localModel.setProperty(currentIndex, "sel", (localModel.get(currentIndex).sel + 1) % 2)
-        }
-    }
-
-    // ---- cloud list ----
-
-    Rectangle {
-        anchors.fill: cloudList
-        anchors.margins: -8 * dp
-        anchors.bottomMargin: cloudList.height - Math.min(cloudList.contentHeight, cloudList.height) - 8 * dp
-        visible: cloudList.visible
-        color: "white"
-        radius: 4 * dp
-        border.color: "lightgray"
-    }
-
-    ListView {
-        id: cloudList
-        objectName: "cloudList"
-        anchors.top: header.bottom
-        anchors.bottom: parent.bottom
-        anchors.margins: 18 * dp
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: page.listWidth
-        spacing: 8 * dp
-        clip: true
-        maximumFlickVelocity: 700
-        visible: page.tab === "cloud"
-        model: cloudModel
-        highlightMoveDuration: 0
-        highlight: Rectangle {
-            color: "#e4dfdf"
-            radius: 5 * dp
-            border.color: "lightblue"
-            border.width: 3 * dp
-            x: -3 * dp
-            width: cloudList.width + 6 * dp
-        }
-        delegate: BGUI.Button {
-            objectName: "cloudProject"
-            width: cloudList.width - 8 * dp
-            text: model.Name
-            textFormat: Text.PlainText
-            faIcon: "fa-cloud-download"
-            option: "info"
-            size: "large"
-            focus: true
-            onClicked: page.downloadCloud(index)
-        }
-        Keys.onDownPressed: {
-            if (currentIndex >= count - 1)
-                cloudButton.forceActiveFocus()
-            else
-                incrementCurrentIndex()
-        }
-        Keys.onUpPressed: {
-            if (currentIndex <= 0)
-                cloudButton.forceActiveFocus()
-            else
-                decrementCurrentIndex()
-        }
+    ProjectsCloudView {
+        id: cloudView
+        host: page
+        projects: cloudModel
+        edgeTarget: cloudButton
+        anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
     }
 
     BGUI.CustomBuzyInd {

@@ -2,12 +2,12 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Dialogs 1.3
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
     property alias clockColor: sample.color
     property alias lightMode: lightBox.checked
 
@@ -18,14 +18,10 @@ Item {
         lightBox.checked = item.lightMode
     }
 
-    function apply(rad) {
+    function write(rad) {
         EK.write(rad, "color", sample.color, EK.colorText(sample.color))
         EK.write(rad, "lightMode", lightBox.checked, EK.boolText(lightBox.checked))
-        EK.finish(rad)
-        return true
     }
-    function save() { return apply(false) }
-    function saveRad() { return apply(true) }
 
     ColumnLayout {
         anchors.fill: parent
@@ -61,12 +57,10 @@ Item {
                 fontPixelSize: 20 * dp
             }
             Item { Layout.fillWidth: true }
-            BGUI.Button {
+            ApplyButton {
                 objectName: "applyButton"
-                text: "Apply"
-                option: "success"
                 size: page.size
-                onClicked: page.radEditor ? page.saveRad() : page.save()
+                onClicked: page.apply(page.radEditor)
             }
         }
     }

@@ -1,9 +1,8 @@
 import QtQuick 2.15
+import "frame"
 
 // Nothing to set: the page shows the discs turning.
-Item {
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+PageBase {
     function init() {}
     function save() {}
 

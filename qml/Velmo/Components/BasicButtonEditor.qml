@@ -1,12 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
     property alias buttonText: textField.text
     property alias script: code.text
     readonly property var options: ["default", "primary", "info", "success", "danger"]
@@ -29,7 +29,7 @@ Item {
         return s.charAt(0) === "{" ? code.text : "{\n" + code.text + "\n}"
     }
 
-    function apply(rad) {
+    function write(rad) {
         var option = optionBox.currentText
         EK.write(rad, "text", textField.text, EK.stringText(textField.text))
         EK.write(rad, "option", option, EK.stringText(option))
@@ -40,11 +40,7 @@ Item {
             EK.ejs().elementObj.evaluate("appliedClickHandler = function()" + block)
         }
         EK.ejs().updateProperty("onClicked", block)
-        EK.finish(rad)
-        return true
     }
-    function save() { return apply(false) }
-    function saveRad() { return apply(true) }
 
     ColumnLayout {
         anchors.fill: parent
@@ -77,12 +73,10 @@ Item {
                 onActivated: EK.ejs().elementObj.option = currentText
             }
             Item { Layout.fillWidth: true }
-            BGUI.Button {
+            ApplyButton {
                 objectName: "applyButton"
-                text: "Apply"
-                option: "success"
                 size: page.size
-                onClicked: page.radEditor ? page.saveRad() : page.save()
+                onClicked: page.apply(page.radEditor)
             }
         }
     }

@@ -1,12 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
     property string message: ""
 
     function init() {
@@ -15,7 +15,7 @@ Item {
         dayBar.init(item.dayFont, item.dayColor)
     }
 
-    function apply(rad) {
+    function write(rad) {
         var weekPx = EK.checkNumber(weekBar.fontPixelSize, { integer: true, min: 1 })
         var dayPx = EK.checkNumber(dayBar.fontPixelSize, { integer: true, min: 1 })
         if (!weekPx.ok || !dayPx.ok) {
@@ -29,11 +29,7 @@ Item {
         EK.write(rad, "dayColor", dayBar.textColor, EK.colorText(dayBar.textColor))
         EK.write(rad, "dayFont.family", dayBar.fontFamily, EK.stringText(dayBar.fontFamily))
         EK.write(rad, "dayFont.pixelSize", dayPx.value, dayPx.text)
-        EK.finish(rad)
-        return true
     }
-    function save() { return apply(false) }
-    function saveRad() { return apply(true) }
 
     ColumnLayout {
         anchors.fill: parent
@@ -59,23 +55,11 @@ Item {
             Layout.fillWidth: true
         }
         Item { Layout.fillHeight: true }
-        RowLayout {
+        MessageApplyRow {
             Layout.fillWidth: true
-            Text {
-                Layout.fillWidth: true
-                text: page.message
-                textFormat: Text.PlainText
-                color: "#c9302c"
-                wrapMode: Text.WordWrap
-                font.pixelSize: bs["font-size-" + page.size] * dp
-            }
-            BGUI.Button {
-                objectName: "applyButton"
-                text: "Apply"
-                option: "success"
-                size: page.size
-                onClicked: page.radEditor ? page.saveRad() : page.save()
-            }
+            message: page.message
+            size: page.size
+            onApplyClicked: page.apply(page.radEditor)
         }
     }
 }

@@ -1,11 +1,13 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
+    browserFilters: EK.imageFilters
+    onFileChosen: previewImage.source = file
     property alias previewSource: previewImage.source
 
     function init() {
@@ -13,11 +15,8 @@ Item {
             previewImage.source = EK.ejs().elementObj.source
     }
 
-    function apply(rad) {
-        return EK.applyFileOnly(rad, "source", previewImage.source, EK.ejs().elementObj.source)
-    }
-    function save() { return apply(false) }
-    function saveRad() { return apply(true) }
+    fileKey: "source"
+    chosenFile: previewImage.source
 
     Image {
         id: previewImage
@@ -40,24 +39,12 @@ Item {
             text: "Open"
             faIcon: "fa-folder-open"
             size: page.size
-            onClicked: browser.show()
+            onClicked: page.showBrowser()
         }
-        BGUI.Button {
+        ApplyButton {
             objectName: "applyButton"
-            text: "Apply"
-            option: "success"
             size: page.size
-            onClicked: page.radEditor ? page.saveRad() : page.save()
+            onClicked: page.apply(page.radEditor)
         }
-    }
-
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 10
-        folder: EK.projectFolderUrl()
-        filters: EK.imageFilters
-        radEditor: page.radEditor
-        onFileSelected: previewImage.source = file
     }
 }

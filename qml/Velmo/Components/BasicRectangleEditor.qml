@@ -2,12 +2,12 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Dialogs 1.3
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
     property string message: ""
     readonly property real _fontSize: bs["font-size-" + size]
     readonly property real _swatch: (_fontSize + 2 * bs["padding-" + size + "-vertical"]) * dp
@@ -30,7 +30,7 @@ Item {
         return EK.checkNumber(widthField.text, { integer: true, leadingDigits: true, min: 0 })
     }
 
-    function apply(rad) {
+    function write(rad) {
         var bw = _borderWidth()
         if (!bw.ok) {
             message = bw.message
@@ -40,11 +40,7 @@ Item {
         EK.write(rad, "color", sample.color, EK.colorText(sample.color))
         EK.write(rad, "border.color", sample.border.color, EK.colorText(sample.border.color))
         EK.write(rad, "border.width", bw.value, bw.text)
-        EK.finish(rad)
-        return true
     }
-    function save() { return apply(false) }
-    function saveRad() { return apply(true) }
 
     ColumnLayout {
         anchors.fill: parent
@@ -110,12 +106,10 @@ Item {
                 wrapMode: Text.WordWrap
                 font.pixelSize: page._fontSize * dp
             }
-            BGUI.Button {
+            ApplyButton {
                 objectName: "applyButton"
-                text: "Apply"
-                option: "success"
                 size: page.size
-                onClicked: page.radEditor ? page.saveRad() : page.save()
+                onClicked: page.apply(page.radEditor)
             }
         }
     }

@@ -1,12 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
     property string message: ""
 
     function init() {
@@ -15,22 +15,16 @@ Item {
         bar.initFromTextObj(item)
     }
 
-    function apply(rad) {
+    function write(rad) {
         var px = EK.checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
-        if (!px.ok) {
-            message = px.message
-            return false
-        }
         message = px.message
+        if (!px.ok)
+            return false
         EK.write(rad, "text", area.text, EK.stringText(area.text))
         EK.write(rad, "color", bar.textColor, EK.colorText(bar.textColor))
         EK.write(rad, "font.family", bar.fontFamily, EK.stringText(bar.fontFamily))
         EK.write(rad, "font.pixelSize", px.value, px.text)
-        EK.finish(rad)
-        return true
     }
-    function save() { return apply(false) }
-    function saveRad() { return apply(true) }
 
     ColumnLayout {
         anchors.fill: parent
@@ -61,23 +55,11 @@ Item {
             Layout.fillWidth: true
         }
         Item { Layout.fillHeight: true }
-        RowLayout {
+        MessageApplyRow {
             Layout.fillWidth: true
-            Text {
-                Layout.fillWidth: true
-                text: page.message
-                textFormat: Text.PlainText
-                color: "#c9302c"
-                wrapMode: Text.WordWrap
-                font.pixelSize: bs["font-size-" + page.size] * dp
-            }
-            BGUI.Button {
-                objectName: "applyButton"
-                text: "Apply"
-                option: "success"
-                size: page.size
-                onClicked: page.radEditor ? page.saveRad() : page.save()
-            }
+            message: page.message
+            size: page.size
+            onApplyClicked: page.apply(page.radEditor)
         }
     }
 }

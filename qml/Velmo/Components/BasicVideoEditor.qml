@@ -2,12 +2,17 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import QtMultimedia 5.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
+    browserFilters: EK.videoFilters
+    onFileChosen: {
+        previewVideo.source = file
+        sourceText.text = file
+    }
     property alias previewSource: previewVideo.source
 
     function init() {
@@ -16,11 +21,8 @@ Item {
         sourceText.text = String(EK.ejs().elementObj.source)
     }
 
-    function apply(rad) {
-        return EK.applyFileOnly(rad, "source", previewVideo.source, EK.ejs().elementObj.source)
-    }
-    function save() { return apply(false) }
-    function saveRad() { return apply(true) }
+    fileKey: "source"
+    chosenFile: previewVideo.source
 
     ColumnLayout {
         anchors.fill: parent
@@ -117,29 +119,14 @@ Item {
                 size: page.size
                 onClicked: {
                     previewVideo.stop()
-                    browser.show()
+                    page.showBrowser()
                 }
             }
-            BGUI.Button {
+            ApplyButton {
                 objectName: "applyButton"
-                text: "Apply"
-                option: "success"
                 size: page.size
-                onClicked: page.radEditor ? page.saveRad() : page.save()
+                onClicked: page.apply(page.radEditor)
             }
-        }
-    }
-
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 10
-        folder: EK.projectFolderUrl()
-        filters: EK.videoFilters
-        radEditor: page.radEditor
-        onFileSelected: {
-            previewVideo.source = file
-            sourceText.text = file
         }
     }
 }

@@ -1,25 +1,21 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
     property alias urlText: urlField.text
 
     function init() {
         urlField.text = String(EK.ejs().elementObj.url)
     }
 
-    function apply(rad) {
+    function write(rad) {
         EK.write(rad, "url", urlField.text, EK.stringText(urlField.text))
-        EK.finish(rad)
-        return true
     }
-    function save() { return apply(false) }
-    function saveRad() { return apply(true) }
 
     ColumnLayout {
         anchors.fill: parent
@@ -38,13 +34,11 @@ Item {
             }
         }
         Item { Layout.fillHeight: true }
-        BGUI.Button {
+        ApplyButton {
             objectName: "applyButton"
             Layout.alignment: Qt.AlignRight
-            text: "Apply"
-            option: "success"
             size: page.size
-            onClicked: page.radEditor ? page.saveRad() : page.save()
+            onClicked: page.apply(page.radEditor)
         }
     }
 }

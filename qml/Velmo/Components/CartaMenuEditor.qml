@@ -1,15 +1,15 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
 import "boards.js" as Boards
+import "frame"
 import "editorkit.js" as EK
 
 // Editor page of a menu list: the title, the rows and the four text styles.
-Item {
+EditorPage {
     id: page
+    frameApply: false
     width: parent ? parent.width : 500 * dp
     height: parent ? parent.height : 700 * dp
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     property alias rows: rowModel
     property alias titleText: titleField.text
     // The part the text tool bar edits: "name", "price", "details" or "title".
@@ -92,14 +92,6 @@ Item {
             EK.ejs().updateProperty(p + "Color", EK.colorText(colors[p]))
         }
     }
-    function save() {
-        write(false)
-        EK.finish(false)
-    }
-    function saveRad() {
-        write(true)
-        EK.finish(true)
-    }
 
     ListModel { id: rowModel }
 
@@ -131,11 +123,10 @@ Item {
             Column {
                 width: parent.width - priceField.width - removeButton.width - 8 * dp
                 spacing: 4 * dp
-                BGUI.Input {
+                RowInput {
                     width: parent.width
                     size: page.size
-                    text: model.name
-                    onTextChanged: if (text !== model.name) rowModel.setProperty(index, "name", text)
+                    rows: rowModel; row: index; role: "name"; value: model.name
                     onStartEditing: page.selectTarget("name", "Name")
                 }
                 BGUI.TextArea {
@@ -147,18 +138,15 @@ Item {
                     onStartEditing: page.selectTarget("details", "Details")
                 }
             }
-            BGUI.Input {
+            RowInput {
                 id: priceField
                 width: 100 * dp
                 size: page.size
-                text: model.price
-                onTextChanged: if (text !== model.price) rowModel.setProperty(index, "price", text)
+                rows: rowModel; row: index; role: "price"; value: model.price
                 onStartEditing: page.selectTarget("price", "Price")
             }
-            BGUI.Button {
+            RemoveRowButton {
                 id: removeButton
-                faIcon: "fa-times"
-                option: "danger"
                 size: page.size
                 onClicked: rowModel.remove(index)
             }
@@ -189,11 +177,9 @@ Item {
                 size: page.size
                 onClicked: rowModel.append({ details: "details", name: "Name", price: "9" })
             }
-            BGUI.Button {
-                text: "Apply"
-                option: "success"
+            ApplyButton {
                 size: page.size
-                onClicked: page.radEditor ? page.saveRad() : page.save()
+                onClicked: page.apply(page.radEditor)
             }
         }
     }

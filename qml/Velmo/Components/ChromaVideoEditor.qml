@@ -2,12 +2,13 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15 as QQC2
 import QtMultimedia 5.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    browserFilters: ["*.mov", "*.mp4", "*.mpg", "*.avi"]
+    onFileChosen: preview.source = file
     property var target: null
     readonly property bool _keyed: target ? target.shaderItem.visible : true
 
@@ -25,7 +26,7 @@ Item {
         preview.play()
     }
 
-    function apply(desktop) {
+    function write(desktop) {
         preview.pause()
         EK.applyFile(desktop, "source", preview.source, target.source)
         var v = [["th", thSlider.value], ["a2", a2Slider.value], ["amt", amtSlider.value]]
@@ -33,10 +34,7 @@ Item {
             EK.write(desktop, v[k][0], v[k][1], String(v[k][1]))
         if (desktop)
             target.seek(preview.position)
-        EK.finish(desktop)
     }
-    function save() { apply(false) }
-    function saveRad() { apply(true) }
 
     // Flips the live item between its raw video and its keyed picture.
     function toggleKeyed() {
@@ -57,7 +55,7 @@ Item {
             size: page.size
             onClicked: {
                 preview.stop()
-                browser.show()
+                page.showBrowser()
             }
         }
         Item {
@@ -127,23 +125,5 @@ Item {
                 onClicked: page.toggleKeyed()
             }
         }
-    }
-    BGUI.Button {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8 * dp
-        text: "Apply"
-        option: "success"
-        size: page.size
-        onClicked: page.radEditor ? page.saveRad() : page.save()
-    }
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 100
-        radEditor: page.radEditor
-        folder: EK.projectFolderUrl()
-        filters: ["*.mov", "*.mp4", "*.mpg", "*.avi"]
-        onFileSelected: preview.source = file
     }
 }

@@ -1,11 +1,12 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    browserFilters: ["*.jpg", "*.png"]
+    onFileChosen: preview.source = file
     property var target: null
 
     function init() {
@@ -13,11 +14,9 @@ Item {
         if (target && String(preview.source) === "")
             preview.source = target.source
     }
-    function apply(desktop) {
-        EK.applyFileOnly(desktop, "source", preview.source, target.source)
-    }
-    function save() { apply(false) }
-    function saveRad() { apply(true) }
+    fileKey: "source"
+    chosenFile: preview.source
+    function currentFile() { return target.source }
 
     Row {
         anchors.left: parent.left
@@ -27,7 +26,7 @@ Item {
         BGUI.Button {
             text: "Open"
             size: page.size
-            onClicked: browser.show()
+            onClicked: page.showBrowser()
         }
         Image {
             id: preview
@@ -43,23 +42,5 @@ Item {
         size: page.size
         faIcon: page.target && page.target.running ? "fa-stop" : "fa-play"
         onClicked: if (page.target) page.target.running ? page.target.stop() : page.target.start()
-    }
-    BGUI.Button {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8 * dp
-        text: "Apply"
-        option: "success"
-        size: page.size
-        onClicked: page.radEditor ? page.saveRad() : page.save()
-    }
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 100
-        radEditor: page.radEditor
-        folder: EK.projectFolderUrl()
-        filters: ["*.jpg", "*.png"]
-        onFileSelected: preview.source = file
     }
 }

@@ -1,11 +1,12 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    browserFilters: ["*.jpg", "*.png"]
+    onFileChosen: preview.source = file
     property var target: null
 
     function init() {
@@ -13,11 +14,9 @@ Item {
         if (target)
             preview.source = target.source
     }
-    function apply(desktop) {
-        EK.applyFileOnly(desktop, "source", preview.source, target.source)
-    }
-    function save() { apply(false) }
-    function saveRad() { apply(true) }
+    fileKey: "source"
+    chosenFile: preview.source
+    function currentFile() { return target.source }
 
     BGUI.Button {
         id: openBt
@@ -26,14 +25,15 @@ Item {
         anchors.margins: 8 * dp
         text: "Open"
         size: page.size
-        onClicked: browser.show()
+        onClicked: page.showBrowser()
     }
     Image {
         id: preview
         anchors.top: openBt.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: applyBt.top
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: page.applyHeight + 16 * dp
         anchors.margins: 8 * dp
         fillMode: Image.PreserveAspectFit
     }
@@ -52,24 +52,5 @@ Item {
             else
                 page.target.start()
         }
-    }
-    BGUI.Button {
-        id: applyBt
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8 * dp
-        text: "Apply"
-        option: "success"
-        size: page.size
-        onClicked: page.radEditor ? page.saveRad() : page.save()
-    }
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 100
-        radEditor: page.radEditor
-        folder: EK.projectFolderUrl()
-        filters: ["*.jpg", "*.png"]
-        onFileSelected: preview.source = file
     }
 }

@@ -2,15 +2,17 @@ import QtQuick 2.15
 import QtQuick.Dialogs 1.3
 import Velmo.GUI 1.0 as BGUI
 import "boards.js" as Boards
+import "frame"
 import "editorkit.js" as EK
 
 // Editor page of a menu slideshow: rows with picture, texts, colour and visibility.
-Item {
+EditorPage {
     id: page
+    frameApply: false
+    browserFilters: EK.pictureFilters
+    onFileChosen: if (page._pickRow >= 0 && page._pickRow < rowModel.count) rowModel.setProperty(page._pickRow, "img", file)
     width: parent ? parent.width : 500 * dp
     height: parent ? parent.height : 700 * dp
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     property alias rows: rowModel
     property alias titleText: titleField.text
     property int _pickRow: -1
@@ -67,14 +69,6 @@ Item {
                 item.slideshow.mainTimer.start()
         }
     }
-    function save() {
-        write(false)
-        EK.finish(false)
-    }
-    function saveRad() {
-        write(true)
-        EK.finish(true)
-    }
 
     ListModel { id: rowModel }
 
@@ -128,44 +122,34 @@ Item {
                         onClicked: rowModel.move(index, index + 1, 1)
                     }
                 }
-                Image {
-                    width: 64 * dp
-                    height: 64 * dp
-                    fillMode: Image.PreserveAspectFit
-                    sourceSize.width: 128
-                    source: model.img === "" ? "" : VAPI.resolveUrl(model.img)
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: {
-                            page._pickRow = index
-                            browser.show()
-                        }
+                RowPicture {
+                    file: model.img
+                    onPicked: {
+                        page._pickRow = index
+                        page.showBrowser()
                     }
                 }
                 Column {
                     width: parent.width - 64 * dp - 90 * dp - removeButton.width
                     Row {
                         width: parent.width
-                        BGUI.Input {
+                        RowInput {
                             width: parent.width - 60 * dp
                             size: page.size
-                            text: model.name
-                            onTextChanged: if (text !== model.name) rowModel.setProperty(index, "name", text)
+                            rows: rowModel; row: index; role: "name"; value: model.name
                         }
-                        BGUI.Input {
+                        RowInput {
                             width: 60 * dp
                             size: page.size
-                            text: model.price
-                            onTextChanged: if (text !== model.price) rowModel.setProperty(index, "price", text)
+                            rows: rowModel; row: index; role: "price"; value: model.price
                         }
                     }
                     Row {
                         width: parent.width
-                        BGUI.Input {
+                        RowInput {
                             width: parent.width - 15 * dp
                             size: page.size
-                            text: model.details
-                            onTextChanged: if (text !== model.details) rowModel.setProperty(index, "details", text)
+                            rows: rowModel; row: index; role: "details"; value: model.details
                         }
                         Rectangle {
                             width: 15 * dp
@@ -183,11 +167,9 @@ Item {
                         }
                     }
                 }
-                BGUI.Button {
+                RemoveRowButton {
                     id: removeButton
                     anchors.verticalCenter: parent.verticalCenter
-                    faIcon: "fa-times"
-                    option: "danger"
                     size: page.size
                     onClicked: rowModel.remove(index)
                 }
@@ -202,25 +184,14 @@ Item {
         spacing: 8 * dp
         BGUI.Button { text: "Insert"; option: "primary"; size: page.size; onClicked: rowModel.insert(0, page.newRow()) }
         BGUI.Button { text: "Add"; option: "primary"; size: page.size; onClicked: rowModel.append(page.newRow()) }
-        BGUI.Button {
-            text: "Apply"
-            option: "success"
+        ApplyButton {
             size: page.size
-            onClicked: page.radEditor ? page.saveRad() : page.save()
+            onClicked: page.apply(page.radEditor)
         }
     }
     ColorDialog {
         id: colorDialog
         title: "Choose a color"
         onAccepted: if (page._colorRow >= 0 && page._colorRow < rowModel.count) rowModel.setProperty(page._colorRow, "color", String(color))
-    }
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 100
-        radEditor: page.radEditor
-        folder: EK.projectFolderUrl()
-        filters: EK.pictureFilters
-        onFileSelected: if (page._pickRow >= 0 && page._pickRow < rowModel.count) rowModel.setProperty(page._pickRow, "img", file)
     }
 }

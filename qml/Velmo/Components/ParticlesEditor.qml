@@ -1,12 +1,14 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as QQC2
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+    frameApply: false
+    browserFilters: ["*.jpg", "*.png"]
+    onFileChosen: preview.source = file
     property var target: null
     // Slider rows in their order: name, from, to.
     readonly property var rows: [
@@ -34,17 +36,14 @@ Item {
     // Both forms write the emitter values: the touch editor rebuilds its scene
     // from the text when the page is left, and values only on the live item
     // would be lost there.
-    function apply(desktop) {
+    function write(desktop) {
         EK.applyFile(desktop, "source", preview.source, target.source)
         for (var k = 0; k < rows.length; ++k) {
             var v = sliderValue(k)
             target[rows[k][0]] = v
             EK.ejs().updateProperty(rows[k][0], rows[k][0] === "lifeSpan" ? EK.integerText(v) : String(v))
         }
-        EK.finish(desktop)
     }
-    function save() { apply(false) }
-    function saveRad() { apply(true) }
 
     Row {
         id: top
@@ -55,7 +54,7 @@ Item {
         BGUI.Button {
             text: "Open"
             size: page.size
-            onClicked: browser.show()
+            onClicked: page.showBrowser()
         }
         Image {
             id: preview
@@ -120,24 +119,13 @@ Item {
             faIcon: page.target && page.target.running ? "fa-stop" : "fa-play"
             onClicked: if (page.target) page.target.running ? page.target.stop() : page.target.start()
         }
-        BGUI.Button {
+        ApplyButton {
             id: applyBt
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             anchors.rightMargin: 8 * dp
-            text: "Apply"
-            option: "success"
             size: page.size
-            onClicked: page.radEditor ? page.saveRad() : page.save()
+            onClicked: page.apply(page.radEditor)
         }
-    }
-    BGUI.FileBrowser {
-        id: browser
-        anchors.fill: parent
-        z: 100
-        radEditor: page.radEditor
-        folder: EK.projectFolderUrl()
-        filters: ["*.jpg", "*.png"]
-        onFileSelected: preview.source = file
     }
 }

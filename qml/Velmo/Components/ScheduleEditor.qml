@@ -1,13 +1,12 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
 // Paints a schedule's weekly table: pick a slide, click a half hour, click
 // another, and every half hour between them takes the slide.
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     property var target: null
     property var table: []
     property int painting: -1
@@ -95,14 +94,10 @@ Item {
         ++rev
     }
 
-    function save() {
+    function write(live) {
+        if (live)
+            target.schedules = table
         EK.ejs().updateProperty("schedules", EK.jsonText(table))
-        EK.finish(false)
-    }
-    function saveRad() {
-        target.schedules = table
-        EK.ejs().updateProperty("schedules", EK.jsonText(table))
-        EK.finish(true)
     }
 
     SlideshowEditor {
@@ -151,7 +146,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: strip.bottom
-        anchors.bottom: applyBt.top
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: page.applyHeight + 16 * dp
         anchors.margins: 8 * dp
         clip: true
         contentHeight: days.height
@@ -195,15 +191,5 @@ Item {
                 }
             }
         }
-    }
-    BGUI.Button {
-        id: applyBt
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8 * dp
-        text: "Apply"
-        option: "success"
-        size: page.size
-        onClicked: page.radEditor ? page.saveRad() : page.save()
     }
 }

@@ -1,12 +1,11 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
-Item {
+EditorPage {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     property var target: null
 
     function init() {
@@ -22,15 +21,12 @@ Item {
         preview.shadowItem.horizontalOffset = target.shadowItem.horizontalOffset
         preview.shadowItem.verticalOffset = target.shadowItem.verticalOffset
     }
-    function apply(rad) {
+    function write(rad) {
         EK.write(rad, "textItem.text", textArea.text, EK.stringText(textArea.text))
         EK.write(rad, "textItem.color", toolBar.textColor, EK.colorText(toolBar.textColor))
         EK.write(rad, "textItem.font.family", toolBar.fontFamily, EK.stringText(toolBar.fontFamily))
         EK.write(rad, "textItem.font.pixelSize", Number(toolBar.fontPixelSize), String(toolBar.fontPixelSize))
-        EK.finish(rad)
     }
-    function save() { apply(false) }
-    function saveRad() { apply(true) }
 
     ColumnLayout {
         anchors.fill: parent
@@ -58,14 +54,5 @@ Item {
             size: page.size
         }
         Item { Layout.fillHeight: true }
-    }
-    BGUI.Button {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 8 * dp
-        text: "Apply"
-        option: "success"
-        size: page.size
-        onClicked: page.radEditor ? page.saveRad() : page.save()
     }
 }

@@ -1,9 +1,8 @@
 import QtQuick 2.15
+import "frame"
 
 // A slide has nothing of its own to edit: its items carry their own pages.
-Item {
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
+PageBase {
     function init() {}
 
     Text {

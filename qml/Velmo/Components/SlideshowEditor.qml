@@ -1,12 +1,11 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
+import "frame"
 import "editorkit.js" as EK
 
 // The slide strip of a slideshow: add slides, pick the one shown.
-Item {
+PageBase {
     id: page
-    property bool radEditor: false
-    property string size: radEditor ? "base" : "large"
     property real mHeight: 64 * dp
     property alias playBt: playBt
     property var target: null

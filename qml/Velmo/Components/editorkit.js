@@ -19,6 +19,10 @@
 //   setPath(obj, key, v)   sets "font.family"-style paths on an item
 // Apply (both forms; rad is the page's radEditor):
 //   write(rad, key, live, valueText)   desktop: live item first; then the text
+//   writeText(rad, key, s) write of a plain text key
+//   writeTextItem(rad, bar) colour, family and size of a card's textItem from
+//                          a TextToolBar; a size that is not a whole number
+//                          above zero is left as it is
 //   finish(rad)            flags, then pop (touch) or select-and-save (desktop)
 // Files:
 //   imageFilters, videoFilters, chromaVideoFilters, pictureFilters
@@ -187,6 +191,26 @@ function write(rad, key, live, valueText) {
     if (rad)
         setPath(ejs().elementObj, key, live)
     ejs().updateProperty(key, valueText)
+}
+
+function writeText(rad, key, s) {
+    if (rad)
+        ejs().elementObj[key] = s
+    ejs().updateProperty(key, stringText(s))
+}
+
+function writeTextItem(rad, bar) {
+    if (rad) {
+        ejs().elementObj.textItem.color = bar.textColor
+        ejs().elementObj.textItem.font.family = bar.fontFamily
+        if (checkNumber(bar.fontPixelSize, { integer: true, min: 1 }).ok)
+            ejs().elementObj.textItem.font.pixelSize = Number(bar.fontPixelSize)
+    }
+    ejs().updateProperty("textItem.color", colorText(bar.textColor))
+    ejs().updateProperty("textItem.font.family", stringText(bar.fontFamily))
+    var size = checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
+    if (size.ok)
+        ejs().updateProperty("textItem.font.pixelSize", size.text)
 }
 
 function markEdited() {

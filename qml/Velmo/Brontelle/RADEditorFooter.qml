@@ -1,0 +1,117 @@
+import QtQuick 2.15
+import Velmo.Editor 1.0
+import Velmo.GUI 1.0 as BGUI
+
+// The buttons under the desktop editor's scene: pause, undo and redo, the
+// object list, fit to the area, delete.
+Row {
+    id: footer
+    // The editor page (its selection, rebuild and paused state), what acts
+    // on its objects, and the object list.
+    property Item page
+    property QtObject edits
+    property Item chooser
+
+    // A step back or forth in the page's editing history, keeping the
+    // selection where it can.
+    function goBackward() {
+        if (!page.editable)
+            return
+        page.forceActiveFocus()
+        var mark = page.selectionMark()
+        VAPI.getBackwardSource()
+        if (page.reload(VAPI.generateEditor()))
+            page.reselect(mark)
+    }
+
+    function goForward() {
+        if (!page.editable)
+            return
+        page.forceActiveFocus()
+        var mark = page.selectionMark()
+        VAPI.getForwardSource()
+        if (page.reload(VAPI.generateEditor()))
+            page.reselect(mark)
+    }
+
+    function pauseAll() {
+        if (!Ejs.editorObj)
+            return
+        Scene.pauseAll(Ejs.editorObj)
+        page.paused = true
+    }
+
+    function resumeAll() {
+        if (!Ejs.editorObj)
+            return
+        Scene.resumeAll(Ejs.editorObj)
+        page.paused = false
+    }
+
+    function showAll() {
+        if (!Ejs.editorObj)
+            return
+        Ejs.itemsAt = [Ejs.editorObj]
+        Ejs.childrenAll(Ejs.editorObj)
+        chooser.show(0, 0)
+    }
+    spacing: 16 * dp
+    BGUI.ActionButton {
+        objectName: "pauseButton"
+        faIcon: footer.page.paused ? "fa-play" : "fa-pause"
+        iconColor: "darkred"
+        iconSize: 24 * dp
+        onClicked: footer.page.paused ? footer.resumeAll() : footer.pauseAll()
+    }
+    BGUI.ActionButton {
+        id: undoButton
+        objectName: "undoButton"
+        faIcon: "fa-undo"
+        iconColor: "darkred"
+        iconSize: 24 * dp
+        enabled: false
+        opacity: enabled ? 1 : 0.4
+        onClicked: footer.goBackward()
+    }
+    BGUI.ActionButton {
+        id: redoButton
+        objectName: "redoButton"
+        faIcon: "fa-repeat"
+        iconColor: "darkred"
+        iconSize: 24 * dp
+        enabled: false
+        opacity: enabled ? 1 : 0.4
+        onClicked: footer.goForward()
+    }
+    BGUI.ActionButton {
+        objectName: "showAllButton"
+        faIcon: "fa-list-ul"
+        iconColor: "darkred"
+        iconSize: 24 * dp
+        onClicked: footer.showAll()
+    }
+    BGUI.ActionButton {
+        objectName: "fitButton"
+        faIcon: "fa-resize-full"
+        iconColor: "darkred"
+        iconSize: 24 * dp
+        onClicked: footer.page.scaleToFitScreen(Ejs.editorObj)
+    }
+    BGUI.ActionButton {
+        objectName: "deleteButton"
+        faIcon: "fa-trash-o"
+        iconColor: "darkred"
+        iconSize: 24 * dp
+        onClicked: footer.edits.deleteSelected()
+    }
+
+    Connections {
+        target: VAPI
+        function onNewerEditingState(ok) {
+            redoButton.enabled = !ok
+        }
+        function onOlderEditingState(ok) {
+            undoButton.enabled = !ok
+        }
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick 2.15
+import Velmo.GUI 1.0 as BGUI
+
+BGUI.Button {
+    text: "Apply"
+    option: "success"
+}

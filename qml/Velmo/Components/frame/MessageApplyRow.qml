@@ -1,0 +1,23 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+
+// The foot of a page that checks its fields: what was wrong, and Apply.
+RowLayout {
+    id: row
+    property string message
+    property string size
+    signal applyClicked()
+    Text {
+        Layout.fillWidth: true
+        text: row.message
+        textFormat: Text.PlainText
+        color: "#c9302c"
+        wrapMode: Text.WordWrap
+        font.pixelSize: bs["font-size-" + row.size] * dp
+    }
+    ApplyButton {
+        objectName: "applyButton"
+        size: row.size
+        onClicked: row.applyClicked()
+    }
+}

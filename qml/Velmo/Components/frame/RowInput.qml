@@ -1,0 +1,13 @@
+import QtQuick 2.15
+import Velmo.GUI 1.0 as BGUI
+
+// A field of one row of a list page: shows the row's value of role and
+// writes what is typed back into the row.
+BGUI.Input {
+    property var rows
+    property int row: -1
+    property string role
+    property string value
+    text: value
+    onTextChanged: if (text !== value) rows.setProperty(row, role, text)
+}

@@ -1,0 +1,102 @@
+import QtQuick 2.15
+import QtTest 1.2
+import Velmo.Components 1.0
+import "feedsim.js" as FeedSim
+
+// The weather components against the stand-in's forecast route.
+TestCase {
+    id: tc
+    name: "Weather"
+    when: windowShown
+    visible: true
+    width: 800
+    height: 600
+
+    Component { id: weatherComp; Weather {} }
+    Component { id: forecastComp; WeatherForecast {} }
+
+    function feeds(body) { FeedSim.feeds(tc, CloudSim.baseUrl, body) }
+
+    function init() {
+        CloudSim.reset()
+    }
+
+    function requestsOf(route) { return CloudSim.requests(route) }
+
+    function test_currentWeather_data() {
+        return [
+            { tag: "71.6 rounds up", control: { temperature: 71.6, summary: "Light <b>rain</b>", icon: "rain" },
+              temp: "72°F", error: "", icon: "weather-rain.png", summary: "Light <b>rain</b>" },
+            { tag: "unknown icon name", control: { temperature: -3.4, icon: "tornado" },
+              temp: "-3°F", error: "", icon: "weather-unknown.png" },
+            { tag: "status 500", fault: { route: "forecast", kind: "status", status: 500 }, temp: "", error: "sv" },
+            { tag: "not JSON", fault: { route: "forecast", kind: "status", status: 200, body: "<html>oops</html>" },
+              temp: "", error: "sv" },
+            { tag: "no reply in time", fault: { route: "forecast", kind: "hang" }, timeout: 300, temp: "", error: "o" },
+        ]
+    }
+    function test_currentWeather(row) {
+        if (row.control)
+            feeds(row.control)
+        if (row.fault)
+            verify(CloudSim.addFault(row.fault))
+        var props = { showDescription: true }
+        if (row.timeout)
+            props.requestTimeoutMs = row.timeout
+        var w = createTemporaryObject(weatherComp, tc, props)
+        tryVerify(function () { return !w.busy }, 5000)
+        compare(w.textItem.text, row.temp)
+        compare(w.errorText, row.error)
+        if (row.icon)
+            verify(String(w.iconSource).indexOf(row.icon) >= 0, w.iconSource)
+        if (row.summary)
+            compare(w.descriptionText, row.summary)
+        var seen = requestsOf("forecast")
+        compare(seen.length, 1)
+        compare(seen[0].path, "/forecast/0f1e2d3c4b5a69788796a5b4c3d2e1f0/25.77,-80.2")
+    }
+
+    // Weekday names come from the place's own offset, whatever the player's zone.
+    function test_forecastDays_data() {
+        return [
+            { tag: "east of the player", offset: 9, days: 3 },
+            { tag: "west of the player", offset: -10, days: 3 },
+            { tag: "more days than the reply", offset: 0, days: 10 },
+        ]
+    }
+    function test_forecastDays(row) {
+        feeds({ offset: row.offset })
+        var f = createTemporaryObject(forecastComp, tc, { days: row.days })
+        tryVerify(function () { return !f.busy }, 5000)
+        var names = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat']
+        var placeToday = new Date(Date.now() + row.offset * 3600000).getUTCDay()
+        for (var i = 0; i < row.days; ++i) {
+            var cell = f.cells.itemAt(i)
+            if (i < 8) {
+                compare(cell.dayText, names[(placeToday + i) % 7], "day " + i)
+                compare(cell.rangeText, Math.round(60.4 + i) + " - " + Math.round(75.5 + i) + "°")
+            } else {
+                compare(cell.dayText, "")
+                verify(String(cell.iconSource).indexOf("weather-unknown.png") >= 0)
+            }
+        }
+    }
+
+    function test_forecastFailureKeepsPlaceholders_data() {
+        return [
+            { tag: "status 500", fault: { route: "forecast", kind: "status", status: 500 } },
+            { tag: "not JSON", fault: { route: "forecast", kind: "status", status: 200, body: "nope" } },
+            { tag: "hang", fault: { route: "forecast", kind: "hang" } },
+        ]
+    }
+    function test_forecastFailureKeepsPlaceholders(row) {
+        verify(CloudSim.addFault(row.fault))
+        var f = createTemporaryObject(forecastComp, tc, { requestTimeoutMs: 300 })
+        tryVerify(function () { return !f.busy }, 5000)
+        for (var i = 0; i < 3; ++i) {
+            compare(f.cells.itemAt(i).dayText, "")
+            compare(f.cells.itemAt(i).rangeText, "")
+            verify(String(f.cells.itemAt(i).iconSource).indexOf("weather-unknown.png") >= 0)
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick 2.15
+import QtTest 1.2
+import Velmo.GUI 1.0 as BGUI
+
+Item {
+    id: scene
+    property real dp: 2
+    width: 900
+    height: 700
+
+    Component { id: textAreaC; BGUI.TextArea { width: 300 } }
+    Component { id: textC; Text {} }
+
+    TestCase {
+        name: "Inputs"
+        when: windowShown
+
+        function test_textAreaHeight_data() {
+            return [
+                { tag: "3 rows, empty", row: 3, text: "" },
+                { tag: "5 rows, long text", row: 5, text: "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight" },
+            ]
+        }
+        function test_textAreaHeight(data) {
+            var area = createTemporaryObject(textAreaC, scene, { row: data.row, text: data.text })
+            var line = createTemporaryObject(textC, scene, { text: "", "font.pixelSize": 28 }).implicitHeight
+            fuzzyCompare(area.height, 2 + 2 * 6 * 2 + data.row * line, 0.01)
+            verify(area.textDocument !== undefined && area.textDocument !== null)
+        }
+
+        function test_textAreaKeepsCursorVisible() {
+            var area = createTemporaryObject(textAreaC, scene, { row: 2 })
+            area._textEdit.forceActiveFocus()
+            for (var i = 0; i < 8; ++i) {
+                keyClick("x")
+                keyClick(Qt.Key_Return)
+            }
+            var flick = area._textEdit.parent.parent
+            var r = area._textEdit.cursorRectangle
+            verify(flick.contentY > 0, "scrolled")
+            verify(r.y + r.height <= flick.contentY + flick.height + 0.5, "cursor bottom visible")
+            area._textEdit.cursorPosition = 0
+            compare(flick.contentY, 0)
+        }
+    }
+}
