@@ -11,6 +11,7 @@ Item {
 
     TestCase {
         name: "Startup"
+        when: windowShown
 
         function init() {
             CloudSim.reset()
@@ -56,6 +57,21 @@ Item {
                       "start page " + row.page)
             // The version goes to the player's record.
             tryVerify(function () { return CloudSim.dbValue("Users/me@xorg/Players/p_1234567/version") === "118" }, 5000)
+        }
+
+        // A page that the start action opens stands on the home page, which
+        // is made only when that page is left.
+        function test_homePageMadeWhenTheFirstPageIsLeft() {
+            var stack = start({ userEmail: "me@x.org", playerUID: "p_1234567", lastProject: "Welcome", doOnStart: "play" })
+            tryVerify(function () { return stack.currentItem && stack.currentItem.objectName === "playerPage" }, 3000)
+            compare(stack.depth, 2)
+            compare(stack.get(0, true), null, "the home page is not made yet")
+            compare(VAPI.getBaseFolder().split("/").pop(), "Welcome")
+            var player = findChild(stack.currentItem, "thePlayer")
+            tryVerify(function () { return player.activeFocus }, 2000, "the player has the keys")
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return stack.currentItem && stack.currentItem.objectName === "mainPage" }, 3000)
+            compare(stack.depth, 1)
         }
     }
 }
