@@ -1,5 +1,6 @@
 #include "api/archive.h"
 
+#include "base/freespace.h"
 #include "base/logging.h"
 #include "base/pathguard.h"
 #include "base/safefile.h"
@@ -23,11 +24,22 @@
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <atomic>
 
 namespace Archive {
 
 namespace {
+
+std::atomic<qint64> testMaxEntries{0};
+
+qint64 maxEntries()
+{
+    const qint64 n = testMaxEntries;
+    return n > 0 ? n : kMaxEntries;
+}
 
 using SafeFile::Copied;
 using SafeFile::copyData;
@@ -159,10 +171,104 @@ QString projectNameOf(const QString &firstEntry, QString *why)
     return name;
 }
 
-bool extractEntry(QuaZip &zip, const QString &target, QByteArray &buffer)
+// Inflates the raw bytes of the current entry into `out` itself, so that
+// an entry is never written past the size it declares, whatever its
+// compressed stream holds.
+bool inflateEntry(QuaZipFile &in, QFile &out, const QuaZipFileInfo64 &info, int method, QByteArray &buffer,
+                  QString *why)
 {
+    const qint64 declared = qint64(info.uncompressedSize);
+    qint64 produced = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto put = [&](const char *data, qint64 n) {
+        if (produced + n > declared) {
+            *why = QStringLiteral("entry inflates beyond its declared size");
+            return false;
+        }
+        if (out.write(data, n) != n) {
+            *why = QStringLiteral("could not write ") + out.fileName() + ": " + out.errorString();
+            return false;
+        }
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(n));
+        produced += n;
+        return true;
+    };
+
+    if (method == 0) {
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0) {
+                *why = QStringLiteral("entry cannot be read");
+                return false;
+            }
+            if (n == 0)
+                break;
+            if (!put(buffer.constData(), n))
+                return false;
+        }
+    } else if (method == Z_DEFLATED) {
+        z_stream zs{};
+        if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
+            *why = QStringLiteral("no memory to inflate");
+            return false;
+        }
+        QByteArray outBuffer(int(kCopyChunk), Qt::Uninitialized);
+        bool ended = false;
+        bool ok = true;
+        while (ok && !ended) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n <= 0) {
+                *why = QStringLiteral("entry is cut short");
+                ok = false;
+                break;
+            }
+            zs.next_in = reinterpret_cast<Bytef *>(buffer.data());
+            zs.avail_in = uInt(n);
+            do {
+                zs.next_out = reinterpret_cast<Bytef *>(outBuffer.data());
+                zs.avail_out = uInt(outBuffer.size());
+                const int r = inflate(&zs, Z_NO_FLUSH);
+                if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
+                    *why = QStringLiteral("entry is damaged");
+                    ok = false;
+                    break;
+                }
+                if (!put(outBuffer.constData(), outBuffer.size() - qint64(zs.avail_out))) {
+                    ok = false;
+                    break;
+                }
+                if (r == Z_STREAM_END) {
+                    ended = true;
+                    break;
+                }
+                if (r == Z_BUF_ERROR && zs.avail_in == 0)
+                    break;
+            } while (zs.avail_out == 0 || zs.avail_in > 0);
+        }
+        inflateEnd(&zs);
+        if (!ok)
+            return false;
+    } else {
+        *why = QStringLiteral("entry uses an unknown compression method ") + QString::number(method);
+        return false;
+    }
+    if (produced != declared || crc != uLong(info.crc)) {
+        *why = QStringLiteral("entry is damaged");
+        return false;
+    }
+    return true;
+}
+
+bool extractEntry(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &target, QByteArray &buffer)
+{
+    if (info.flags & 1) {
+        qCWarning(lcApi).noquote() << "refused encrypted entry" << info.name;
+        return false;
+    }
     QuaZipFile in(&zip);
-    if (!in.open(QIODevice::ReadOnly)) {
+    int method = 0;
+    int level = 0;
+    if (!in.open(QIODevice::ReadOnly, &method, &level, true)) {
         qCWarning(lcApi).noquote() << "could not read entry" << zip.getCurrentFileName();
         return false;
     }
@@ -172,16 +278,11 @@ bool extractEntry(QuaZip &zip, const QString &target, QByteArray &buffer)
         in.close();
         return false;
     }
-    const Copied copied = copyData(in, out, buffer);
-    if (copied == Copied::WriteFailed)
-        qCWarning(lcApi).noquote() << "could not write" << target << out.errorString();
-    bool ok = copied == Copied::All;
+    QString why;
+    bool ok = inflateEntry(in, out, info, method, buffer, &why);
     in.close();
-    // A damaged entry shows up as a CRC error on closing.
-    if (in.getZipError() != UNZ_OK) {
-        qCWarning(lcApi).noquote() << "damaged entry" << zip.getCurrentFileName();
-        ok = false;
-    }
+    if (!ok)
+        qCWarning(lcApi).noquote() << "stopped at entry" << info.name << "-" << why;
     if (!out.flush())
         ok = false;
     out.close();
@@ -294,7 +395,12 @@ QStringList entryNames(const QString &archive)
     return JlCompress::getFileList(archive);
 }
 
-QString checkedProjectName(const QString &archive, QString *why)
+void setMaxEntriesForTesting(qint64 entries)
+{
+    testMaxEntries = entries;
+}
+
+QString checkedProjectName(const QString &archive, QString *why, const QString &workFolder)
 {
     QString reason;
     QString name;
@@ -302,8 +408,14 @@ QString checkedProjectName(const QString &archive, QString *why)
     if (!zip.open(QuaZip::mdUnzip)) {
         reason = QStringLiteral("archive cannot be opened");
     } else {
-        const QList<QuaZipFileInfo64> entries = zip.getFileInfoList64();
-        if (zip.getZipError() != UNZ_OK)
+        // The count is the archive's own claim: checked before any list of
+        // entries is built from it.
+        const qint64 count = zip.getEntriesCount();
+        const bool tooMany = count < 0 || count > maxEntries();
+        const QList<QuaZipFileInfo64> entries = tooMany ? QList<QuaZipFileInfo64>() : zip.getFileInfoList64();
+        if (tooMany)
+            reason = QStringLiteral("archive holds %1 entries, more than %2").arg(count).arg(maxEntries());
+        else if (zip.getZipError() != UNZ_OK)
             reason = QStringLiteral("archive cannot be read");
         else if (entries.isEmpty())
             reason = QStringLiteral("archive has no entries");
@@ -311,10 +423,24 @@ QString checkedProjectName(const QString &archive, QString *why)
             name = projectNameOf(entries.first().name, &reason);
         if (!name.isEmpty()) {
             const QString top = name + '/';
+            qint64 declared = 0;
             for (int i = 0; i < entries.size(); ++i) {
                 if (!entryAllowed(entries.at(i), top, i == 0, &reason)) {
                     name.clear();
                     break;
+                }
+                // Each size is capped far below overflow before it is added.
+                declared += qint64(qMin<quint64>(entries.at(i).uncompressedSize, quint64(1) << 46));
+            }
+            if (!name.isEmpty() && !workFolder.isEmpty()) {
+                const qint64 room = FreeSpace::usable(workFolder);
+                if (declared > room) {
+                    reason = QStringLiteral("archive unpacks to %1 bytes, more than the %2 free in %3 "
+                                            "(less a margin)")
+                                 .arg(declared)
+                                 .arg(room)
+                                 .arg(workFolder);
+                    name.clear();
                 }
             }
         }
@@ -329,7 +455,7 @@ QString checkedProjectName(const QString &archive, QString *why)
 
 QString installProject(const QString &archive, const QString &workFolder)
 {
-    const QString name = checkedProjectName(archive);
+    const QString name = checkedProjectName(archive, nullptr, workFolder);
     if (name.isEmpty())
         return QString();
 
@@ -362,7 +488,7 @@ QString installProject(const QString &archive, const QString &workFolder)
         } else if (info.name.endsWith('/')) {
             ok = QDir().mkpath(target);
         } else {
-            ok = QDir().mkpath(QFileInfo(target).absolutePath()) && extractEntry(zip, target, buffer);
+            ok = QDir().mkpath(QFileInfo(target).absolutePath()) && extractEntry(zip, info, target, buffer);
         }
     }
     if (ok && zip.getZipError() != UNZ_OK)
@@ -431,7 +557,7 @@ void ArchiveExtractions::startInstall(const QString &archive, const QString &wor
 
 QString ArchiveExtractions::install(const QString &archive, const QString &workFolder)
 {
-    if (Archive::checkedProjectName(archive).isEmpty())
+    if (Archive::checkedProjectName(archive, nullptr, workFolder).isEmpty())
         return QString();
     const bool onGuiThread = QThread::currentThread() == thread();
     if (onGuiThread)

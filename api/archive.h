@@ -18,16 +18,25 @@ bool compressFolder(const QString &archive, const QString &folder, bool recursiv
 // Entry names of a zip in archive order; empty when it cannot be opened.
 QStringList entryNames(const QString &archive);
 
+// Entries a project archive may hold; real projects have far fewer.
+constexpr qint64 kMaxEntries = 100000;
+// Tests lower the entry limit; 0 restores it.
+void setMaxEntriesForTesting(qint64 entries);
+
 // Checks every entry of a project archive before anything is written and
 // returns the project name, or an empty string (with the reason in `why`)
-// when the archive cannot be opened, is empty, or holds an entry that is not
-// a safe path below its first folder, or a symbolic link.
-QString checkedProjectName(const QString &archive, QString *why = nullptr);
+// when the archive cannot be opened, is empty, holds more than kMaxEntries
+// entries, or an entry that is not a safe path below its first folder, or a
+// symbolic link. With a work folder, the sizes the entries declare must
+// also fit the free space there, less the safety margin.
+QString checkedProjectName(const QString &archive, QString *why = nullptr,
+                           const QString &workFolder = QString());
 
 // Installs a project archive into `workFolder`: extracts it into a hidden
 // temporary folder there, checking every entry again, and moves the project
 // into place only when every entry was written completely. Files of an
 // existing project of the same name that the archive does not hold stay.
+// An entry that inflates beyond the size it declares stops the extraction.
 // Returns the project name, or an empty string on any failure (then
 // nothing of the archive is left behind).
 QString installProject(const QString &archive, const QString &workFolder);

@@ -70,7 +70,7 @@ bool VAPI::downloadDemoProject(QString cloudDir, QString cloudFile)
         return failDownload(QStringLiteral("could not download ") + cloudDir + cloudFile);
     }
     bool ok = false;
-    const QString top = Archive::checkedProjectName(local);
+    const QString top = Archive::checkedProjectName(local, nullptr, workDirectory);
     if (top.isEmpty())
         failDownload(QStringLiteral("refused archive ") + cloudFile);
     else if (top != expected)

@@ -116,7 +116,7 @@ void VAPI::generateZipFile(QString zipFile, QString folder)
 QString VAPI::extractToWorkDirectory(QString zipFile)
 {
     const QString archive = resolvePath(zipFile);
-    const QString name = Archive::checkedProjectName(archive);
+    const QString name = Archive::checkedProjectName(archive, nullptr, workDirectory);
     if (name.isEmpty())
         return QString();
 

@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include "app/framepacing.h"
+#include "app/webengine.h"
+
 #include "base/logging.h"
 #include "api/vapi.h"
 #include "highlight/syntaxhighlighter.h"
@@ -151,7 +154,9 @@ void publishAll(QQmlEngine *engine, VAPI *vapi)
 int run(int argc, char **argv, const QString &page)
 {
     initResources();
+    WebEngine::prepare();
     QGuiApplication app(argc, argv);
+    FramePacing::install();
     setIdentity();
     // Built while the view and VAPI come up; published in their turn below.
     Tables::prepareInBackground();

@@ -1,12 +1,14 @@
-// The stand-in's HTTP request parser fed arbitrary bytes over loopback:
-// every request it hands on is complete (a declared body arrives whole),
-// and no input makes it allocate what the input does not carry.
+// The stand-in's HTTP request parser fed arbitrary bytes from memory: its
+// connection object on one end of a socket pair in this thread, the input
+// written to the other end (no network, no waiting). Every request it hands
+// on is complete (a declared body arrives whole), and no input makes it
+// allocate what the input does not carry.
 
 #include "fuzzcommon.h"
 #include "simhttp.h"
+#include "socketfeed.h"
 
-#include <QElapsedTimer>
-#include <QTcpServer>
+#include <QPointer>
 #include <QTcpSocket>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -17,14 +19,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
+    Fuzz::SocketFeed feed;
+    if (!feed.isOpen())
         return 0;
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    if (!client.waitForConnected(2000) || !server.waitForNewConnection(2000))
-        return 0;
-    auto *connection = new cloudsim::HttpConnection(server.nextPendingConnection());
+    auto *socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(feed.objectEnd(), QAbstractSocket::ConnectedState, QIODevice::ReadWrite))
+        Fuzz::fail("the connection does not take the socket");
+    auto *connection = new cloudsim::HttpConnection(socket);
+    const QPointer<QTcpSocket> watched(socket); // the connection deletes it once closed
     bool closed = false;
     QObject::connect(connection, &cloudsim::HttpConnection::closed, [&] { closed = true; });
     QObject::connect(connection, &cloudsim::HttpConnection::requestReady,
@@ -41,15 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                          ok.body = "ok";
                          c->respond(ok);
                      });
-    client.write(reinterpret_cast<const char *>(data), qint64(size));
-    client.flush();
-    QElapsedTimer t;
-    t.start();
-    while (!closed && t.elapsed() < 30) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        client.readAll();
-    }
-    client.abort();
+    feed.run(
+        data, size, [&] { return watched && watched->bytesToWrite() > 0; }, [&] { return closed; });
     QCoreApplication::processEvents();
     if (!closed)
         delete connection;

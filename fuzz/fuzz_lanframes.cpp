@@ -1,20 +1,28 @@
-// A peer link fed arbitrary bytes by a scripted peer on loopback: a frame
-// length or announced file size outside the link's bounds ends the link,
-// and nothing is written outside the work folder and the staging folder.
+// A peer link's frames parsed from memory: the link's own Connection, in
+// this thread, on one end of a socket pair whose other end the input is
+// written to (no network, no thread, no waiting). A frame length or an
+// announced file size outside the link's bounds ends the link, and nothing
+// is written outside the work folder and the staging folder.
 
+#include "base/freespace.h"
 #include "fuzzcommon.h"
+#include "lan/connection.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/threadconnection.h"
-#include "tests/lan/scriptedpeer.h"
 
-#include <QDirIterator>
-#include <QHostAddress>
+#include "socketfeed.h"
 
+#include <QDir>
+
+// Room the staging folder's file system pretends to have: announcements
+// beyond it end the link, the same every run.
+static constexpr qint64 kRoom = 1 << 20;
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     Fuzz::startCoreApplication();
     LanTemp::setBase(Fuzz::scratch() + QStringLiteral("/lan/incoming"));
+    FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + kRoom);
     return 0;
 }
 
@@ -62,7 +70,7 @@ static bool holdsBadFrame(const QByteArray &in)
             if (offset + 8 > payload.size())
                 return false;
             const qint64 fileSize = be64At(payload, offset);
-            if (fileSize < 0 || fileSize > Lan::kMaxFileSize)
+            if (fileSize < 0 || fileSize > Lan::kMaxFileSize || fileSize > kRoom)
                 return true;
             at += int(qMin<qint64>(fileSize, in.size() - at));
         }
@@ -72,30 +80,39 @@ static bool holdsBadFrame(const QByteArray &in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input(reinterpret_cast<const char *>(data), int(size));
     const QString root = Fuzz::scratch() + QStringLiteral("/lan");
     const QString work = root + QStringLiteral("/work");
     const QString incoming = root + QStringLiteral("/incoming");
     QDir(work).removeRecursively();
     QDir().mkpath(work);
+    LanTemp::folder();
     const QStringList before = Fuzz::listing(root);
 
+    Fuzz::SocketFeed feed;
+    if (!feed.isOpen())
+        return 0;
     bool ended = false;
     {
-        ScriptedPeer peer;
-        ThreadConnection link(QStringLiteral("Fuzz_1"), QHostAddress(QHostAddress::LocalHost), peer.port());
-        link.setWorkFolder(work);
-        link.start();
-        if (!peer.accept(2000))
-            return 0;
-        peer.receive(13 + 4 + 2 * 6, 2000); // the link's own name announcement
-        peer.send(input);
-        // A bad frame must end the link: give it all the time a loaded
-        // machine may need. Other inputs only get a moment to be taken in.
-        const bool bad = holdsBadFrame(input);
-        ended = peer.waitClosed(bad ? 5000 : 60);
-        if (bad)
+        // The link's owner, never started: it takes the link's reports
+        // (names, answers, progress, the end) as a running one would.
+        ThreadConnection owner(QStringLiteral("Fuzz_1"), 0);
+        Connection link(QStringLiteral("Fuzz_1"));
+        link.setBaseDir(QDir(work));
+        link.setOwner(&owner);
+        if (!link.setSocketDescriptor(feed.objectEnd(), QAbstractSocket::ConnectedState,
+                                      QIODevice::ReadWrite))
+            Fuzz::fail("the link does not take the socket");
+        QObject::connect(&link, &QAbstractSocket::errorOccurred, &link, &Connection::whenConnectionError);
+        QObject::connect(&link, &QAbstractSocket::disconnected, &link, &Connection::whenDisconnected);
+        feed.run(
+            data, size, [&] { return link.bytesAvailable() > 0 || link.parsePending(); },
+            [&] { return ended = link.state() == QAbstractSocket::UnconnectedState; });
+        if (holdsBadFrame(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size))))
             Fuzz::check(ended, "a bad length or size did not end the link");
+        // As the link's thread does: no slot may run on a half-destroyed link.
+        link.disconnect();
+        link.setOwner(nullptr);
+        link.abort();
     }
 
     for (const QString &p : Fuzz::listing(root))

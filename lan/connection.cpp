@@ -1,6 +1,7 @@
 #include "lan/connection.h"
 #include "lan/kernelsend.h"
 
+#include "base/freespace.h"
 #include "base/logging.h"
 #include "base/pathguard.h"
 #include "base/safefile.h"
@@ -63,10 +64,14 @@ Connection::Connection(const QString &name, QObject *parent) : QTcpSocket(parent
     connect(this, &QIODevice::readyRead, this, &Connection::processReadyRead);
     connect(this, &QIODevice::bytesWritten, this, &Connection::processBytesWritten);
     connect(&retryTimer, &QTimer::timeout, this, &Connection::processReadyRead);
+    nameTimer.setSingleShot(true);
+    connect(&nameTimer, &QTimer::timeout, this, &Connection::nameMissing);
+    connect(&incomingTimer, &QTimer::timeout, this, &Connection::checkIncomingRate);
 }
 
 Connection::~Connection()
 {
+    releaseStaging(stagingKept);
     delete incoming; // removes its temporary file
 #ifdef Q_OS_LINUX
     if (pipeFds[0] >= 0) {
@@ -78,7 +83,63 @@ Connection::~Connection()
 
 void Connection::sendName()
 {
+    // Both ends name themselves as soon as the socket is up; a peer that
+    // does not would hold a link slot for nothing.
+    if (!named)
+        nameTimer.start(ThreadConnection::nameTimeoutMs());
     startSend({PendingSend::Name, ownName, QString(), false});
+}
+
+void Connection::nameMissing()
+{
+    if (named || ended)
+        return;
+    qCWarning(lcLan).noquote() << "peer at" << peerAddress().toString() << "did not name itself within"
+                               << nameTimer.interval() << "ms - ending the link";
+    endLink();
+}
+
+void Connection::tookFileBytes(qint64 n)
+{
+    bytesToReceive -= n;
+    incomingBytes += n;
+    releaseStaging(n);
+    if (owner)
+        owner->noteProgress(n);
+}
+
+bool Connection::reserveStaging(qint64 size)
+{
+    const qint64 room = FreeSpace::usable(LanTemp::folder());
+    if (stagingReserved.fetch_add(size) + size > room) {
+        stagingReserved.fetch_sub(size);
+        return false;
+    }
+    stagingKept = size;
+    return true;
+}
+
+void Connection::releaseStaging(qint64 n)
+{
+    n = qMin(n, stagingKept);
+    if (n <= 0)
+        return;
+    stagingKept -= n;
+    stagingReserved.fetch_sub(n);
+}
+
+void Connection::checkIncomingRate()
+{
+    if (ended || receiveMode != 1 || bytesToReceive == 0) {
+        incomingTimer.stop();
+        return;
+    }
+    if (!incomingRate.fallsShort(incomingClock.elapsed(), incomingBytes))
+        return;
+    qCWarning(lcLan).noquote() << "file from" << peerPlayerName << "moved fewer than"
+                               << incomingRate.requiredBytes() << "bytes in" << incomingRate.windowMs()
+                               << "ms - ending the link";
+    endLink();
 }
 
 void Connection::sendFileToServer(QString localFilePath, QString serverFilePath)
@@ -158,8 +219,17 @@ void Connection::readIntoBuffer()
             endLink();
             return;
         }
+        // Checked before any byte is written: the peer's word alone must not
+        // fill the disk.
+        if (size > 0 && !reserveStaging(size)) {
+            qCWarning(lcLan).noquote() << "no room for a file of" << size << "bytes from" << peerPlayerName
+                                       << "in" << LanTemp::folder() << "- ending the link";
+            endLink();
+            return;
+        }
         receivedName = target;
         bytesToReceive = size;
+        incomingBytes = 0;
         if (owner && target == QLatin1String("GFILE"))
             owner->noteAnnouncedSize(size);
         delete incoming;
@@ -173,9 +243,15 @@ void Connection::readIntoBuffer()
             if (!incomingFailed && incoming->write(inBuffer.constData() + inStart, take) != take)
                 incomingFailed = true;
             inStart += int(take);
-            bytesToReceive -= take;
+            tookFileBytes(take);
         }
         receiveMode = 1;
+        if (bytesToReceive > 0) {
+            incomingClock.start();
+            incomingRate.start(0, incomingBytes, ThreadConnection::rateWindowMs(),
+                               ThreadConnection::minBytesPerSecond());
+            incomingTimer.start(incomingRate.sampleIntervalMs());
+        }
 #ifdef Q_OS_LINUX
         // While a file streams, the socket keeps little in its own buffer:
         // the rest is moved from the kernel into the file without a copy here.
@@ -184,6 +260,8 @@ void Connection::readIntoBuffer()
 #endif
     } else if (word == kSName) {
         in >> peerPlayerName;
+        named = true;
+        nameTimer.stop();
         if (owner)
             owner->setPeerName(peerPlayerName);
         emit LanContext::instance()->playerConnectionStarted(peerPlayerName);
@@ -242,7 +320,7 @@ void Connection::readIncomingFile()
             // temporary file cannot be written.
             if (!incomingFailed && incoming->write(buffer, n) != n)
                 incomingFailed = true;
-            bytesToReceive -= n;
+            tookFileBytes(n);
         }
         // Our buffer is empty now: the rest goes from the kernel straight
         // into the file.
@@ -251,8 +329,6 @@ void Connection::readIncomingFile()
             if (!directReceive || incomingFailed)
                 setReadBufferSize(Lan::kMaxBufferedBytes);
         }
-        if (owner)
-            owner->noteProgress();
         if (bytesToReceive != 0)
             return;
     }
@@ -311,7 +387,7 @@ void Connection::receiveDirect()
                 directReceive = false; // not offered here: read through the socket
             return;
         }
-        bytesToReceive -= n;
+        tookFileBytes(n);
         moved += n;
         // Bytes this side wrote through the file's own buffer go first.
         if (!flushed) {
@@ -347,6 +423,8 @@ void Connection::receiveDirect()
 
 void Connection::finishIncoming()
 {
+    incomingTimer.stop();
+    releaseStaging(stagingKept);
     QTemporaryFile *file = incoming;
     incoming = nullptr;
     if (!file)
@@ -494,8 +572,6 @@ void Connection::writeOutcomingFile()
                 return;
             if (!sendDirect())
                 return; // the link ended
-            if (owner)
-                owner->noteProgress();
             if (bytesLeftToSend == 0)
                 continue;
             // The kernel is full (or this turn's share is sent): one chunk
@@ -520,7 +596,7 @@ void Connection::writeOutcomingFile()
         bytesLeftToSend -= batch;
         writeChunk();
         if (owner)
-            owner->noteProgress();
+            owner->noteProgress(batch);
     }
 }
 
@@ -557,6 +633,8 @@ bool Connection::sendDirect()
             break;
         }
     }
+    if (owner && sent > 0)
+        owner->noteProgress(sent);
 #endif
     return true;
 }
@@ -579,6 +657,9 @@ void Connection::endLink()
         return;
     ended = true;
     retryTimer.stop();
+    nameTimer.stop();
+    incomingTimer.stop();
+    releaseStaging(stagingKept);
     outgoing.close();
     sendQueue.clear();
     abort();

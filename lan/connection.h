@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
 #include <QTimer>
 #include <atomic>
+
+#include "lan/ratewindow.h"
 
 class QTemporaryFile;
 class ThreadConnection;
@@ -32,6 +35,10 @@ public:
 
     // Announces this player; the link calls it once the socket is connected.
     void sendName();
+
+    // True while received bytes wait for the next turn of the event loop to
+    // be parsed (tests and fuzzing drive the loop until this is false).
+    bool parsePending() const { return retryTimer.isActive() && retryTimer.interval() == 0; }
 
     // Most received bytes any link of the process held unparsed (tests).
     static qint64 peakBufferedForTesting() { return peakBuffered.load(); }
@@ -73,6 +80,14 @@ private:
     void receiveDirect();
     bool bufferHoldsFrame() const;
     void scheduleNextFrame();
+    // Counts `n` bytes of the incoming file as taken from the peer.
+    void tookFileBytes(qint64 n);
+    // Room in the staging folder's file system for an announced file, kept
+    // for it (across all links) until its bytes are written.
+    bool reserveStaging(qint64 size);
+    void releaseStaging(qint64 n);
+    void checkIncomingRate();
+    void nameMissing();
 
     int sendState = 2;   // 2: frames; 3: the chunks of a file are streaming
     int receiveMode = 0; // 0: frames; 1: bytes of the announced file
@@ -110,8 +125,16 @@ private:
     qint64 outWritten = 0;
     ThreadConnection *owner = nullptr;
     QTimer retryTimer;
+    QTimer nameTimer;     // runs until the peer's "SNAME"
+    QTimer incomingTimer; // samples the rate of the incoming file
+    Lan::RateWindow incomingRate;
+    QElapsedTimer incomingClock;
+    qint64 incomingBytes = 0;
+    qint64 stagingKept = 0;
+    static inline std::atomic<qint64> stagingReserved{0};
     QList<PendingSend> sendQueue;
     bool ended = false;
+    bool named = false;
 };
 
 // Replaces `destination` by a copy of `source` (temporary file beside it,

@@ -19,7 +19,8 @@ constexpr int kConnectTimeoutMs = 30000;
 // The largest real payload is "SFILE": 4 + 2 x path length + 8 bytes; 64 KiB
 // holds any path a file system accepts.
 constexpr qint64 kMaxPayloadLength = 64 * 1024;
-// Larger announced files are refused (project files are far smaller).
+// Larger announced files are refused (project files are far smaller), and
+// so is any file that the staging folder's file system has no room for.
 constexpr qint64 kMaxFileSize = qint64(64) << 30;
 
 // Received bytes a link holds before it has parsed them (its own buffer and
@@ -33,17 +34,26 @@ constexpr qint64 kDirectBytesPerTurn = 8 * 1024 * 1024;
 // The socket may hold this many unsent bytes before the next chunk is read.
 constexpr qint64 kSendWatermark = 512 * 1024;
 
-// A blocking transfer fails when its link has shown no progress for this long.
-constexpr int kTransferWaitBoundMs = 30000;
-// ...and when it has not completed within its total bound: the time its size
-// takes at the slowest rate a local network is allowed, never less than the
-// floor (a peer that trickles a byte now and then ends there too).
-constexpr int kTransferTotalFloorMs = 60000;
+// A file on a link moves at least this fast over every window of
+// kRateWindowMs: a blocking transfer whose link falls below it fails, and a
+// file arriving from a peer that falls below it ends the link. A peer holds
+// the player no longer than the bytes it really sends need, plus a window.
 constexpr qint64 kTransferMinBytesPerSecond = 256 * 1024;
+constexpr int kRateWindowMs = 5000;
+// ...and a blocking transfer has not completed within the time its size
+// takes at that rate, never less than the floor, however busy the link is
+// with other files.
+constexpr int kTransferTotalFloorMs = 60000;
+
+// A link whose peer has not named itself this long after the socket is up
+// is closed (both directions).
+constexpr int kNameTimeoutMs = 5000;
 
 constexpr quint16 kDiscoveryPort = 45000;
 constexpr int kBroadcastIntervalMs = 2000;
 // Links a player keeps at once; further announcers and sockets are refused.
 constexpr int kMaxLinks = 32;
+// ...and of those, at most this many with any one peer address.
+constexpr int kMaxLinksPerAddress = 4;
 
 } // namespace Lan

@@ -41,8 +41,20 @@ void LocalServer::shutdown()
 
 void LocalServer::incomingConnection(qintptr socketDescriptor)
 {
-    if (connections.size() >= Lan::kMaxLinks) {
-        qCWarning(lcLan) << "refused a link: already" << connections.size() << "links";
+    // Known now, so that this peer's next announcement finds the link even
+    // before the link's thread has adopted the socket.
+    QHostAddress address;
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr *>(&peer), &length) == 0)
+        address.setAddress(reinterpret_cast<sockaddr *>(&peer));
+    const bool full = connections.size() >= Lan::kMaxLinks;
+    if (full || (!address.isNull() && linksWith(address) >= setup.maxLinksPerAddress)) {
+        if (full)
+            qCWarning(lcLan) << "refused a link: already" << connections.size() << "links";
+        else
+            qCWarning(lcLan).noquote() << "refused a link from" << address.toString() << ": already"
+                                       << setup.maxLinksPerAddress << "links with that address";
         QTcpSocket refused;
         refused.setSocketDescriptor(socketDescriptor);
         refused.abort();
@@ -50,17 +62,21 @@ void LocalServer::incomingConnection(qintptr socketDescriptor)
     }
     auto *link = new ThreadConnection(QString::fromUtf8(name), int(socketDescriptor), nullptr);
     link->setWorkFolder(setup.workFolder);
-    // Recorded now, so that this peer's next announcement finds the link
-    // even before the link's thread has adopted the socket.
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    if (::getpeername(int(socketDescriptor), reinterpret_cast<sockaddr *>(&peer), &length) == 0) {
-        QHostAddress address;
-        address.setAddress(reinterpret_cast<sockaddr *>(&peer));
+    if (!address.isNull())
         link->setPeerAddress(address);
-    }
     addNewConnection(link);
     link->start(QThread::InheritPriority);
+}
+
+int LocalServer::linksWith(const QHostAddress &address) const
+{
+    int n = 0;
+    for (ThreadConnection *link : connections) {
+        const QHostAddress peer = link->peerAddress();
+        if (!peer.isNull() && PeerManager::sameAddress(peer, address))
+            ++n;
+    }
+    return n;
 }
 
 ThreadConnection *LocalServer::openLink(const QHostAddress &address, quint16 port)
@@ -70,6 +86,11 @@ ThreadConnection *LocalServer::openLink(const QHostAddress &address, quint16 por
     if (connections.size() >= Lan::kMaxLinks) {
         qCWarning(lcLan) << "not linking to" << address.toString() << ": already" << connections.size()
                          << "links";
+        return nullptr;
+    }
+    if (linksWith(address) >= setup.maxLinksPerAddress) {
+        qCWarning(lcLan).noquote() << "not linking to" << address.toString() << ": already"
+                                   << setup.maxLinksPerAddress << "links with that address";
         return nullptr;
     }
     auto *link = new ThreadConnection(QString::fromUtf8(name), address, port, nullptr);
@@ -110,12 +131,7 @@ void LocalServer::removeConnection(ThreadConnection *connection)
 
 bool LocalServer::hasConnection(QHostAddress address, int) const
 {
-    for (ThreadConnection *link : connections) {
-        const QHostAddress peer = link->peerAddress();
-        if (!peer.isNull() && PeerManager::sameAddress(peer, address))
-            return true;
-    }
-    return false;
+    return linksWith(address) > 0;
 }
 
 ThreadConnection *LocalServer::findConnection(QString peerName) const

@@ -21,6 +21,7 @@ struct LanSetup
     quint16 announcePort = Lan::kDiscoveryPort;  // where announcements are sent
     QString workFolder;                          // empty: the program's work folder
     bool systemAddresses = true;                 // fill the address lists from the machine's IPv4 interfaces
+    int maxLinksPerAddress = Lan::kMaxLinksPerAddress;
 };
 
 // Accepts links from other players, keeps every current link and finds one
@@ -58,6 +59,9 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    // Links whose recorded peer address is `address`.
+    int linksWith(const QHostAddress &address) const;
+
     QList<ThreadConnection *> connections;
     PeerManager *peers = nullptr;
     QByteArray name;

@@ -4,6 +4,7 @@
 #include "lan/lancontext.h"
 #include "lan/connection.h"
 #include "lan/lanlimits.h"
+#include "lan/ratewindow.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -12,7 +13,8 @@
 #include <QTimer>
 
 namespace {
-std::atomic<int> testWaitBound{0};
+std::atomic<int> testRateWindow{0};
+std::atomic<int> testNameTimeout{0};
 std::atomic<int> testTotalFloor{0};
 std::atomic<qint64> testMinRate{0};
 }
@@ -37,15 +39,32 @@ ThreadConnection::~ThreadConnection()
     }
 }
 
-void ThreadConnection::setWaitBoundForTesting(int ms)
+void ThreadConnection::setRateWindowForTesting(int ms)
 {
-    testWaitBound = ms;
+    testRateWindow = ms;
 }
 
-int ThreadConnection::waitBound()
+int ThreadConnection::rateWindowMs()
 {
-    const int t = testWaitBound;
-    return t > 0 ? t : Lan::kTransferWaitBoundMs;
+    const int t = testRateWindow;
+    return t > 0 ? t : Lan::kRateWindowMs;
+}
+
+qint64 ThreadConnection::minBytesPerSecond()
+{
+    const qint64 r = testMinRate;
+    return r > 0 ? r : Lan::kTransferMinBytesPerSecond;
+}
+
+void ThreadConnection::setNameTimeoutForTesting(int ms)
+{
+    testNameTimeout = ms;
+}
+
+int ThreadConnection::nameTimeoutMs()
+{
+    const int t = testNameTimeout;
+    return t > 0 ? t : Lan::kNameTimeoutMs;
 }
 
 void ThreadConnection::setTotalBoundForTesting(int floorMs, qint64 bytesPerSecond)
@@ -57,9 +76,8 @@ void ThreadConnection::setTotalBoundForTesting(int floorMs, qint64 bytesPerSecon
 qint64 ThreadConnection::totalBoundMs(qint64 bytes)
 {
     const int f = testTotalFloor;
-    const qint64 r = testMinRate;
     const qint64 floorMs = f > 0 ? f : Lan::kTransferTotalFloorMs;
-    const qint64 rate = r > 0 ? r : Lan::kTransferMinBytesPerSecond;
+    const qint64 rate = minBytesPerSecond();
     // Sizes stay below 2^36 bytes, so the product fits.
     return qMax(floorMs, qMax<qint64>(bytes, 0) * 1000 / rate);
 }
@@ -211,30 +229,29 @@ bool ThreadConnection::transfer(Transfer kind, const QString &first, const QStri
     else
         emit signalGetFileFromServer(first);
 
-    const int bound = waitBound();
-    quint64 seen = progress.load();
     QElapsedTimer total;
     total.start();
+    Lan::RateWindow rate;
+    rate.start(0, linkBytes.load(), rateWindowMs(), minBytesPerSecond());
     // A push has its size now; an answer's size comes with its header.
     announcedSize = kind == Send ? QFileInfo(first).size() : 0;
     while (!pending.finished) {
         const qint64 totalBound = totalBoundMs(announcedSize.load());
         const qint64 left = totalBound - total.elapsed();
-        if (left > 0 && waitCondition.wait(&mutex, QDeadlineTimer(qMin<qint64>(bound, left))))
+        if (left > 0 &&
+            waitCondition.wait(&mutex, QDeadlineTimer(qMin<qint64>(rate.sampleIntervalMs(), left))))
             continue;
         if (pending.finished)
             break;
         if (total.elapsed() >= totalBoundMs(announcedSize.load())) {
             qCWarning(lcLan).noquote() << "transfer with" << peerNameValue << "not done within"
                                        << totalBound << "ms - ending the link";
+        } else if (rate.fallsShort(total.elapsed(), linkBytes.load())) {
+            qCWarning(lcLan).noquote()
+                << "link with" << peerNameValue << "moved fewer than" << rate.requiredBytes() << "bytes in"
+                << rate.windowMs() << "ms - ending the link";
         } else {
-            const quint64 now = progress.load();
-            if (now != seen) { // still moving bytes: not silent
-                seen = now;
-                continue;
-            }
-            qCWarning(lcLan).noquote() << "no answer from" << peerNameValue << "within" << bound
-                                       << "ms - ending the link";
+            continue;
         }
         // Ending the link keeps a late answer from passing for a later one.
         linkDown = true;

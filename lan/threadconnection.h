@@ -11,9 +11,10 @@ class Connection;
 
 // One link to another player, running its Connection in a thread of its own.
 // Other threads send or fetch a file with calls that block until the
-// transfer has ended, the link has ended or the link has been silent for the
-// wait bound (the link is then ended, so no late answer can be taken for the
-// answer to a later request).
+// transfer has ended, the link has ended, or the link has moved too few
+// bytes over a window or not finished within the total bound (the link is
+// then ended, so no late answer can be taken for the answer to a later
+// request).
 class ThreadConnection : public QThread
 {
     Q_OBJECT
@@ -43,15 +44,20 @@ public:
 
     // Reports from the link's Connection (link thread).
     bool wakeCaller(Transfer kind, const QString &result);
-    void noteProgress() { progress.fetch_add(1, std::memory_order_relaxed); }
+    // File bytes the link has moved, in either direction.
+    void noteProgress(qint64 bytes) { linkBytes.fetch_add(bytes, std::memory_order_relaxed); }
     // The size the peer announced for the answer being waited for.
     void noteAnnouncedSize(qint64 size) { announcedSize.store(size, std::memory_order_relaxed); }
     void reportLinkEnd();
     void setPeerName(const QString &name);
 
-    // Tests shorten the wait bound; 0 restores the default.
-    static void setWaitBoundForTesting(int ms);
-    static int waitBound();
+    // Tests shorten the rate window and the naming deadline; 0 restores the
+    // default.
+    static void setRateWindowForTesting(int ms);
+    static int rateWindowMs();
+    static qint64 minBytesPerSecond();
+    static void setNameTimeoutForTesting(int ms);
+    static int nameTimeoutMs();
     // Tests shorten the total bound (floor, slowest rate); 0 restores a default.
     static void setTotalBoundForTesting(int floorMs, qint64 bytesPerSecond);
     static qint64 totalBoundMs(qint64 bytes);
@@ -92,6 +98,6 @@ private:
         bool ok = false;
         QString result;
     } pending;
-    std::atomic<quint64> progress{0};
+    std::atomic<qint64> linkBytes{0};
     std::atomic<qint64> announcedSize{0};
 };

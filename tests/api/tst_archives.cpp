@@ -22,6 +22,9 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
+#include <zlib.h>
+
+#include "base/freespace.h"
 
 namespace {
 
@@ -86,6 +89,42 @@ QMap<QString, QByteArray> snapshot(const QString &root)
     return out;
 }
 
+void putLe32(QByteArray &b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xff);
+}
+
+// Rewrites the CRC and the uncompressed size that the local and the central
+// header of the entry `name` declare, leaving its compressed bytes alone.
+bool redeclare(const QString &zipPath, const QByteArray &name, quint32 crc, quint32 size)
+{
+    QFile f(zipPath);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray b = f.readAll();
+    int patched = 0;
+    for (int at = 0; (at = b.indexOf(name, at)) >= 0; at += name.size()) {
+        if (at >= 30 && b.mid(at - 30, 4) == QByteArray("PK\x03\x04", 4)) {
+            putLe32(b, at - 30 + 14, crc);
+            putLe32(b, at - 30 + 22, size);
+            ++patched;
+        } else if (at >= 46 && b.mid(at - 46, 4) == QByteArray("PK\x01\x02", 4)) {
+            putLe32(b, at - 46 + 16, crc);
+            putLe32(b, at - 46 + 24, size);
+            ++patched;
+        }
+    }
+    f.seek(0);
+    return patched == 2 && f.write(b) == b.size();
+}
+
+quint32 crcOf(const QByteArray &data)
+{
+    return quint32(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+}
+
 QByteArray randomBytes(int size)
 {
     QByteArray b(size, Qt::Uninitialized);
@@ -121,7 +160,13 @@ private slots:
         QVERIFY(outside.isValid());
     }
     void cleanupTestCase() { delete api; }
-    void cleanup() { waitUntilNoExtractionRuns(); }
+    void cleanup()
+    {
+        waitUntilNoExtractionRuns();
+        // Also after a failed check: no seam leaks into the next test.
+        FreeSpace::setAvailableForTesting(-1);
+        Archive::setMaxEntriesForTesting(0);
+    }
 
     void compressedEntryOrder_data()
     {
@@ -357,6 +402,110 @@ private slots:
         QVERIFY(!QFileInfo::exists(work + "/Broken"));
         QCOMPARE(QDir(work).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).filter(".install"),
                  QStringList());
+    }
+
+    // An archive whose entries declare more than the work folder's free
+    // space (less the margin) is refused before anything is written; the
+    // project it would replace stays whole.
+    void archiveBeyondTheFreeSpaceIsRefused_data()
+    {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("fits") << qint64(300 * 1024) << true;
+        QTest::newRow("fits exactly") << qint64(200 * 1024 + 3) << true;
+        QTest::newRow("one byte short") << qint64(200 * 1024 + 2) << false;
+        QTest::newRow("no room") << qint64(0) << false;
+    }
+    void archiveBeyondTheFreeSpaceIsRefused()
+    {
+        QFETCH(qint64, room);
+        QFETCH(bool, installed);
+        api->removeProject("Roomy");
+        QVERIFY(api->createProject("Roomy"));
+        put(work + "/Roomy/main.qml", "old");
+        const QMap<QString, QByteArray> before = snapshot(work + "/Roomy");
+        const QString zipPath = outside.path() + "/roomy.zip";
+        // 200 KiB of zeros packs into a few hundred bytes.
+        QVERIFY(
+            makeZip(zipPath,
+                    {{"Roomy/"}, {"Roomy/main.qml", "new"}, {"Roomy/zeros.bin", QByteArray(200 * 1024, 0)}}));
+        FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + room);
+        const QString viaPool = api->extractToWorkDirectory(zipPath);
+        waitUntilNoExtractionRuns();
+        const QString inPlace = VAPI::TestSeam::installProjectArchive(*api, zipPath);
+        FreeSpace::setAvailableForTesting(-1);
+        QCOMPARE(viaPool, installed ? QString("Roomy") : QString());
+        QCOMPARE(inPlace, installed ? QString("Roomy") : QString());
+        if (installed)
+            QCOMPARE(QFileInfo(work + "/Roomy/zeros.bin").size(), qint64(200 * 1024));
+        else
+            QCOMPARE(snapshot(work + "/Roomy"), before);
+        QCOMPARE(QDir(work).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).filter(".install"),
+                 QStringList());
+    }
+
+    // An entry whose stream inflates beyond the size it declares (its CRC
+    // made to match the declared prefix), or falls short of it, stops the
+    // extraction: nothing of the archive stays and the old project is whole.
+    void entryNotMatchingItsDeclaredSizeIsRefused_data()
+    {
+        QTest::addColumn<int>("declared");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QString>("reason"); // the extraction stops with it, as soon as it shows
+        QTest::newRow("inflates beyond") << 1000 << int(Z_DEFLATED) << "inflates beyond its declared size";
+        QTest::newRow("inflates to less") << 16 * 1024 * 1024 << int(Z_DEFLATED) << "is damaged";
+        QTest::newRow("stored, longer") << 1000 << 0 << "inflates beyond its declared size";
+        QTest::newRow("stored, shorter") << 16 * 1024 * 1024 << 0 << "is damaged";
+    }
+    void entryNotMatchingItsDeclaredSizeIsRefused()
+    {
+        QFETCH(int, declared);
+        QFETCH(int, method);
+        QFETCH(QString, reason);
+        api->removeProject("Bomb");
+        QVERIFY(api->createProject("Bomb"));
+        put(work + "/Bomb/main.qml", "old");
+        put(work + "/Bomb/big.bin", "old big");
+        const QMap<QString, QByteArray> before = snapshot(work + "/Bomb");
+        const QByteArray content(4 * 1024 * 1024, 0);
+        const QString zipPath = outside.path() + "/bomb.zip";
+        QVERIFY(makeZip(zipPath, {{"Bomb/"}, {"Bomb/main.qml", "new"}, {"Bomb/big.bin", content}}, method));
+        const QByteArray prefix = content.left(qMin(declared, content.size()));
+        QVERIFY(redeclare(zipPath, "Bomb/big.bin", crcOf(prefix), quint32(declared)));
+
+        const QRegularExpression stopped("stopped at entry Bomb/big.bin - entry " + reason + "$");
+        QTest::ignoreMessage(QtWarningMsg, stopped);
+        QTest::ignoreMessage(QtWarningMsg, stopped);
+        QCOMPARE(api->extractToWorkDirectory(zipPath), QString("Bomb"));
+        waitUntilNoExtractionRuns();
+        QCOMPARE(VAPI::TestSeam::installProjectArchive(*api, zipPath), QString());
+        QCOMPARE(snapshot(work + "/Bomb"), before);
+        QCOMPARE(QDir(work).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).filter(".install"),
+                 QStringList());
+    }
+
+    void absurdEntryCountsAreRefused_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("at the limit") << 9 << true;
+        QTest::newRow("one over") << 10 << false;
+    }
+    void absurdEntryCountsAreRefused()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, installed);
+        api->removeProject("Many");
+        Entries entries{{"Many/"}};
+        for (int i = 0; i < files; ++i)
+            entries.append({"Many/" + QString::number(i), "x"});
+        const QString zipPath = outside.path() + "/many.zip";
+        QVERIFY(makeZip(zipPath, entries));
+        Archive::setMaxEntriesForTesting(10);
+        const QString name = VAPI::TestSeam::installProjectArchive(*api, zipPath);
+        Archive::setMaxEntriesForTesting(0);
+        QCOMPARE(name, installed ? QString("Many") : QString());
+        QCOMPARE(QFileInfo::exists(work + "/Many"), installed);
     }
 
     void installOverExistingProjectKeepsOtherFiles()

@@ -4,7 +4,9 @@
 #include "api/vapi.h"
 #include "base/config.h"
 #include "tests/harness/vapiseam.h"
+#include "app/framepacing.h"
 #include "app/startup.h"
+#include "app/webengine.h"
 #include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
 
@@ -213,9 +215,15 @@ private:
 class Setup : public QObject
 {
     Q_OBJECT
+public:
+    // Made before the application object, as main sets the engine up then.
+    Setup() { WebEngine::prepare(); }
+
 public slots:
     void applicationAvailable()
     {
+        // Timed things run on the program's own clock and frame pacing.
+        FramePacing::install();
         Startup::initResources();
         Startup::setIdentity();
         Startup::registerTypes();

@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 #include <memory>
+#include <vector>
 
 class TstLanDiscovery : public QObject
 {
@@ -54,6 +56,7 @@ private slots:
     {
         a.reset();
         b.reset();
+        ThreadConnection::setNameTimeoutForTesting(0);
     }
 
     void sameAddress_data()
@@ -195,6 +198,12 @@ private slots:
 
     void linksAreCapped()
     {
+        // All on one address here: lift the per-address cap to see the total one.
+        LanSetup setupA = loopbackSetup(tmp.path() + "/a");
+        LanSetup setupB = loopbackSetup(tmp.path() + "/b");
+        setupA.maxLinksPerAddress = setupB.maxLinksPerAddress = Lan::kMaxLinks;
+        a = std::make_unique<LocalServer>("Player_A", nullptr, setupA);
+        b = std::make_unique<LocalServer>("Player_B", nullptr, setupB);
         for (int i = 0; i < Lan::kMaxLinks; ++i)
             QVERIFY(a->openLink(QHostAddress(QHostAddress::LocalHost), b->serverPort()));
         QCOMPARE(a->openLink(QHostAddress(QHostAddress::LocalHost), b->serverPort()), nullptr);
@@ -207,6 +216,57 @@ private slots:
         QVERIFY(extra.waitForConnected(5000));
         QTRY_COMPARE(extra.state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(b->links().size(), Lan::kMaxLinks);
+    }
+
+    // Silent sockets from one address take no more than that address's share
+    // of the links, and only until the naming deadline; then a real peer
+    // from that address links again.
+    void silentStrangersCannotHoldTheLinks()
+    {
+        constexpr int kDeadline = 500;
+        ThreadConnection::setNameTimeoutForTesting(kDeadline);
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < Lan::kMaxLinks; ++i) {
+            silent.push_back(std::make_unique<QTcpSocket>());
+            silent.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), b->serverPort());
+            QVERIFY(silent.back()->waitForConnected(5000));
+        }
+        QTRY_COMPARE(b->links().size(), Lan::kMaxLinksPerAddress);
+        const auto open = [&] {
+            int n = 0;
+            for (auto &s : silent) {
+                s->waitForReadyRead(0);
+                n += s->state() == QAbstractSocket::ConnectedState;
+            }
+            return n;
+        };
+        QTRY_COMPARE(open(), Lan::kMaxLinksPerAddress);
+        QCOMPARE(b->links().size(), Lan::kMaxLinksPerAddress);
+        QTRY_COMPARE_WITH_TIMEOUT(open(), 0, kDeadline * 10);
+        QTRY_VERIFY(b->links().isEmpty());
+        ThreadConnection *link = a->openLink(QHostAddress(QHostAddress::LocalHost), b->serverPort());
+        QVERIFY(link);
+        QTRY_COMPARE(link->peerName(), QString("Player_B"));
+        QTest::qWait(kDeadline * 2);
+        QVERIFY(link->isUp());
+        QCOMPARE(b->links().size(), 1);
+        ThreadConnection::setNameTimeoutForTesting(0);
+    }
+
+    // A link opened to an announcer that never names itself is closed after
+    // the naming deadline and removed.
+    void announcerThatNeverNamesItselfIsDropped()
+    {
+        constexpr int kDeadline = 400;
+        ThreadConnection::setNameTimeoutForTesting(kDeadline);
+        QTcpServer silentListener;
+        QVERIFY(silentListener.listen(QHostAddress(QHostAddress::LocalHost)));
+        QSignalSpy removed(a.get(), &LocalServer::linkRemoved);
+        announce("Player_X@" + QByteArray::number(silentListener.serverPort()));
+        QTRY_COMPARE(a->links().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, kDeadline * 10);
+        QVERIFY(a->links().isEmpty());
+        ThreadConnection::setNameTimeoutForTesting(0);
     }
 
     void systemListsHoldIPv4Only()

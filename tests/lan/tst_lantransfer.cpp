@@ -1,7 +1,9 @@
 // Blocking transfers on a link: wake-ups, the end of a link, the wait bound.
+#include "base/freespace.h"
 #include "lan/lanlimits.h"
 #include "lan/lantemp.h"
 #include "lan/localserver.h"
+#include "lan/localserverfunctions.h"
 #include "lan/threadconnection.h"
 #include "lantestutil.h"
 #include "scriptedpeer.h"
@@ -63,14 +65,18 @@ private slots:
         work = tmp.path() + "/work";
         QDir(work).removeRecursively();
         QDir().mkpath(work);
-        ThreadConnection::setWaitBoundForTesting(0);
+        ThreadConnection::setRateWindowForTesting(0);
     }
 
     void cleanup()
     {
         link.reset();
         peer.reset();
-        ThreadConnection::setWaitBoundForTesting(0);
+        // Also after a failed check: no seam leaks into the next test.
+        ThreadConnection::setRateWindowForTesting(0);
+        ThreadConnection::setTotalBoundForTesting(0, 0);
+        ThreadConnection::setNameTimeoutForTesting(0);
+        FreeSpace::setAvailableForTesting(-1);
     }
 
     void leftoversRemovedOnFirstUse()
@@ -141,7 +147,7 @@ private slots:
 
         // Each transfer completes as fast as it is requested; none may miss
         // its wake-up (the bound would show as a 30 s stall).
-        ThreadConnection::setWaitBoundForTesting(10000);
+        ThreadConnection::setRateWindowForTesting(10000);
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < 1000; ++i) {
@@ -158,7 +164,7 @@ private slots:
         QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
         if (!fetch) {
             // The answer to a request comes after the peer has stored every push.
-            ThreadConnection::setWaitBoundForTesting(0);
+            ThreadConnection::setRateWindowForTesting(0);
             const QString answer = link->getFileAndWait("p/zero9");
             QVERIFY(!answer.isEmpty());
             QVERIFY(QFile::remove(answer));
@@ -168,7 +174,7 @@ private slots:
 
     void disconnectDuringFetchReturnsAtOnce()
     {
-        ThreadConnection::setWaitBoundForTesting(20000);
+        ThreadConnection::setRateWindowForTesting(20000);
         QVERIFY(openScripted());
         std::thread script([this] {
             peer->receiveFrame();
@@ -192,7 +198,7 @@ private slots:
     void silentPeerHitsTheBound()
     {
         QFETCH(bool, fetch);
-        ThreadConnection::setWaitBoundForTesting(300);
+        ThreadConnection::setRateWindowForTesting(300);
         // A file the silent peer never reads cannot leave this side.
         const QString big = tmp.path() + "/big.bin";
         {
@@ -214,21 +220,137 @@ private slots:
         QTRY_VERIFY(!link->isUp());
     }
 
-    // A peer that answers but trickles its file a byte at a time, never quite
-    // silent, still meets the transfer's total bound.
-    void tricklingPeerHitsTheTotalBound()
+    // A peer that answers with a large announcement and then keeps the link
+    // barely alive (never silent, an early burst banked) fails within about
+    // one window of its slow stretch, not at a bound that grows with the
+    // size it announced.
+    void tricklingPeerFailsWithinAWindow_data()
     {
-        ThreadConnection::setWaitBoundForTesting(400);
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<int>("burst");
+        QTest::newRow("a byte every 100 ms") << qint64(64) * 1024 * 1024 << 0;
+        QTest::newRow("a burst, then a byte every 100 ms") << qint64(64) * 1024 * 1024 << 4 * 1024 * 1024;
+        QTest::newRow("small answer, a byte every 100 ms") << qint64(200) << 0;
+    }
+
+    void tricklingPeerFailsWithinAWindow()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(int, burst);
+        constexpr int kWindow = 400;
+        ThreadConnection::setRateWindowForTesting(kWindow);
+        FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + announced);
+        QVERIFY(openScripted());
+        std::atomic<bool> stop{false};
+        QElapsedTimer burstDone;
+        std::thread script([&] {
+            peer->receiveFrame(); // the request
+            peer->send(Wire::sfile("GFILE", announced));
+            peer->send(QByteArray(burst, 'b'));
+            burstDone.start();
+            for (int i = 0; i < 300 && !stop; ++i) {
+                if (!peer->send(QByteArray(1, 'x')))
+                    break;
+                QThread::msleep(100);
+            }
+        });
+        const QString answer = link->getFileAndWait("p/a.txt");
+        stop = true;
+        script.join();
+        const qint64 slow = burstDone.elapsed();
+        FreeSpace::setAvailableForTesting(-1);
+        QVERIFY(answer.isEmpty());
+        QVERIFY2(slow >= kWindow - 50 && slow < kWindow + 1500, qPrintable(QString::number(slow)));
+        QVERIFY(peer->waitClosed(5000));
+        QTRY_VERIFY(!link->isUp());
+    }
+
+    // A peer that takes a pushed file a little at a time (the kernel's
+    // buffers full, then a trickle) fails the send within about one window
+    // of the slow stretch.
+    void slowReaderFailsTheSendWithinAWindow()
+    {
+        constexpr int kWindow = 400;
+        ThreadConnection::setRateWindowForTesting(kWindow);
+        const QString big = tmp.path() + "/big.bin";
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(64 * 1024 * 1024));
+        }
+        QVERIFY(openScripted());
+        std::atomic<bool> stop{false};
+        std::thread script([&] {
+            while (!stop && !peer->peerClosed) {
+                peer->receive(1024, 100);
+                QThread::msleep(100);
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        const bool sent = link->sendFileAndWait(big, "p/big.bin");
+        const qint64 took = t.elapsed();
+        stop = true;
+        script.join();
+        QVERIFY(!sent);
+        QVERIFY2(took >= kWindow - 50 && took < kWindow + 2500, qPrintable(QString::number(took)));
+        QTRY_VERIFY(!link->isUp());
+    }
+
+    // A share with a peer that answers the file map with a huge announcement
+    // and then a byte now and then gives the player back within about a
+    // window, not after a bound that grows with the announced size.
+    void hostilePeerReleasesAShareWithinAWindow()
+    {
+        constexpr int kWindow = 400;
+        ThreadConnection::setRateWindowForTesting(kWindow);
+        FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + (qint64(64) << 30));
+        peer = std::make_unique<ScriptedPeer>();
+        LocalServer server("Player_1", nullptr, loopbackSetup(work));
+        ThreadConnection *evil = server.openLink(QHostAddress(QHostAddress::LocalHost), peer->port());
+        QVERIFY(evil && peer->accept() && peer->receiveFrame().ok);
+        QVERIFY(peer->send(Wire::sname("Evil")));
+        QTRY_COMPARE(evil->peerName(), QString("Evil"));
+        std::atomic<bool> stop{false};
+        std::thread script([&] {
+            const ScriptedPeer::Frame request = peer->receiveFrame();
+            int at = 0;
+            if (request.word != "GFILE" || readStr(request.payload, at) != "P/dirmap")
+                return;
+            peer->send(Wire::sfile("GFILE", qint64(64) << 30));
+            for (int i = 0; i < 300 && !stop; ++i) {
+                if (!peer->send(QByteArray(1, 'x')))
+                    break;
+                QThread::msleep(100);
+            }
+        });
+        LocalServerFunctions share(&server, work);
+        share.setPeer("Evil");
+        QElapsedTimer t;
+        t.start();
+        const bool shared = share.shareDown("P");
+        const qint64 took = t.elapsed();
+        stop = true;
+        script.join();
+        QVERIFY(!shared);
+        QVERIFY2(took < kWindow + 1500, qPrintable(QString::number(took)));
+        QTRY_VERIFY(server.links().isEmpty());
+    }
+
+    // A link kept busy with other files still meets the transfer's total
+    // bound when the asked-for answer never comes.
+    void busyLinkStillMeetsTheTotalBound()
+    {
+        ThreadConnection::setRateWindowForTesting(400);
         ThreadConnection::setTotalBoundForTesting(1000, 1000 * 1000);
         QVERIFY(openScripted());
         std::atomic<bool> stop{false};
         std::thread script([this, &stop] {
-            peer->receiveFrame(); // the request
-            peer->send(Wire::sfile("GFILE", 200));
-            for (int i = 0; i < 200 && !stop; ++i) {
-                if (!peer->send(QByteArray(1, 'x')))
+            peer->receiveFrame(); // the request, never answered
+            for (int i = 0; i < 400 && !stop; ++i) {
+                if (!peer->send(Wire::sfile("p/busy.bin", 100 * 1000) + QByteArray(100 * 1000, 'z')))
                     break;
-                QThread::msleep(100);
+                QThread::msleep(20);
             }
         });
         QElapsedTimer t;
@@ -243,11 +365,140 @@ private slots:
         QTRY_VERIFY(!link->isUp());
     }
 
+    // A file pushed by the peer (or an answer nobody waits for) that stops
+    // moving ends its link; nothing of it is stored.
+    void stalledIncomingFileEndsTheLink_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("pushed file") << "p/stalled.bin";
+        QTest::newRow("answer nobody asked for") << "GFILE";
+    }
+
+    void stalledIncomingFileEndsTheLink()
+    {
+        QFETCH(QString, target);
+        constexpr int kWindow = 400;
+        ThreadConnection::setRateWindowForTesting(kWindow);
+        QVERIFY(openScripted());
+        QVERIFY(peer->send(Wire::sfile(target, 10 * 1024 * 1024) + QByteArray(1000, 's')));
+        QElapsedTimer t;
+        t.start();
+        bool closed = false;
+        for (int i = 0; i < 100 && !closed; ++i) {
+            if (!peer->send(QByteArray(1, 'x')))
+                break;
+            closed = peer->waitClosed(100);
+        }
+        QVERIFY(closed || peer->waitClosed(100));
+        QVERIFY2(t.elapsed() >= kWindow - 50 && t.elapsed() < kWindow + 1500,
+                 qPrintable(QString::number(t.elapsed())));
+        QTRY_VERIFY(!link->isUp());
+        QVERIFY(!QFile::exists(work + "/p/stalled.bin"));
+        QTRY_VERIFY(QDir(LanTemp::folder()).entryList(QDir::Files).isEmpty());
+    }
+
+    // An announced file that the staging folder's file system has no room
+    // for (less the safety margin) ends the link before a byte is written;
+    // one that fits arrives. Room kept for a file still arriving on one link
+    // is not offered to another.
+    void announcementMustFitTheFreeSpace_data()
+    {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("fits") << qint64(1 << 20) << qint64(512 * 1024) << true;
+        QTest::newRow("fits exactly") << qint64(1 << 20) << qint64(1 << 20) << true;
+        QTest::newRow("one byte too many") << qint64(1 << 20) << qint64((1 << 20) + 1) << false;
+        QTest::newRow("no room at all") << qint64(0) << qint64(1) << false;
+        QTest::newRow("64 GiB") << qint64(1 << 30) << (qint64(64) << 30) << false;
+    }
+
+    void announcementMustFitTheFreeSpace()
+    {
+        QFETCH(qint64, room);
+        QFETCH(qint64, size);
+        QFETCH(bool, stored);
+        FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + room);
+        QVERIFY(openScripted());
+        QVERIFY(peer->send(Wire::sfile("p/pushed.bin", size)));
+        if (stored) {
+            QVERIFY(peer->send(QByteArray(int(size), 'p')));
+            QTRY_COMPARE(QFileInfo(work + "/p/pushed.bin").size(), size);
+            QVERIFY(link->isUp());
+        } else {
+            QVERIFY(peer->waitClosed(5000));
+            QTRY_VERIFY(!link->isUp());
+            QVERIFY(!QFile::exists(work + "/p/pushed.bin"));
+            QVERIFY(QDir(LanTemp::folder()).entryList(QDir::Files).isEmpty());
+        }
+        FreeSpace::setAvailableForTesting(-1);
+    }
+
+    void roomKeptForAFileStillArriving()
+    {
+        FreeSpace::setAvailableForTesting(FreeSpace::kSafetyMargin + (1 << 20));
+        QVERIFY(openScripted());
+        QVERIFY(peer->send(Wire::sfile("p/first.bin", 700 * 1024) + QByteArray(1000, 'f')));
+        ScriptedPeer second;
+        ThreadConnection other("Player_1", QHostAddress(QHostAddress::LocalHost), second.port());
+        other.setWorkFolder(work);
+        other.start();
+        QVERIFY(second.accept() && second.receiveFrame().ok);
+        QVERIFY(waitUntilUp(other));
+        QVERIFY(second.send(Wire::sname("Other") + Wire::sfile("p/second.bin", 700 * 1024)));
+        QVERIFY(second.waitClosed(5000));
+        // The first file still arrives whole.
+        QVERIFY(peer->send(QByteArray(700 * 1024 - 1000, 'f')));
+        QTRY_COMPARE(QFileInfo(work + "/p/first.bin").size(), qint64(700 * 1024));
+        QVERIFY(!QFile::exists(work + "/p/second.bin"));
+        // Its room is given back once it is in place.
+        QVERIFY(peer->send(Wire::sfile("p/third.bin", 900 * 1024) + QByteArray(900 * 1024, 't')));
+        QTRY_COMPARE(QFileInfo(work + "/p/third.bin").size(), qint64(900 * 1024));
+        FreeSpace::setAvailableForTesting(-1);
+    }
+
+    // Both ends name themselves at once; a link whose peer does not is closed
+    // after the naming deadline, one whose peer does stays.
+    void linkThatDoesNotNameItselfIsClosed_data()
+    {
+        QTest::addColumn<bool>("names");
+        QTest::newRow("silent peer") << false;
+        QTest::newRow("named peer") << true;
+    }
+
+    void linkThatDoesNotNameItselfIsClosed()
+    {
+        QFETCH(bool, names);
+        constexpr int kDeadline = 300;
+        ThreadConnection::setNameTimeoutForTesting(kDeadline);
+        peer = std::make_unique<ScriptedPeer>();
+        link = std::make_unique<ThreadConnection>("Player_1", QHostAddress(QHostAddress::LocalHost),
+                                                  peer->port());
+        link->setWorkFolder(work);
+        link->start();
+        QVERIFY(peer->accept());
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(peer->receiveFrame().ok);
+        if (names)
+            QVERIFY(peer->send(Wire::sname("Player_2")));
+        const bool closed = peer->waitClosed(kDeadline * 4);
+        ThreadConnection::setNameTimeoutForTesting(0);
+        QCOMPARE(closed, !names);
+        if (closed) {
+            QVERIFY2(t.elapsed() >= kDeadline - 50, qPrintable(QString::number(t.elapsed())));
+            QTRY_VERIFY(!link->isUp());
+        } else {
+            QVERIFY(link->isUp());
+            QCOMPARE(link->peerName(), QString("Player_2"));
+        }
+    }
+
     // The total bound grows with the announced size: a steady answer that
     // takes longer than the floor arrives.
     void totalBoundGrowsWithTheSize()
     {
-        ThreadConnection::setWaitBoundForTesting(400);
+        ThreadConnection::setRateWindowForTesting(400);
         ThreadConnection::setTotalBoundForTesting(300, 10 * 1000); // 20 KB: 2 s
         QVERIFY(openScripted());
         std::thread script([this] {

@@ -366,8 +366,14 @@ function setAtPath(root, path, value, merge) {
 }
 
 function feedStream(state, piece, onValue) {
-    // A line end may be cut between its "\r" and its "\n": join first.
-    state.buffer = (state.buffer + String(piece)).split("\r\n").join("\n")
+    // Lines end in "\r\n", "\n" or a lone "\r". A "\r" at the very end may
+    // be the first half of a "\r\n" cut between pieces: it waits for the
+    // next piece, so the text reads the same however the stream was cut.
+    var text = state.buffer + String(piece)
+    var held = text.charAt(text.length - 1) === "\r" ? "\r" : ""
+    if (held !== "")
+        text = text.substring(0, text.length - 1)
+    state.buffer = text.replace(/\r\n?/g, "\n") + held
     var end
     while ((end = state.buffer.indexOf("\n\n")) >= 0) {
         var block = state.buffer.substring(0, end)

@@ -83,6 +83,12 @@ TestCase {
             { tag: "crlf framing split at every byte",
               pieces: ('event: put\r\ndata: {"path":"/","data":7}\r\n\r\n' +
                        'event: put\r\ndata: {"path":"/","data":8}\r\n\r\n').split(""), values: ['7', '8'] },
+            { tag: "lone cr framing", pieces: ['event: put\rdata: {"path":"/","data":9}\r\r', 'event: keep-alive\r'],
+              values: ['9'] },
+            // "\r\r\n" is a line end and an empty line, wherever the pieces are cut.
+            { tag: "cr before crlf whole", pieces: ['event: put\ndata: {"path":"/","data":4}\r\r\n'], values: ['4'] },
+            { tag: "cr before crlf cut after both crs",
+              pieces: ['event: put\ndata: {"path":"/","data":4}\r\r', '\n'], values: ['4'] },
             { tag: "cancel ignored", pieces: ['event: cancel\ndata: "permission denied"\n\n'], values: [] },
             { tag: "bad json ignored", pieces: ['event: put\ndata: {"path":\n\n'], values: [] },
             { tag: "incomplete waits", pieces: ['event: put\ndata: {"path":"/","data":1}\n'], values: [] },
