@@ -115,8 +115,18 @@ bool VAPI::downloadProject(QString m_menuFolder)
     if (!PathGuard::isPlainName(m_menuFolder))
         return failDownload(QStringLiteral("refused project download of ") + m_menuFolder);
     const QString localDir = QDir(workDirectory).absolutePath() + '/' + m_menuFolder;
-    if (!cloud.downloadFolder(localDir, QString()))
+    cloud.downloadFolder(localDir, QString());
+    switch (cloud.lastSyncOutcome()) {
+    case GCloud::SyncOutcome::Failed:
         return failDownload(QStringLiteral("could not download the project ") + m_menuFolder);
+    case GCloud::SyncOutcome::NoCloudMap:
+        // Without its map the cloud copy is not a project (or not a whole one).
+        return failDownload(QStringLiteral("the cloud has no file map of the project ") + m_menuFolder);
+    case GCloud::SyncOutcome::NoChange:
+        return true; // the local copy is at the cloud's revision
+    case GCloud::SyncOutcome::Updated:
+        break;
+    }
     if (!cloud.installChangedFiles(localDir))
         return failDownload(QStringLiteral("could not move every new file of ") + m_menuFolder + " in place");
     return true;
@@ -141,8 +151,17 @@ void VAPI::setProjectsRev(QString projects, QString revisions)
     const int n = qMin(names.size(), revs.size());
     if (names.size() != revs.size())
         qCInfo(lcApi) << "setProjectsRev:" << names.size() << "names for" << revs.size() << "revisions";
-    for (int i = 0; i < n; ++i)
-        projectsToUpdate.insert(names.at(i), revs.at(i));
+    for (int i = 0; i < n; ++i) {
+        // A share-up records this revision: it must be one ("" stays "none yet").
+        const QString rev = revs.at(i).isEmpty() ? QString("") : RevisionFile::canonical(revs.at(i));
+        if (rev.isNull()) {
+            qCWarning(lcApi).noquote()
+                << "setProjectsRev: ignored revision" << RevisionFile::shownInLog(revs.at(i)) << "of"
+                << names.at(i) << "- not a non-negative integer";
+            continue;
+        }
+        projectsToUpdate.insert(names.at(i), rev);
+    }
 }
 
 QVariantList VAPI::getListOfProjectsToUpdate()

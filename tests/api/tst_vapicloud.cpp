@@ -332,6 +332,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(api.getWorkDirectory() + "/../menu"));
     }
 
+    // What the projects page's Replace gets when nothing differs, when the
+    // cloud folder has no file map and when the map cannot be read.
+    void downloadProjectOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("cloudMap"); // null: none in the cloud
+        QTest::addColumn<int>("mapStatus");       // a fault on the map's request; 0: none
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing to fetch is success") << QByteArray("main.qml 1\n") << 0 << true << QString();
+        QTest::newRow("no file map in the cloud fails")
+            << QByteArray() << 0 << false << QString("the cloud has no file map of the project menu");
+        QTest::newRow("unreadable file map fails")
+            << QByteArray("main.qml 2\n") << 500 << false << QString("could not download the project menu");
+    }
+    void downloadProjectOutcomes()
+    {
+        QFETCH(QByteArray, cloudMap);
+        QFETCH(int, mapStatus);
+        QFETCH(bool, result);
+        QFETCH(QString, error);
+        VAPI api(nullptr);
+        const QString dir = api.getWorkDirectory() + "/menu";
+        QDir(dir).removeRecursively();
+        const Files local{{"dirmap", "main.qml 1\n"}, {"main.qml", "mine"}};
+        writeFiles(dir, local);
+        const QString root = "VELMO/users/owner@x.org/ShareFolder/menu";
+        if (!cloudMap.isNull())
+            env.putObject(root + "/dirmap", cloudMap);
+        env.putObject(root + "/main.qml", "cloud");
+        if (mapStatus)
+            env.fault("GET", "menu%2Fdirmap", Fault::Status, mapStatus);
+        env.clearLog();
+        QCOMPARE(api.downloadProject("menu"), result);
+        QCOMPARE(api.lastDownloadError(), error);
+        QCOMPARE(readTree(dir, {}), local);
+        QVERIFY(!env.downloadedObjects().contains(root + "/main.qml"));
+    }
+
     // Player A saves and shares a project; player B, told the new revision,
     // fetches only what changed, swaps it in and reloads.
     void endToEnd()

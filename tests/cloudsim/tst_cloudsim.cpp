@@ -250,6 +250,8 @@ private slots:
     void faults_data();
     void faults();
     void faultSkipAndTimes();
+    void faultLapses_data();
+    void faultLapses();
     void hangAndTrickle();
     void plainFiles();
     void requestLog();
@@ -1178,6 +1180,43 @@ void TstCloudSim::faultSkipAndTimes()
     QVERIFY(QJsonDocument::fromJson(r.body).object().value("error").isString());
     sim.clearFaults();
     QCOMPARE(send("GET", sim.databaseUrl() + "x.json?auth=" + sim.databaseSecret()).status, 200);
+}
+
+void TstCloudSim::faultLapses_data()
+{
+    QTest::addColumn<bool>("byControl"); // queued through the control API, else in-process
+    QTest::addColumn<int>("lapseMs");
+    QTest::addColumn<QList<int>>("seen");
+    QTest::newRow("lapsed before the request") << false << 100 << QList<int>({200, 200});
+    QTest::newRow("still queued") << false << 60000 << QList<int>({500, 200});
+    QTest::newRow("never lapses") << false << 0 << QList<int>({500, 200});
+    QTest::newRow("lapsed, queued by control") << true << 100 << QList<int>({200, 200});
+    QTest::newRow("still queued, by control") << true << 60000 << QList<int>({500, 200});
+}
+
+void TstCloudSim::faultLapses()
+{
+    QFETCH(bool, byControl);
+    QFETCH(int, lapseMs);
+    QFETCH(QList<int>, seen);
+    cloudsim::Fault f = cloudsim::Fault::withStatus("db", 500, 1);
+    f.lapseMs = lapseMs;
+    if (byControl) {
+        const QByteArray json =
+            "{\"route\":\"db\",\"kind\":\"status\",\"status\":500,\"times\":1,\"lapseMs\":" +
+            QByteArray::number(lapseMs) + "}";
+        QCOMPARE(
+            send("POST", sim.baseUrl() + "/__control/faults", {{"Content-Type", "application/json"}}, json)
+                .status,
+            200);
+    } else {
+        sim.addFault(f);
+    }
+    QTest::qWait(300); // past the short lapse
+    QList<int> got;
+    for (int i = 0; i < seen.size(); ++i)
+        got << send("GET", sim.databaseUrl() + "x.json?auth=" + sim.databaseSecret()).status;
+    QCOMPARE(got, seen);
 }
 
 void TstCloudSim::hangAndTrickle()

@@ -3,6 +3,7 @@
 #include "tests/harness/cloudenv.h"
 
 #include "base/config.h"
+#include "base/dirmap.h"
 #include "gcloud/gcloud.h"
 #include "gcloud/webfile.h"
 
@@ -193,10 +194,10 @@ private slots:
         QTest::newRow("equal maps fetch nothing")
             << base << Files{{"dirmap", baseMap}, {"main.qml", "cloud"}} << false << int(O::NoChange) << base
             << QStringList{"main.qml_temp"} << QStringList() << QStringList() << QByteArray();
-        QTest::newRow("changed file goes beside the old one")
+        QTest::newRow("changed file is staged outside the project")
             << base << Files{{"dirmap", "main.qml 4\nlogo.png 1\n"}, {"main.qml", "new main"}} << true
-            << int(O::Updated) << Files{{"main.qml", "old main"}, {"main.qml_temp", "new main"}, {"dirmap", baseMap}}
-            << QStringList() << QStringList{"main.qml"} << QStringList{"main.qml"}
+            << int(O::Updated) << Files{{"main.qml", "old main"}, {"dirmap", baseMap}}
+            << QStringList{"main.qml_temp"} << QStringList{"main.qml"} << QStringList{"main.qml"}
             << QByteArray("main.qml 4\nlogo.png 1\n");
         const QByteArray withPhoto = "main.qml 3\nimages/my photo.png 0\nlogo.png 1\n";
         QTest::newRow("new file in a new sub-folder")
@@ -204,15 +205,15 @@ private slots:
             << Files{{"images/my photo.png", "png"}, {"dirmap", withPhoto}} << QStringList{"images/my photo.png_temp"}
             << QStringList() << QStringList{"images/my photo.png"} << withPhoto;
         QTest::newRow("missing cloud dirmap")
-            << base << Files{{"main.qml", "cloud"}} << false << int(O::NoChange) << base
+            << base << Files{{"main.qml", "cloud"}} << false << int(O::NoCloudMap) << base
             << QStringList{"main.qml_temp"} << QStringList() << QStringList() << QByteArray();
         QTest::newRow("unsafe entries skipped and dropped")
             << base
             << Files{{"dirmap", "../escape.qml 1\n/etc/abs 1\nsub/../../up 1\nmain.qml 3\nlogo.png 2\n"},
                      {"logo.png", "new logo"}}
-            << true << int(O::Updated) << Files{{"dirmap", baseMap}, {"logo.png_temp", "new logo"}}
-            << QStringList{"../escape.qml", "../up"} << QStringList{"logo.png"} << QStringList{"logo.png"}
-            << QByteArray("main.qml 3\nlogo.png 2\n");
+            << true << int(O::Updated) << Files{{"dirmap", baseMap}, {"logo.png", "logo"}}
+            << QStringList{"../escape.qml", "../up", "logo.png_temp"} << QStringList{"logo.png"}
+            << QStringList{"logo.png"} << QByteArray("main.qml 3\nlogo.png 2\n");
         QTest::newRow("no local copy yet")
             << Files() << Files{{"dirmap", "main.qml 2\n"}, {"main.qml", "fresh"}} << true << int(O::Updated)
             << Files{{"main.qml", "fresh"}, {"dirmap", "main.qml 2\n"}} << QStringList{"main.qml_temp"}
@@ -248,6 +249,15 @@ private slots:
         for (const QString &a : absent)
             QVERIFY2(!QFileInfo::exists(dir + '/' + a), qPrintable(a));
         QCOMPARE(readTree(sandbox, {"project"}), aboveBefore);
+        // The project holds its own files and the new ones, nothing staged.
+        QStringList names = local.keys() + after.keys();
+        names.removeDuplicates();
+        names.sort();
+        QCOMPARE(readTree(dir, {}).keys(), names);
+        for (const QString &c : changed) {
+            QCOMPARE(readFile(cloud.stagedCopy(c)), cloudFiles.value(c));
+            QVERIFY(!cloud.stagedCopy(c).startsWith(sandbox + '/'));
+        }
 
         QStringList got = env.downloadedObjects();
         got.removeAll(root + "/dirmap");
@@ -328,9 +338,9 @@ private slots:
         QCOMPARE(readFile(dir + "/dirmap"), QByteArray("a.qml 2\nb.qml 2\nnew.qml 0\nc.qml 2\n"));
     }
 
-    // A "_temp" copy that went missing before the swap leaves the old file
+    // A staged copy that went missing before the swap leaves the old file
     // and its old revision, so the next pass fetches it again.
-    void missingTempCopyKeepsOldFile()
+    void missingStagedCopyKeepsOldFile()
     {
         const QString dir = freshDir("lost");
         writeFiles(dir, {{"dirmap", "a.qml 1\nb.qml 1\n"}, {"a.qml", "old a"}, {"b.qml", "old b"}});
@@ -340,11 +350,47 @@ private slots:
         env.putObject(root + "/b.qml", "new b");
         GCloud cloud;
         QVERIFY(cloud.downloadFolder(dir, QString()));
-        QVERIFY(QFile::remove(dir + "/a.qml_temp"));
+        QVERIFY(QFile::remove(cloud.stagedCopy("a.qml")));
         QVERIFY(cloud.installChangedFiles(dir));
         QCOMPARE(readFile(dir + "/a.qml"), QByteArray("old a"));
         QCOMPARE(readFile(dir + "/b.qml"), QByteArray("new b"));
         QCOMPARE(readFile(dir + "/dirmap"), QByteArray("a.qml 1\nb.qml 2\n"));
+    }
+
+    // A cloud map past the size limit is refused as it arrives: nothing is
+    // fetched or changed, and the pass counts as failed.
+    void oversizedCloudMapRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << Dirmap::kMaxBytes << true;
+        QTest::newRow("one byte past it") << Dirmap::kMaxBytes + 1 << false;
+    }
+    void oversizedCloudMapRefused()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        const QString dir = freshDir("huge");
+        const Files local{{"dirmap", "a.qml 1\n"}, {"a.qml", "old a"}};
+        writeFiles(dir, local);
+        const QString root = "VELMO/users/guess/ShareFolder/huge";
+        QByteArray map("a.qml 2\n");
+        map += QByteArray(int(size - map.size()), '\n'); // blank lines: the same entries
+        env.putObject(root + "/dirmap", map);
+        env.putObject(root + "/a.qml", "new a");
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("refused the file map .*huge/dirmap - larger than " +
+                                                    QString::number(Dirmap::kMaxBytes) + " bytes"));
+        env.clearLog();
+        GCloud cloud;
+        QCOMPARE(cloud.downloadFolder(dir, QString()), accepted);
+        QCOMPARE(cloud.lastSyncOutcome(),
+                 accepted ? GCloud::SyncOutcome::Updated : GCloud::SyncOutcome::Failed);
+        QCOMPARE(env.downloadedObjects(),
+                 QStringList{root + "/dirmap"} + (accepted ? QStringList{root + "/a.qml"} : QStringList()));
+        if (!accepted)
+            QCOMPARE(readTree(dir, {}), local);
     }
 
     void failedCloudDirmapIsNotNoChange()
