@@ -120,6 +120,11 @@ Item {
                   clip: "Rectangle { id: first\n    Text { id: label }\n}", expect: "Rectangle { id: first_2\n    Text { id: label_1 }\n}" },
                 { tag: "two ids of one base in the copy", body: page,
                   clip: "Item { id: label; Item { id: label_1 } }", expect: "Item { id: label_3; Item { id: label_2 } }" },
+                { tag: "sibling ids", body: page,
+                  clip: "Item { Item { id: label } Item { id: first } }", expect: "Item { Item { id: label_1 } Item { id: first_2 } }" },
+                { tag: "ids before a semicolon or a comment", body: page,
+                  clip: "Item { id: label ; Item { id: first /* copy */; x: 1 } }",
+                  expect: "Item { id: label_1 ; Item { id: first_2 /* copy */; x: 1 } }" },
                 { tag: "the id's name elsewhere stays", body: page,
                   clip: "Text { id: label; text: \"label\"; objectName: \"label\" }",
                   expect: "Text { id: label_1; text: \"label\"; objectName: \"label\" }" }
@@ -143,6 +148,7 @@ Item {
                 { tag: "a whole page", clip: "import QtQuick 2.15\nItem { }", message: "Imports can't be pasted into an object" },
                 { tag: "an import after blanks", clip: "\n    import QtQuick 2.15\n    Item { }",
                   message: "Imports can't be pasted into an object" },
+                { tag: "a pragma", clip: "pragma Singleton\nItem { }", message: "The pasted text does not fit here" },
                 // The wording for several objects is the page's to choose.
                 { tag: "two objects", clip: "Rectangle { }\nText { }", message: /^The clipboard holds / },
                 { tag: "three objects on one line", clip: "Item { } Item { } Item { }", message: /^The clipboard holds / }
