@@ -81,6 +81,10 @@ VAPI::VAPI(QQuickView *v, QObject *parent)
     connect(&extractions, &ArchiveExtractions::finishedChanged, this, &VAPI::onExtractFinishedChanged);
     relayTransfers(cloud);
     relayTransfers(sharedFolderThread->storageClient());
+    // Beside the work folder, so the swap of a download is a rename; one
+    // folder per client, as both may download at once.
+    cloud.setStagingFolder(appFolder + "/CloudStaging/menu");
+    sharedFolderThread->storageClient().setStagingFolder(appFolder + "/CloudStaging/share");
 
     LanContext::setWorkFolder(workDirectory);
     LanContext::setIncomingBase(appFolder + "/LanIncoming");

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -117,6 +118,9 @@ public:
     Q_INVOKABLE QVariantList parseAndGetMap(QString sc);
     Q_INVOKABLE void replaceSourceCode(int beg, int end, QString sc);
     Q_INVOKABLE QString editorVersion();
+    // The first error of compiling text as a QML document at base, in the
+    // engine of within; "" when it compiles. Nothing of it is created.
+    Q_INVOKABLE QString compileError(QString text, QUrl base, QObject *within);
     Q_INVOKABLE QString getItemPrototype(QString filePath);
     Q_INVOKABLE int posInSourceCode(QString s, int from = 0);
     Q_INVOKABLE int prevPosInSourceCode(QString s, int from = 0);
@@ -144,9 +148,18 @@ public:
     Q_INVOKABLE bool updateDirmapFile(QString listf);
     Q_INVOKABLE bool updateDirmapFile(QVariantMap dirmap);
     Q_INVOKABLE QObject *newFirebaseSubscriber();
+    // A FeedRequest: a bounded asynchronous GET for feeds and their pictures.
+    Q_INVOKABLE QObject *newFeedRequest();
     // Reopens every failed event stream of the run (the heartbeat calls it).
     Q_INVOKABLE void checkUpSubscribers();
-    Q_INVOKABLE bool getFile(QString url, QString destDir, QString destName);
+    // maxBytes >= 0 bounds the download; fromContent marks an address that came
+    // from feed content: it is fetched only from a configured service host or
+    // a host whose every address is public. A refusal for either reason leaves
+    // lastDownloadError() "too large" or "refused address".
+    Q_INVOKABLE bool getFile(QString url, QString destDir, QString destName, qint64 maxBytes = -1,
+                             bool fromContent = false);
+    // Whether an address from feed content may be fetched (see getFile).
+    Q_INVOKABLE bool isFetchableContentUrl(QString url);
     Q_INVOKABLE void uploadScreenshot(int size);
     Q_INVOKABLE void uploadFile(QString localFileName, QString cloudFileName);
     Q_INVOKABLE QString getDownloadUrl(QString cloudFile);

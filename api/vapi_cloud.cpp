@@ -2,22 +2,27 @@
 #include "api/vapi.h"
 
 #include "api/archive.h"
+#include "api/feedrequest.h"
 #include "base/config.h"
+#include "base/dirmap.h"
 #include "base/logging.h"
 #include "base/pathguard.h"
-#include "base/dirmap.h"
 #include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
 #include "gcloud/webfile.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -30,6 +35,43 @@ QString withTrailingSlash(QString s)
 }
 
 constexpr int kScreenshotQuality = 87;
+} // namespace
+
+bool VAPI::isFetchableContentUrl(QString url)
+{
+    const QUrl u(url, QUrl::StrictMode);
+    if (!FeedRequest::isWebUrl(u))
+        return false;
+    if (FeedRequest::isConfiguredService(u))
+        return true;
+    QList<QHostAddress> addresses;
+    QHostAddress literal;
+    if (literal.setAddress(u.host())) {
+        addresses << literal;
+    } else {
+        // Looked up without blocking the screen; a host that does not resolve in time is refused.
+        QEventLoop loop;
+        QTimer::singleShot(FeedRequest::kLookupTimeoutMs, &loop, &QEventLoop::quit);
+        QHostInfo::lookupHost(u.host(), &loop, [&](const QHostInfo &info) {
+            addresses = info.addresses();
+            loop.quit();
+        });
+        loop.exec();
+    }
+    if (addresses.isEmpty()) {
+        qCWarning(lcApi).noquote() << "feed address refused: its host does not resolve" << maskSecrets(url);
+        return false;
+    }
+    for (const QHostAddress &a : qAsConst(addresses)) {
+        if (!FeedRequest::isPublicAddress(a)) {
+            qCWarning(lcApi).noquote() << "feed address refused: not a public host" << maskSecrets(url);
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
 
 } // namespace
 
@@ -115,8 +157,18 @@ bool VAPI::downloadProject(QString m_menuFolder)
     if (!PathGuard::isPlainName(m_menuFolder))
         return failDownload(QStringLiteral("refused project download of ") + m_menuFolder);
     const QString localDir = QDir(workDirectory).absolutePath() + '/' + m_menuFolder;
-    if (!cloud.downloadFolder(localDir, QString()))
+    cloud.downloadFolder(localDir, QString());
+    switch (cloud.lastSyncOutcome()) {
+    case GCloud::SyncOutcome::Failed:
         return failDownload(QStringLiteral("could not download the project ") + m_menuFolder);
+    case GCloud::SyncOutcome::NoCloudMap:
+        // Without its map the cloud copy is not a project (or not a whole one).
+        return failDownload(QStringLiteral("the cloud has no file map of the project ") + m_menuFolder);
+    case GCloud::SyncOutcome::NoChange:
+        return true; // the local copy is at the cloud's revision
+    case GCloud::SyncOutcome::Updated:
+        break;
+    }
     if (!cloud.installChangedFiles(localDir))
         return failDownload(QStringLiteral("could not move every new file of ") + m_menuFolder + " in place");
     return true;
@@ -141,8 +193,17 @@ void VAPI::setProjectsRev(QString projects, QString revisions)
     const int n = qMin(names.size(), revs.size());
     if (names.size() != revs.size())
         qCInfo(lcApi) << "setProjectsRev:" << names.size() << "names for" << revs.size() << "revisions";
-    for (int i = 0; i < n; ++i)
-        projectsToUpdate.insert(names.at(i), revs.at(i));
+    for (int i = 0; i < n; ++i) {
+        // A share-up records this revision: it must be one ("" stays "none yet").
+        const QString rev = revs.at(i).isEmpty() ? QString("") : RevisionFile::canonical(revs.at(i));
+        if (rev.isNull()) {
+            qCWarning(lcApi).noquote()
+                << "setProjectsRev: ignored revision" << RevisionFile::shownInLog(revs.at(i)) << "of"
+                << names.at(i) << "- not a non-negative integer";
+            continue;
+        }
+        projectsToUpdate.insert(names.at(i), rev);
+    }
 }
 
 QVariantList VAPI::getListOfProjectsToUpdate()
@@ -159,6 +220,13 @@ bool VAPI::updateDirmapFile(QString listf) { return Dirmap::updateFromList(baseD
 
 bool VAPI::updateDirmapFile(QVariantMap map) { return Dirmap::updateFromMap(baseDir.absolutePath(), map); }
 
+QObject *VAPI::newFeedRequest()
+{
+    auto *request = new FeedRequest();
+    QQmlEngine::setObjectOwnership(request, QQmlEngine::JavaScriptOwnership);
+    return request;
+}
+
 QObject *VAPI::newFirebaseSubscriber()
 {
     auto *subscriber = new FirebaseSubscriber();
@@ -171,8 +239,9 @@ void VAPI::checkUpSubscribers()
     FirebaseSubscriber::checkUpAll();
 }
 
-bool VAPI::getFile(QString url, QString destDir, QString destName)
+bool VAPI::getFile(QString url, QString destDir, QString destName, qint64 maxBytes, bool fromContent)
 {
+    downloadError.clear();
     const QUrl source(url, QUrl::StrictMode);
     const QString scheme = source.scheme().toLower();
     if (!source.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
@@ -186,7 +255,15 @@ bool VAPI::getFile(QString url, QString destDir, QString destName)
         base, QDir(base).relativeFilePath(resolvePath(destDir + '/' + destName)), "download target");
     if (target.isEmpty())
         return false;
-    return Webfile::download(url, target);
+    if (fromContent && !isFetchableContentUrl(url)) {
+        downloadError = QStringLiteral("refused address");
+        return false;
+    }
+    int error = 0;
+    if (Webfile::download(url, target, maxBytes, &error))
+        return true;
+    downloadError = error == Webfile::kTooLarge ? QStringLiteral("too large") : QStringLiteral("failed");
+    return false;
 }
 
 void VAPI::uploadScreenshot(int size)

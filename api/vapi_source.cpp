@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 namespace {
 
@@ -109,6 +111,20 @@ void VAPI::replaceSourceCode(int beg, int end, QString sc)
 QString VAPI::editorVersion()
 {
     return QString::fromLatin1(EditorFile);
+}
+
+QString VAPI::compileError(QString text, QUrl base, QObject *within)
+{
+    QQmlEngine *engine = within ? qmlEngine(within) : nullptr;
+    if (!engine)
+        return QStringLiteral("No engine to compile in");
+    QQmlComponent component(engine);
+    component.setData(text.toUtf8(), base);
+    if (!component.isError())
+        return QString();
+    const QQmlError first = component.errors().constFirst();
+    const QString line = first.line() > 0 ? QString::number(first.line()) + QStringLiteral(": ") : QString();
+    return line + first.description();
 }
 
 QString VAPI::getItemPrototype(QString filePath)

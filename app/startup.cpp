@@ -153,6 +153,7 @@ void publishAll(QQmlEngine *engine, VAPI *vapi)
 
 int run(int argc, char **argv, const QString &page)
 {
+    installSecretMasking();
     initResources();
     WebEngine::prepare();
     QGuiApplication app(argc, argv);
@@ -187,6 +188,9 @@ int run(int argc, char **argv, const QString &page)
     view.setWidth(avail.width());
     view.setHeight(avail.height() - view.geometry().y());
     view.show();
+    // Without a window manager (a player driven by a remote) nothing else
+    // gives the window the keyboard, and the first page could take no keys.
+    view.requestActivate();
 
     const int rc = app.exec();
 

@@ -71,7 +71,7 @@ void VelmoConfig::setValueForTesting(const QString &key, const QString &value)
 QString maskSecrets(const QString &text)
 {
     static const QRegularExpression query(
-        QStringLiteral("([?&](?:auth|key|access_token|token|Signature)=)[^&#\\s]*"),
+        QStringLiteral("([?&](?:auth|key|access_token|token|Signature|upload_id)=)[^&#\\s]*"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bearer(QStringLiteral("(Bearer\\s+)\\S+"),
                                            QRegularExpression::CaseInsensitiveOption);

@@ -35,18 +35,25 @@ static QStringList parseDirmapText(const QString &text, QList<int> &revisions)
 
 QStringList readDirmapData(const QByteArray &data, QList<int> &revisions)
 {
+    if (data.size() > Dirmap::kMaxBytes) {
+        qCWarning(lcBase) << "file map of" << data.size() << "bytes refused; the limit is"
+                          << Dirmap::kMaxBytes;
+        revisions.clear();
+        return {};
+    }
     QTextCodec *codec = QTextCodec::codecForUtfText(data, QTextCodec::codecForName("UTF-8"));
     return parseDirmapText(codec->toUnicode(data), revisions);
 }
 
 QStringList readDirmapFile(QString path, QList<int> &revisions)
 {
-    QString text;
-    if (!SafeFile::readText(path, &text)) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
         revisions.clear();
         return {};
     }
-    return parseDirmapText(text, revisions);
+    // One byte past the limit tells a map that is too large, whatever it claims.
+    return readDirmapData(f.read(Dirmap::kMaxBytes + 1), revisions);
 }
 
 QByteArray dirmapText(const QStringList &names, const QList<int> &revisions)
@@ -145,6 +152,26 @@ QString read(const QString &path)
 bool write(const QString &path, const QString &revision)
 {
     return SafeFile::writeAtomically(path, revision.toUtf8() + '\n');
+}
+
+QString canonical(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    for (const QChar c : text)
+        if (c < '0' || c > '9')
+            return QString();
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? QString::number(value) : QString();
+}
+
+QString shownInLog(const QString &text)
+{
+    constexpr int kShown = 40;
+    if (text.size() <= kShown)
+        return '"' + text + '"';
+    return '"' + text.left(kShown) + QStringLiteral("\" (%1 characters)").arg(text.size());
 }
 
 } // namespace RevisionFile

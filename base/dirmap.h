@@ -9,8 +9,16 @@
 // The project file map "dirmap": one line per file, "<relative path> <revision>\n",
 // UTF-8 on every player (a byte-order mark selects its encoding on reading).
 
+namespace Dirmap {
+// Largest file map read from anywhere: far beyond any real project's (tens
+// of thousands of files), while reading one whole takes several times its
+// size in memory.
+constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+} // namespace Dirmap
+
 // Names of the dirmap file at `path` in file order, with `revisions` (cleared
-// first) in parallel. A file that cannot be read yields two empty lists.
+// first) in parallel. A file that cannot be read, or is larger than
+// Dirmap::kMaxBytes, yields two empty lists.
 QStringList readDirmapFile(QString path, QList<int> &revisions);
 // The same reader rule on bytes already in memory (a fetched copy).
 QStringList readDirmapData(const QByteArray &data, QList<int> &revisions);
@@ -41,4 +49,9 @@ namespace RevisionFile {
 QString read(const QString &path);
 // Writes "<revision>\n" atomically; returns the real result.
 bool write(const QString &path, const QString &revision);
+// A revision is a non-negative integer (at most 2^63 - 1): its plain decimal
+// text, or a null string for anything else.
+QString canonical(const QString &text);
+// `text` cut short enough for a log line.
+QString shownInLog(const QString &text);
 } // namespace RevisionFile

@@ -13,3 +13,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 Q_DECLARE_LOGGING_CATEGORY(lcLan)
 Q_DECLARE_LOGGING_CATEGORY(lcVideo)
 Q_DECLARE_LOGGING_CATEGORY(lcTables)
+
+// Every message from now on, Qt's own included, is written with the secrets
+// of the URLs it quotes masked (see maskSecrets). Safe to call twice.
+void installSecretMasking();

@@ -17,12 +17,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
+#include <QNetworkReply>
 #include <QSaveFile>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
-
-const char *const GCloud::tempSuffix = "_temp";
 
 namespace {
 
@@ -33,6 +34,15 @@ constexpr int kSignedUrlLifetimeSeconds = 3600;
 // Error number of an HTTP 404 (ContentNotFoundError).
 constexpr int kNotFound = 203;
 constexpr int kUnauthorized = 401;
+// A file above this size goes up through a resumable session, whose chunks
+// move faster than one streamed body and survive a cut connection.
+constexpr qint64 kResumableAboveBytes = 8 * 1024 * 1024;
+// Sessions started for one file when the service ends one (404 or 410).
+constexpr int kMaxUploadSessions = 2;
+constexpr int kNotFoundStatus = 404;
+constexpr int kGoneStatus = 410;
+// A session URI longer than this is not one.
+constexpr int kMaxSessionUriBytes = 8192;
 
 QString hostFromConfig(const char *key, const char *fallbackKey = nullptr)
 {
@@ -74,13 +84,30 @@ bool rewind(QIODevice *device, bool truncate)
     return false;
 }
 
-// Removes a stale "_temp" copy; a folder of that name is not ours to remove.
-void removeStaleFile(const QString &path)
+// A buffer that takes at most `limit` bytes and remembers that more came;
+// a write past the limit fails, so nothing beyond it is held.
+class BoundedBuffer : public QBuffer
 {
-    QFileInfo fi(path);
-    if (fi.isFile() || fi.isSymLink())
-        QFile::remove(path);
-}
+public:
+    BoundedBuffer(QByteArray *bytes, qint64 limit) : QBuffer(bytes), limit(limit) {}
+    bool overflowed() const { return over; }
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (pos() == 0)
+            over = false; // a request sent again starts afresh
+        if (over || pos() + len > limit) {
+            over = true;
+            return -1;
+        }
+        return QBuffer::writeData(data, len);
+    }
+
+private:
+    qint64 limit;
+    bool over = false;
+};
 
 } // namespace
 
@@ -152,6 +179,60 @@ bool GCloud::postAuthorized(const QString &url, QIODevice *device, const QByteAr
     });
 }
 
+bool GCloud::uploadResumable(const QString &name, QIODevice *device, const QByteArray &type,
+                             const QString &mediaUrl)
+{
+    const QString start = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
+                          + QStringLiteral("/o?uploadType=resumable&name=") + QString::fromLatin1(encodeName(name));
+    QJsonObject meta{{QStringLiteral("contentType"), QString::fromLatin1(type)}};
+    QByteArray metadata = QJsonDocument(meta).toJson(QJsonDocument::Compact);
+    for (int session = 0; session < kMaxUploadSessions; ++session) {
+        QByteArray location;
+        QBuffer body(&metadata);
+        if (!body.open(QIODevice::ReadOnly))
+            return false;
+        const bool opened = sendAuthorized(&body, false, [&](QHash<QByteArray, QByteArray> headers, int *status) {
+            headers.insert("Content-Type", "application/json; charset=UTF-8");
+            headers.insert("Content-Length", QByteArray::number(metadata.size()));
+            headers.insert("X-Upload-Content-Type", type);
+            headers.insert("X-Upload-Content-Length", QByteArray::number(device->size()));
+            Webfile web(start, headers, nullptr);
+            const bool sent = web.post(&body);
+            *status = web.httpStatus();
+            if (sent && web.reply())
+                location = web.reply()->rawHeader("Location");
+            web.abortReply();
+            return sent;
+        });
+        const QUrl uri(QString::fromUtf8(location), QUrl::StrictMode);
+        if (!opened || location.size() > kMaxSessionUriBytes || !uri.isValid() || uri.isRelative()) {
+            qCWarning(lcCloud).noquote() << "can't open an upload session for" << name;
+            return false;
+        }
+        // The session URI is the credential of the session: no token goes with it.
+        Webfile web(QString::fromUtf8(location), {{"Content-Type", type}}, nullptr);
+        const auto progress = connect(&web, &Webfile::signalProgress, this, &GCloud::uploadProgress);
+        const bool ok = web.upload(device);
+        disconnect(progress);
+        const int status = web.httpStatus();
+        const int error = web.lastError();
+        web.abortReply();
+        if (ok)
+            return true;
+        if (error == QNetworkReply::TimeoutError) {
+            // A link too slow to finish even the smallest chunk within the
+            // inactivity rule still moves a streamed body, which reports
+            // progress as it goes.
+            qCInfo(lcCloud).noquote() << "the upload session of" << name << "stalled; sending it in one body";
+            return device->seek(0) && postAuthorized(mediaUrl, device, type, true);
+        }
+        if (status != kNotFoundStatus && status != kGoneStatus)
+            return false;
+        qCInfo(lcCloud).noquote() << "the upload session of" << name << "has ended; starting a new one";
+    }
+    return false;
+}
+
 QString GCloud::cloudShareFolder()
 {
     // A store of its own: the shared-folder pass calls this on its thread,
@@ -205,7 +286,8 @@ bool GCloud::uploadFile(QString localPath, QString remoteName)
     const QString url = uploadBase() + QStringLiteral("/upload/storage/v1/b/") + QString::fromUtf8(bucket)
                         + QStringLiteral("/o?uploadType=media&name=") + QString::fromLatin1(encodeName(remoteName));
     emit uploadingFile(QFileInfo(localPath).baseName());
-    const bool ok = postAuthorized(url, &file, type, true);
+    const bool ok = file.size() > kResumableAboveBytes ? uploadResumable(remoteName, &file, type, url)
+                                                       : postAuthorized(url, &file, type, true);
     file.close();
     return ok;
 }
@@ -259,6 +341,11 @@ bool GCloud::downloadData(QString name, QByteArray *out)
 
 bool GCloud::downloadFile(QString remoteName, QString localPath)
 {
+    return downloadAs(remoteName, localPath, QFileInfo(localPath).baseName());
+}
+
+bool GCloud::downloadAs(const QString &remoteName, const QString &localPath, const QString &label)
+{
     if (!storageOn()) {
         lastFetchError = -1;
         return false;
@@ -272,7 +359,7 @@ bool GCloud::downloadFile(QString remoteName, QString localPath)
         lastFetchError = -1;
         return false;
     }
-    const bool ok = fetchInto(remoteName, &file, true, QFileInfo(localPath).baseName());
+    const bool ok = fetchInto(remoteName, &file, true, label);
     if (!ok) {
         file.cancelWriting();
         return false;
@@ -394,18 +481,224 @@ QString GCloud::getSignedUrl(QString cloudFile)
            + QString::fromLatin1(expires) + QStringLiteral("&Signature=") + QString::fromLatin1(signature);
 }
 
+GCloud::MapRead GCloud::fetchMap(const QString &objectName, QByteArray *bytes)
+{
+    bytes->clear();
+    if (!storageOn()) {
+        lastFetchError = -1;
+        return MapRead::Failed;
+    }
+    ensureToken();
+    // Bytes are counted as they arrive: a reply's own length is not trusted.
+    BoundedBuffer buffer(bytes, Dirmap::kMaxBytes);
+    if (!buffer.open(QIODevice::ReadWrite)) {
+        qCDebug(lcCloud) << "can't open bytearray";
+        return MapRead::Failed;
+    }
+    const bool ok = fetchInto(objectName, &buffer, false, QString());
+    buffer.close();
+    if (buffer.overflowed()) {
+        bytes->clear();
+        qCWarning(lcCloud).noquote() << "refused the file map" << objectName << "- larger than"
+                                     << Dirmap::kMaxBytes << "bytes";
+        return MapRead::Failed;
+    }
+    if (ok)
+        return MapRead::Read;
+    bytes->clear(); // an error body is not the map
+    if (lastFetchError == kNotFound) {
+        qCInfo(lcCloud).noquote() << "no file map in the cloud:" << objectName;
+        return MapRead::Missing;
+    }
+    qCWarning(lcCloud).noquote() << "can't read the file map" << objectName << "- error" << lastFetchError
+                                 << "status" << lastFetchStatus;
+    return MapRead::Failed;
+}
+
 QStringList GCloud::readCloudDirmap(QString cloudPath, QList<int> *revisions)
 {
     if (revisions)
         revisions->clear();
     QByteArray bytes;
-    if (!downloadData(cloudPath, &bytes) || bytes.isEmpty())
+    if (fetchMap(cloudPath, &bytes) != MapRead::Read || bytes.isEmpty())
         return QStringList();
     QList<int> revs;
     const QStringList names = readDirmapData(bytes, revs);
     if (revisions)
         *revisions = revs;
     return names;
+}
+
+// One cloud map entry and what the download does with it.
+struct GCloud::FolderEntry
+{
+    enum Action {
+        Current, // same revision on both sides
+        Fetch,   // no local file: fetched under its own name
+        Replace, // a local file: the new copy is staged
+        Blocked, // a folder stands where the cloud has a file
+    };
+    QString name;
+    QString target; // inside the project folder
+    int revision = 0;
+    Action action = Current;
+    bool listed = false; // in the local map, with localRevision
+    int localRevision = 0;
+};
+
+struct GCloud::FetchResult
+{
+    int fetched = 0;
+    int failed = 0;
+    // The local map to record now: a changed file keeps its old revision
+    // until its new copy is moved in.
+    QStringList names;
+    QList<int> revisions;
+};
+
+// Each cloud entry, in the cloud map's order, against the local map. Names
+// that would lead out of the folder, and repeated names, are dropped.
+QVector<GCloud::FolderEntry> GCloud::compare(const QString &localDir, const QStringList &cloudNames,
+                                             const QList<int> &cloudRevs) const
+{
+    QList<int> localRevs;
+    const QStringList localNames = readDirmapFile(localDir + QStringLiteral("/dirmap"), localRevs);
+    const QHash<QString, int> local = revisionsByName(localNames, localRevs);
+    const QString localRoot = QDir::cleanPath(QFileInfo(localDir).absoluteFilePath());
+    QVector<FolderEntry> entries;
+    QSet<QString> seen;
+    for (int i = 0; i < cloudNames.size(); ++i) {
+        FolderEntry e;
+        e.name = cloudNames.at(i);
+        e.revision = cloudRevs.at(i);
+        if (seen.contains(e.name))
+            continue;
+        seen.insert(e.name);
+        e.target = PathGuard::resolveInside(localDir, e.name, "cloud dirmap entry");
+        if (e.target.isEmpty() || e.target == localRoot)
+            continue; // dropped from the installed map
+        e.listed = local.contains(e.name);
+        e.localRevision = local.value(e.name);
+        const QFileInfo info(e.target);
+        if (e.listed && e.localRevision == e.revision)
+            e.action = FolderEntry::Current;
+        else if (!info.exists())
+            e.action = FolderEntry::Fetch;
+        else if (info.isDir())
+            e.action = FolderEntry::Blocked;
+        else
+            e.action = FolderEntry::Replace;
+        entries.append(e);
+    }
+    return entries;
+}
+
+// Fetches what differs: a new file under its name, a changed one into staging.
+GCloud::FetchResult GCloud::fetch(const QString &root, const QVector<FolderEntry> &entries)
+{
+    FetchResult r;
+    const auto keep = [&r](const QString &name, int rev) {
+        r.names.append(name);
+        r.revisions.append(rev);
+    };
+    for (const FolderEntry &e : entries) {
+        const QString remote = root + '/' + e.name;
+        bool keepOld = false;
+        switch (e.action) {
+        case FolderEntry::Current:
+            keep(e.name, e.revision);
+            continue;
+        case FolderEntry::Blocked:
+            qCWarning(lcCloud).noquote() << "a folder stands where the cloud has a file:" << e.name;
+            ++r.failed;
+            keepOld = true;
+            break;
+        case FolderEntry::Fetch:
+            if (!QDir().mkpath(QFileInfo(e.target).absolutePath())) {
+                qCWarning(lcCloud).noquote() << "can't create folder for" << e.name;
+                ++r.failed;
+                keepOld = true;
+            } else if (downloadFile(remote, e.target)) {
+                ++r.fetched;
+                keep(e.name, e.revision);
+            } else {
+                ++r.failed;
+                qCWarning(lcCloud).noquote() << "download failed:" << e.name;
+            }
+            break;
+        case FolderEntry::Replace:
+            if (stage(remote, e.name, e.revision)) {
+                ++r.fetched;
+            } else {
+                ++r.failed;
+                qCWarning(lcCloud).noquote() << "download failed:" << e.name;
+            }
+            keepOld = true; // until the new copy is moved in
+            break;
+        }
+        if (keepOld && e.listed)
+            keep(e.name, e.localRevision);
+    }
+    return r;
+}
+
+void GCloud::setStagingFolder(const QString &folder)
+{
+    stagingFolder = folder;
+    ownStaging.reset();
+}
+
+// This client's staging folder, made on first use; empty when it cannot be.
+QString GCloud::stagingRoot()
+{
+    if (!stagingFolder.isEmpty())
+        return QDir().mkpath(stagingFolder) ? stagingFolder : QString();
+    if (!ownStaging) {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                             QStringLiteral("/CloudStaging");
+        QDir().mkpath(base);
+        ownStaging = std::make_unique<QTemporaryDir>(base + QStringLiteral("/XXXXXX"));
+    }
+    return ownStaging->isValid() ? ownStaging->path() : QString();
+}
+
+// What an earlier pass left staged (also one that ended with the process)
+// is not this pass's.
+void GCloud::clearStaging()
+{
+    changedList.clear();
+    staged.clear();
+    const QString root = !stagingFolder.isEmpty() ? stagingFolder
+                         : ownStaging             ? ownStaging->path()
+                                                  : QString();
+    if (root.isEmpty())
+        return;
+    const QFileInfoList left =
+        QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : left) {
+        if (f.isDir() && !f.isSymLink())
+            QDir(f.filePath()).removeRecursively();
+        else
+            QFile::remove(f.filePath());
+    }
+}
+
+// Fetches the new copy of an existing file into staging, under a name of
+// the client's own, so no project file is touched before the swap.
+bool GCloud::stage(const QString &remote, const QString &name, int revision)
+{
+    const QString root = stagingRoot();
+    if (root.isEmpty()) {
+        qCWarning(lcCloud).noquote() << "no staging folder for the download of" << name;
+        return false;
+    }
+    const QString path = root + '/' + QString::number(staged.size() + 1);
+    // Announced under the project file's name, as any other download.
+    if (!downloadAs(remote, path, QFileInfo(name).baseName()))
+        return false;
+    changedList.append(name);
+    staged.insert(name, Staged{path, revision});
+    return true;
 }
 
 bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
@@ -420,14 +713,14 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
     // The map that is compared is the map that is installed: it is fetched
     // once, so an upload in between cannot make it claim unfetched files.
     QByteArray cloudBytes;
-    if (!downloadData(root + QStringLiteral("/dirmap"), &cloudBytes)) {
-        if (lastFetchError == kNotFound) {
-            syncOutcome = SyncOutcome::NoChange;
-            qCInfo(lcCloud).noquote() << "no dirmap in the cloud folder" << root;
-        } else {
-            qCWarning(lcCloud).noquote() << "can't read the cloud dirmap of" << root << "- error" << lastFetchError << "status" << lastFetchStatus;
-        }
+    switch (fetchMap(root + QStringLiteral("/dirmap"), &cloudBytes)) {
+    case MapRead::Missing:
+        syncOutcome = SyncOutcome::NoCloudMap;
         return false;
+    case MapRead::Failed:
+        return false;
+    case MapRead::Read:
+        break;
     }
     QList<int> cloudRevs;
     const QStringList cloudNames = readDirmapData(cloudBytes, cloudRevs);
@@ -435,89 +728,20 @@ bool GCloud::downloadFolder(QString localDir, QString cloudFolder)
         syncOutcome = SyncOutcome::NoChange;
         return false;
     }
+    const QVector<FolderEntry> entries = compare(localDir, cloudNames, cloudRevs);
 
-    QList<int> localRevs;
-    const QStringList localNames = readDirmapFile(localDir + QStringLiteral("/dirmap"), localRevs);
-    const QHash<QString, int> local = revisionsByName(localNames, localRevs);
-
-    changedList.clear();
-    pendingRevisions.clear();
-    QStringList keptNames;
-    QList<int> keptRevs;
-    const auto keep = [&](const QString &name, int rev) {
-        keptNames.append(name);
-        keptRevs.append(rev);
-    };
-    const auto keepOld = [&](const QString &name) {
-        if (local.contains(name))
-            keep(name, local.value(name));
-    };
-
-    const QString localRoot = QDir::cleanPath(QFileInfo(localDir).absoluteFilePath());
-    QSet<QString> seen;
-    int fetched = 0;
-    int failed = 0;
-    for (int i = 0; i < cloudNames.size(); ++i) {
-        const QString &name = cloudNames.at(i);
-        const int rev = cloudRevs.at(i);
-        if (seen.contains(name))
-            continue;
-        seen.insert(name);
-        const QString target = PathGuard::resolveInside(localDir, name, "cloud dirmap entry");
-        if (target.isEmpty() || target == localRoot)
-            continue; // dropped from the installed map
-        if (local.contains(name) && local.value(name) == rev) {
-            keep(name, rev);
-            continue;
-        }
-        const QFileInfo info(target);
-        if (!QDir().mkpath(info.absolutePath())) {
-            qCWarning(lcCloud).noquote() << "can't create folder for" << name;
-            ++failed;
-            keepOld(name);
-            continue;
-        }
-        const QString remote = root + '/' + name;
-        const QString temp = target + QLatin1String(tempSuffix);
-        removeStaleFile(temp); // left by a pass that did not finish
-        if (!info.exists()) {
-            if (downloadFile(remote, target)) {
-                ++fetched;
-                keep(name, rev);
-            } else {
-                ++failed;
-                qCWarning(lcCloud).noquote() << "download failed:" << name;
-            }
-            continue;
-        }
-        if (info.isDir()) {
-            qCWarning(lcCloud).noquote() << "a folder stands where the cloud has a file:" << name;
-            ++failed;
-            keepOld(name);
-            continue;
-        }
-        if (downloadFile(remote, temp)) {
-            ++fetched;
-            changedList.append(name);
-            pendingRevisions.insert(name, rev);
-        } else {
-            ++failed;
-            qCWarning(lcCloud).noquote() << "download failed:" << name;
-        }
-        // Until the new copy is moved in, the map keeps the old revision.
-        keepOld(name);
-    }
-
-    if (fetched == 0 && failed == 0) {
+    clearStaging();
+    FetchResult r = fetch(root, entries);
+    if (r.fetched == 0 && r.failed == 0) {
         syncOutcome = SyncOutcome::NoChange;
         return false;
     }
-    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), dirmapText(keptNames, keptRevs))) {
+    if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), dirmapText(r.names, r.revisions))) {
         qCWarning(lcCloud).noquote() << "can't write the dirmap of" << localDir;
-        failed++;
+        r.failed++;
     }
-    if (failed > 0) {
-        qCWarning(lcCloud).noquote() << failed << "file(s) of" << root << "not fetched; will retry";
+    if (r.failed > 0) {
+        qCWarning(lcCloud).noquote() << r.failed << "file(s) of" << root << "not fetched; will retry";
         return false;
     }
     syncOutcome = SyncOutcome::Updated;
@@ -535,23 +759,24 @@ bool GCloud::installChangedFiles(QString localDir)
             allMoved = false;
             continue;
         }
-        const QString temp = target + QLatin1String(tempSuffix);
-        if (!QFileInfo(temp).isFile())
+        const Staged copy = staged.value(name);
+        if (!QFileInfo(copy.path).isFile())
             continue; // nothing fetched: the old file stays
-        if (!SafeFile::replaceWith(temp, target)) {
+        if (!SafeFile::replaceWith(copy.path, target)) {
             allMoved = false;
             continue;
         }
         const int at = names.indexOf(name);
-        const int rev = pendingRevisions.value(name);
         if (at >= 0) {
-            revs[at] = rev;
+            revs[at] = copy.revision;
         } else {
             names.append(name);
-            revs.append(rev);
+            revs.append(copy.revision);
         }
     }
-    pendingRevisions.clear();
+    for (const Staged &left : qAsConst(staged))
+        QFile::remove(left.path);
+    staged.clear();
     if (!SafeFile::writeAtomically(localDir + QStringLiteral("/dirmap"), dirmapText(names, revs)))
         allMoved = false;
     return allMoved;
@@ -570,10 +795,8 @@ bool GCloud::uploadFolder(QString localDir, QString cloudFolder)
     const QStringList localNames = readDirmapFile(localDir + QStringLiteral("/dirmap"), localRevs);
 
     QByteArray cloudBytes;
-    if (!downloadData(root + QStringLiteral("/dirmap"), &cloudBytes) && lastFetchError != kNotFound) {
-        qCWarning(lcCloud).noquote() << "can't read the cloud dirmap of" << root;
+    if (fetchMap(root + QStringLiteral("/dirmap"), &cloudBytes) == MapRead::Failed)
         return false;
-    }
     QList<int> cloudRevs;
     const QStringList cloudNames = readDirmapData(cloudBytes, cloudRevs);
     const QHash<QString, int> cloud = revisionsByName(cloudNames, cloudRevs);

@@ -69,6 +69,16 @@ bool SharedFolderThread::writeRevision()
 
 void SharedFolderThread::startShareDown(QString f, QString rev)
 {
+    // An empty revision is no notice and starts a pass that does nothing.
+    if (!rev.isEmpty()) {
+        const QString number = RevisionFile::canonical(rev);
+        if (number.isNull()) {
+            qCWarning(lcCloud).noquote() << "ignored revision" << RevisionFile::shownInLog(rev) << "of" << f
+                                         << "- not a non-negative integer";
+            return;
+        }
+        rev = number;
+    }
     // A newer revision supersedes a retry of an older one.
     auto r = retries.find(f);
     if (r != retries.end() && r->revision != rev) {
@@ -228,6 +238,7 @@ bool SharedFolderThread::shareDown()
                                      << "not recorded";
         return passFailed(false);
     case GCloud::SyncOutcome::NoChange:
+    case GCloud::SyncOutcome::NoCloudMap: // nothing to fetch: the revision is reached
         break;
     case GCloud::SyncOutcome::Updated:
         if (!resetPlayerOnGuiThread()) {

@@ -112,6 +112,10 @@ Item {
             return 0
         }
         page = c.createObject(stackView)
+        return Ejs.map.length
+    }
+    // The movable items, outside the timed opening.
+    function index() {
         items = []
         for (var i = 0; i < Ejs.map.length; i++) {
             var it = Ejs.childrenByElement(Ejs.editorObj, i)
@@ -136,8 +140,86 @@ Item {
     function reparse() {
         return VAPI.parseAndGetMap(VAPI.editedSourceCode()).length
     }
+    function close() {
+        if (page)
+            page.destroy()
+        page = null
+        items = []
+        return 1
+    }
+    function part(name) {
+        return find(page, name)
+    }
+    function find(o, name) {
+        if (!o)
+            return null
+        if (o.objectName === name)
+            return o
+        var kids = o.children || []
+        for (var i = 0; i < kids.length; i++) {
+            var r = find(kids[i], name)
+            if (r)
+                return r
+        }
+        return null
+    }
+    function undo() {
+        part("footer").goBackward()
+        return Ejs.map.length
+    }
+    function redo() {
+        part("footer").goForward()
+        return Ejs.map.length
+    }
+    // A property row's value written, as the table does on Enter.
+    function propertyEdit(k) {
+        return part("editPanel").setProperty("z", String(k % 7)) ? 1 : 0
+    }
+    function text() {
+        return VAPI.editedSourceCode()
+    }
 }
 )";
+
+double wallMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+QString callText(QObject *o, const char *name)
+{
+    QVariant ret;
+    QMetaObject::invokeMethod(o, name, Q_RETURN_ARG(QVariant, ret));
+    return ret.toString();
+}
+
+// The engine alone building the page from its text: compile and create.
+double plainBuild(QQmlEngine &engine, const QString &text, const QUrl &base)
+{
+    const double t0 = wallMs();
+    QQmlComponent c(&engine);
+    c.setData(text.toUtf8(), base);
+    std::unique_ptr<QObject> o(c.create());
+    const double t = wallMs() - t0;
+    if (!o)
+        std::fprintf(stderr, "plain build: %s\n", qPrintable(c.errorString()));
+    return t;
+}
+
+struct Spread {
+    double best = 1e300, worst = 0, sum = 0;
+    int n = 0;
+    void add(double v)
+    {
+        best = qMin(best, v);
+        worst = qMax(worst, v);
+        sum += v;
+        ++n;
+    }
+    double mean() const { return n ? sum / n : 0; }
+};
 
 double cpuMs()
 {
@@ -236,6 +318,7 @@ int main(int argc, char **argv)
     const int mapped = call(d.get(), "open", QStringLiteral("Bench"));
     if (mapped == 0)
         return 1;
+    call(d.get(), "index");
     double parse = 1e300, trip = 0;
     for (int run = 0; run < 5; ++run) {
         const double t0 = cpuMs();
@@ -252,9 +335,68 @@ int main(int argc, char **argv)
         best = qMin(best, t);
     }
     trip /= Moves;
+    call(d.get(), "close");
     const double dratio = trip / parse;
     std::printf("\ndesktop round trip on %d objects: reparse %.2f ms, release to panels %.3f ms (best %.3f), ratio %.4f, "
                 "target < 1: %s\n",
                 mapped, parse, trip, best, dratio, dratio < 1 ? "met" : "MISSED");
+
+    // Opening, undo and redo against the engine's own build of the same
+    // page in the same run; select, move and a property row in ms. Wall
+    // clock, best and worst of the repeats.
+    std::printf("\n%8s %9s | %17s | %17s | %17s | %32s | %s\n", "objects", "plain ms", "open ms (x plain)",
+                "undo ms (x plain)", "redo ms (x plain)", "range open / undo / redo", "select, move, property ms: mean/worst");
+    const int Repeats = 3;
+    const QList<int> deskSizes = {1000, 2000};
+    bool deskMet = true;
+    for (int objects : deskSizes) {
+        const QString text = page(objects);
+        vapi.setBaseFolder(QStringLiteral("Bench"));
+        vapi.writeToFile(text, QStringLiteral("main.qml"));
+        const QUrl base = QUrl::fromLocalFile(vapi.baseFolder() + QLatin1Char('/'));
+        Spread plain, open, undo, redo, sel, move, prop;
+        for (int r = 0; r < Repeats; ++r) {
+            plain.add(plainBuild(engine, text, base));
+            double t0 = wallMs();
+            call(d.get(), "open", QStringLiteral("Bench"));
+            open.add(wallMs() - t0);
+            call(d.get(), "index");
+            for (int k = 0; k < 5; ++k) {
+                t0 = wallMs();
+                call(d.get(), "select", k);
+                sel.add(wallMs() - t0);
+                t0 = wallMs();
+                call(d.get(), "propertyEdit", k);
+                prop.add(wallMs() - t0);
+                t0 = wallMs();
+                call(d.get(), "release", k);
+                move.add(wallMs() - t0);
+            }
+            // Undo and redo of the last move.
+            const QString edited = callText(d.get(), "text");
+            t0 = wallMs();
+            call(d.get(), "undo");
+            undo.add(wallMs() - t0);
+            t0 = wallMs();
+            call(d.get(), "redo");
+            redo.add(wallMs() - t0);
+            if (callText(d.get(), "text") != edited) {
+                std::fprintf(stderr, "undo and redo did not give the edited text back\n");
+                return 1;
+            }
+            call(d.get(), "close");
+        }
+        const double p = plain.best;
+        std::printf("%8d %9.1f | %9.1f (%5.2f) | %9.1f (%5.2f) | %9.1f (%5.2f) | %6.0f-%-6.0f %5.1f-%-5.1f %5.1f-%-5.1f | "
+                    "%.1f/%.1f %.1f/%.1f %.1f/%.1f\n",
+                    objects, p, open.best, open.best / p, undo.best, undo.best / p, redo.best, redo.best / p,
+                    open.best, open.worst, undo.best, undo.worst, redo.best, redo.worst, sel.mean(), sel.worst,
+                    move.mean(), move.worst, prop.mean(), prop.worst);
+        deskMet = deskMet && open.best <= 2 * p && undo.best <= 2 * p && redo.best <= 2 * p;
+        if (objects == 2000)
+            deskMet = deskMet && sel.worst <= 50 && move.worst <= 50 && prop.worst <= 50;
+    }
+    std::printf("targets: open, undo, redo <= 2x plain build; select, move, property <= 50 ms at 2000: %s\n",
+                deskMet ? "met" : "MISSED");
     return 0;
 }

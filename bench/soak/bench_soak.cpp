@@ -1,9 +1,17 @@
 // The player left alone against the stand-in: a driver publishes a new
 // revision of the played project every 20 s while random faults hit every
 // route (resets, 500/503, hangs, cut bodies, stream ends and resets, silent
-// streams, revoked tokens). Prints what was published and shown, how long the
-// last publication took to arrive, files lost or half-written, and the
-// player's resident memory at start and end, with the targets beside them.
+// streams, revoked tokens). Each queued fault lapses after a moment, used or
+// not, so faults never pile up on a route the player seldom uses.
+//
+// A revision counts as shown when the player's scene creates its "revN"
+// object (the page says so on the player's log), not when its files are on
+// disk. Prints, per revision, the time from publication to the scene showing
+// it; the revisions neither shown nor superseded by a newer one shown; the
+// longest stall (the scene on an old revision after a newer one was
+// published) and how much of it the player's routes were answering; files
+// lost or half-written; the resident memory at start and end. Fails when a
+// stall lasts longer than kStallBoundMs while the routes answer.
 //
 // Default: 10 minutes.  --seconds N for another length (60 for a quick look).
 #include "bench/benchutil.h"
@@ -15,6 +23,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -35,6 +44,18 @@ QTextStream out(stdout);
 constexpr int kPublishEveryMs = 20000;
 constexpr int kFaultEveryMinMs = 1500;
 constexpr int kFaultEveryMaxMs = 4000;
+// A queued fault that no request matched within this long is dropped.
+constexpr int kFaultLapseMs = 2000;
+// How long after a fault the player is excused for not getting anywhere:
+// the lapse plus what the fault takes by design to get over (a hung
+// transfer is given up after two silent 8 s periods, a silent event stream
+// after the subscriber's 90 s silence limit; other faults are answered at
+// once and retried).
+constexpr int kExcuseMs = kFaultLapseMs + 5000;
+constexpr int kHangExcuseMs = kFaultLapseMs + 20000;
+constexpr int kSilentStreamExcuseMs = kFaultLapseMs + 95000;
+// The longest the scene may stay on an old revision while the routes answer.
+constexpr int kStallBoundMs = 60000;
 constexpr int kPollMs = 200;
 // After the last publication the player gets this long to show it.
 constexpr int kSettleMs = 180000;
@@ -53,12 +74,87 @@ QByteArray readAll(const QString &path, bool *exists)
     return *exists ? f.readAll() : QByteArray();
 }
 
+const QByteArray kShownMark = "soak: the scene shows rev";
+
+// The page tells the log when its object is in the scene.
 QByteArray mainQml(int rev)
 {
-    return "import QtQuick 2.15\nRectangle { objectName: \"rev" + QByteArray::number(rev)
-           + "\"; color: \"#" + QByteArray::number(0x102030 + rev * 7919 % 0xefefef, 16).rightJustified(6, '0')
-           + "\"; width: 1920; height: 1080 }\n";
+    return "import QtQuick 2.15\nRectangle { objectName: \"rev" + QByteArray::number(rev) + "\"; color: \"#" +
+           QByteArray::number(0x102030 + rev * 7919 % 0xefefef, 16).rightJustified(6, '0') +
+           "\"; width: 1920; height: 1080\n    Component.onCompleted: console.warn(\"" + kShownMark +
+           "\" + objectName.slice(3))\n}\n";
 }
+
+// What the player's log says the scene shows, read as the log grows.
+class SceneWatch
+{
+public:
+    explicit SceneWatch(const QString &log) : file(log) {}
+    // The revision the scene shows now (0 before any), and when each first appeared.
+    int current() const { return shown; }
+    void poll(qint64 now, QHash<int, qint64> *firstShown)
+    {
+        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
+            return;
+        pending += file.readAll();
+        int eol;
+        while ((eol = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(eol);
+            pending.remove(0, eol + 1);
+            const int at = line.indexOf(kShownMark);
+            if (at < 0)
+                continue;
+            bool ok = false;
+            const int rev = line.mid(at + kShownMark.size()).trimmed().toInt(&ok);
+            if (!ok)
+                continue;
+            shown = rev;
+            if (!firstShown->contains(rev))
+                firstShown->insert(rev, now);
+        }
+    }
+
+private:
+    QFile file;
+    QByteArray pending;
+    int shown = 0;
+};
+
+// Stalls: the scene on an old revision from the publication of a newer one
+// until it moves on. The clock of "answered" time stops while a fault
+// excuses the player.
+class StallWatch
+{
+public:
+    void excuse(qint64 until) { excusedUntil = qMax(excusedUntil, until); }
+    // staleSince: when the first revision newer than the scene's was published; -1: none.
+    void poll(qint64 now, qint64 staleSince)
+    {
+        if (staleSince < 0) {
+            current = -1;
+            return;
+        }
+        if (current != staleSince) {
+            current = staleSince;
+            answered = 0;
+            last = staleSince;
+        }
+        const qint64 from = qMax(last, excusedUntil);
+        if (now > from)
+            answered += now - from;
+        last = now;
+        longest = qMax(longest, now - staleSince);
+        longestAnswered = qMax(longestAnswered, answered);
+    }
+    qint64 longest = 0;         // wall time
+    qint64 longestAnswered = 0; // of which the routes answered
+
+private:
+    qint64 excusedUntil = 0;
+    qint64 current = -1;
+    qint64 answered = 0;
+    qint64 last = 0;
+};
 
 QByteArray dataBin(int rev)
 {
@@ -91,6 +187,20 @@ public:
         return control("PUT", "/objects/" + QString::fromLatin1(QUrl::toPercentEncoding(name)), data);
     }
     bool putDb(const QString &path, const QByteArray &json) { return control("PUT", "/db/" + path, json); }
+    // The requests logged since the last call.
+    QJsonArray takeLog()
+    {
+        QNetworkRequest req(QUrl(base + "/__control/log"));
+        req.setTransferTimeout(10000);
+        QNetworkReply *r = nam.get(req);
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonArray records = QJsonDocument::fromJson(r->readAll()).array();
+        r->deleteLater();
+        control("DELETE", "/log");
+        return records;
+    }
     bool fault(const QJsonObject &f) { return control("POST", "/faults", QJsonDocument(f).toJson()); }
 
 private:
@@ -101,7 +211,7 @@ struct Figures
 {
     int published = 0;
     QHash<int, qint64> publishedAt; // revision -> ms since start
-    QHash<int, qint64> shownAt;
+    QHash<int, qint64> shownAt;     // by the scene
     int lost = 0;
     int halfWritten = 0;
     QHash<QString, int> faults;
@@ -184,10 +294,11 @@ int main(int argc, char **argv)
     mainVersions.insert(mainQml(1), 1);
     dataVersions.insert(dataBin(1), 1);
     fig.publishedAt.insert(1, 0);
-    fig.shownAt.insert(1, 0);
-    int lastShown = 1;
+    SceneWatch scene(tmp.path() + "/player.log");
+    StallWatch stalls;
     bool mainMissing = false, dataMissing = false;
     int revision = 1;
+    int onDisk = 1;
 
     QElapsedTimer clock;
     clock.start();
@@ -195,6 +306,7 @@ int main(int argc, char **argv)
     const qint64 rssStart = rssKb(player.processId());
     qint64 nextPublish = clock.elapsed() + kPublishEveryMs;
     qint64 nextFault = clock.elapsed() + kFaultEveryMinMs;
+    qint64 nextLogPoll = 0;
     qint64 stopAt = -1;
     auto *rng = QRandomGenerator::global();
 
@@ -202,7 +314,7 @@ int main(int argc, char **argv)
         static const char *const routes[] = {"download", "list", "db", "stream", "token"};
         const int pick = rng->bounded(12);
         const QString route = QLatin1String(routes[rng->bounded(5)]);
-        QJsonObject f{{"route", route}, {"times", 1}};
+        QJsonObject f{{"route", route}, {"times", 1}, {"lapseMs", kFaultLapseMs}};
         QString name;
         switch (pick) {
         case 0: case 1:
@@ -227,6 +339,7 @@ int main(int argc, char **argv)
         case 6: case 7:
             sim.control("POST", "/streams/end", pick == 6 ? "{\"reset\":false}" : "{\"reset\":true}");
             fig.faults[pick == 6 ? "stream end" : "stream reset"]++;
+            stalls.excuse(clock.elapsed() + kExcuseMs);
             return;
         case 8:
             // Accepted and then silent: no event, no keep-alive.
@@ -237,6 +350,7 @@ int main(int argc, char **argv)
         default:
             sim.control("POST", "/tokens/expire");
             fig.faults["token 401"]++;
+            stalls.excuse(clock.elapsed() + kExcuseMs);
             return;
         }
         sim.fault(f);
@@ -270,10 +384,31 @@ int main(int argc, char **argv)
             nextFault = now + kFaultEveryMinMs + rng->bounded(kFaultEveryMaxMs - kFaultEveryMinMs);
         }
 
+        // A fault excuses the player only once it hit one of its requests.
+        if (now >= nextLogPoll) {
+            for (const QJsonValue &v : sim.takeLog()) {
+                const QJsonObject rec = v.toObject();
+                const QString kind = rec.value("fault").toString();
+                if (kind.isEmpty())
+                    continue;
+                const bool hang = kind == QLatin1String("hang");
+                const bool stream = rec.value("route").toString() == QLatin1String("stream");
+                stalls.excuse(now + (hang && stream ? kSilentStreamExcuseMs
+                                     : hang         ? kHangExcuseMs
+                                                    : kExcuseMs));
+            }
+            nextLogPoll = now + 1000;
+        }
+        scene.poll(now, &fig.shownAt);
+        const int waiting = qMax(1, scene.current() + 1); // the first revision the scene lacks
+        stalls.poll(now, waiting <= revision ? fig.publishedAt.value(waiting, now) : -1);
+
         bool mExists = false, dExists = false, rExists = false;
         const QByteArray m = readAll(projectDir + "/main.qml", &mExists);
         const QByteArray d = readAll(projectDir + "/data.bin", &dExists);
-        const int shownRev = readAll(projectDir + "/revision", &rExists).trimmed().toInt();
+        const QByteArray recorded = readAll(projectDir + "/revision", &rExists).trimmed();
+        if (rExists)
+            onDisk = recorded.toInt();
         if (!mExists && !mainMissing)
             fig.lost++;
         if (!dExists && !dataMissing)
@@ -284,13 +419,7 @@ int main(int argc, char **argv)
             fig.halfWritten++;
         if (dExists && !dataVersions.contains(d))
             fig.halfWritten++;
-        // Shown: the revision recorded and both files of that revision in place.
-        if (rExists && shownRev > lastShown && mainVersions.value(m) == shownRev && dataVersions.value(d) == shownRev) {
-            lastShown = shownRev;
-            if (!fig.shownAt.contains(shownRev))
-                fig.shownAt.insert(shownRev, now);
-        }
-        if (stopAt >= 0 && (lastShown == revision || now - stopAt > kSettleMs))
+        if (stopAt >= 0 && (scene.current() == revision || now - stopAt > kSettleMs))
             break;
         QThread::msleep(kPollMs);
     }
@@ -305,17 +434,31 @@ int main(int argc, char **argv)
     qint64 worst = 0;
     double sum = 0;
     int shownCount = 0;
-    for (auto it = fig.shownAt.cbegin(); it != fig.shownAt.cend(); ++it) {
-        if (it.key() == 1)
+    int neverReached = 0; // neither shown nor superseded by a newer one shown
+    int newestShown = 0;
+    for (auto it = fig.shownAt.cbegin(); it != fig.shownAt.cend(); ++it)
+        newestShown = qMax(newestShown, it.key());
+    QString latencies;
+    for (int rev = 2; rev <= revision; ++rev) {
+        if (!fig.publishedAt.contains(rev))
             continue;
-        const qint64 l = it.value() - fig.publishedAt.value(it.key());
+        if (!fig.shownAt.contains(rev)) {
+            if (rev > newestShown)
+                ++neverReached;
+            latencies += QStringLiteral(" %1:-").arg(rev);
+            continue;
+        }
+        const qint64 l = fig.shownAt.value(rev) - fig.publishedAt.value(rev);
+        latencies += QStringLiteral(" %1:%2").arg(rev).arg(l / 1000.0, 0, 'f', 1);
         worst = qMax(worst, l);
         sum += l;
         ++shownCount;
     }
     const double growth = rssStart > 0 && rssEnd > 0 ? 100.0 * (rssEnd - rssStart) / rssStart : -1;
+    const bool stalled = stalls.longestAnswered > kStallBoundMs;
 
-    out << "soak: " << runMs / 1000 << " s of faults, a revision every " << kPublishEveryMs / 1000 << " s\n";
+    out << "soak: " << runMs / 1000 << " s of faults, a revision every " << kPublishEveryMs / 1000
+        << " s, faults lapse after " << kFaultLapseMs / 1000.0 << " s\n";
     out << "  faults injected:";
     for (auto it = fig.faults.cbegin(); it != fig.faults.cend(); ++it)
         out << ' ' << it.key() << '=' << it.value();
@@ -326,18 +469,26 @@ int main(int argc, char **argv)
     else
         out << "  player ran throughout\n";
     out << "  revisions published:       " << fig.published << "\n";
-    out << "  revisions shown:           " << shownCount << "   (a revision superseded before it arrived is never shown)\n";
+    out << "  revisions the scene showed: " << shownCount
+        << "   (one superseded before it arrived is skipped)\n";
+    out << "  publication to scene (s): " << latencies << "\n";
+    if (shownCount > 0)
+        out << "  publication to scene:      mean " << QString::number(sum / shownCount / 1000.0, 'f', 1)
+            << " s, worst " << QString::number(worst / 1000.0, 'f', 1) << " s\n";
+    out << "  never reached:             " << neverReached
+        << "   (neither shown nor superseded)   target: 0\n";
     out << "  last revision shown after: "
         << (lastLatency < 0 ? QStringLiteral("never (within %1 s)").arg(kSettleMs / 1000)
                             : QString::number(lastLatency / 1000.0, 'f', 1) + " s")
         << "   target: shown\n";
-    if (shownCount > 0)
-        out << "  publication to shown:      mean " << QString::number(sum / shownCount / 1000.0, 'f', 1)
-            << " s, worst " << QString::number(worst / 1000.0, 'f', 1) << " s\n";
+    out << "  longest stall:             " << QString::number(stalls.longest / 1000.0, 'f', 1) << " s, "
+        << QString::number(stalls.longestAnswered / 1000.0, 'f', 1) << " s of it while the routes answered"
+        << "   target: under " << kStallBoundMs / 1000 << " s\n";
+    out << "  revision on disk at the end: " << onDisk << " of " << revision << "\n";
     out << "  files lost:                " << fig.lost << "   target: 0\n";
     out << "  files half-written:        " << fig.halfWritten << "   target: 0\n";
     out << "  resident memory:           " << rssStart << " KB at start, " << rssEnd << " KB at end, growth "
         << QString::number(growth, 'f', 1) << " %   target: under 10 %\n";
     out << "  player log: " << tmp.path() << "/player.log" << (cli.isSet(keepOpt) ? "\n" : " (removed on exit; --keep keeps it)\n");
-    return crashed || lastLatency < 0 || fig.lost || fig.halfWritten ? 2 : 0;
+    return crashed || lastLatency < 0 || neverReached || stalled || fig.lost || fig.halfWritten ? 2 : 0;
 }

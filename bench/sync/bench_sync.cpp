@@ -179,12 +179,14 @@ int main(int argc, char **argv)
             return 1;
 
         out << QString("%1: %2 x %3 KB (%4 MB)\n").arg(c.label).arg(c.files).arg(c.bytesEach / 1024).arg(mb, 0, 'f', 1);
-        out << QString("  upload:   ours %1 s, curl %2 s  ->  %3x curl's rate, peak RSS %4 MB\n")
+        const QString upTarget = c.files == 1 ? QStringLiteral("  (target >= 0.9x)") : QString();
+        const QString downTarget = c.files == 1 ? QStringLiteral("  (target >= 1.0x)") : QString();
+        out << QString("  upload:   ours %1 s, curl %2 s  ->  %3x curl's rate%5, peak RSS %4 MB\n")
                    .arg(oursUp, 0, 'f', 2).arg(curlUp, 0, 'f', 2).arg(curlUp / oursUp, 0, 'f', 2)
-                   .arg(peakUp / 1024.0, 0, 'f', 1);
-        out << QString("  download: ours %1 s, curl %2 s  ->  %3x curl's rate, peak RSS %4 MB\n")
+                   .arg(peakUp / 1024.0, 0, 'f', 1).arg(upTarget);
+        out << QString("  download: ours %1 s, curl %2 s  ->  %3x curl's rate%5, peak RSS %4 MB\n")
                    .arg(oursDown, 0, 'f', 2).arg(curlDown, 0, 'f', 2).arg(curlDown / oursDown, 0, 'f', 2)
-                   .arg(peakDown / 1024.0, 0, 'f', 1);
+                   .arg(peakDown / 1024.0, 0, 'f', 1).arg(downTarget);
         out.flush();
         QDir(src).removeRecursively();
         QDir(dst).removeRecursively();

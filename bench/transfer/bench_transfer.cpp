@@ -1,8 +1,11 @@
-// Throughput of Webfile GET and POST of one large object against the cloud
+// Throughput of Webfile GET and upload of one large object against the cloud
 // stand-in, against curl moving the same object through the same server in
-// the same run, with the process's peak memory.
+// the same run, with the process's peak memory. The upload goes as the
+// storage client sends a large file (a resumable session); a single streamed
+// POST is shown beside it. The check of a download's digest is timed alone.
 //   bench_transfer [--size-mb N] [--rounds R]     (default 256 MB, 3 rounds)
 #include "bench/benchutil.h"
+#include "gcloud/contenthash.h"
 #include "gcloud/webfile.h"
 
 #include <QBuffer>
@@ -94,11 +97,35 @@ struct Server
     {
         return base + "/upload/storage/v1/b/" + bucket + "/o?uploadType=media&name=" + name;
     }
+    QString sessionStart(const QString &name) const
+    {
+        return base + "/upload/storage/v1/b/" + bucket + "/o?uploadType=resumable&name=" + name;
+    }
     QString mediaUrl(const QString &name) const
     {
         return base + "/storage/v1/b/" + bucket + "/o/" + name + "?alt=media";
     }
 };
+
+// Targets, as ratios against curl.
+constexpr double kGetTarget = 1.0;
+constexpr double kUploadTarget = 0.9;
+
+// Opens a resumable session as the storage client does; its URI, or empty.
+QString openSession(const Server &server, const QByteArray &auth, const QString &name, qint64 size)
+{
+    QByteArray meta("{\"contentType\":\"application/octet-stream\"}");
+    QBuffer in(&meta);
+    in.open(QIODevice::ReadOnly);
+    Webfile w(server.sessionStart(name), {{"Authorization", auth},
+                                          {"Content-Type", "application/json; charset=UTF-8"},
+                                          {"X-Upload-Content-Length", QByteArray::number(size)}});
+    if (!w.post(&in) || !w.reply())
+        return QString();
+    const QString location = QString::fromUtf8(w.reply()->rawHeader("Location"));
+    w.abortReply();
+    return location;
+}
 
 double seconds(const QElapsedTimer &t)
 {
@@ -142,19 +169,32 @@ int main(int argc, char **argv)
     // large object must not exceed by much.
     struct Figures
     {
-        double webGet, curlGet, webPost, curlPost;
+        double webGet, curlGet, webPost, curlPost, webSession;
         qint64 peakKb;
         // Webfile against curl within each round: the spread of the ratio.
-        double getLow, getHigh, postLow, postHigh;
+        double getLow, getHigh, postLow, postHigh, sessionLow, sessionHigh;
     };
     auto measure = [&](qint64 mb, int n, Figures *fig) -> bool {
         const QString file = dir.filePath(QString("obj%1").arg(mb));
         if (!makeFile(file, mb << 20))
             return false;
         const QString name = QString("bench%1.bin").arg(mb);
-        QVector<double> wg, cg, wp, cp;
+        QVector<double> wg, cg, wp, cp, ws;
         for (int i = 0; i < n; ++i) {
             QElapsedTimer t;
+            {
+                QFile in(file);
+                in.open(QIODevice::ReadOnly);
+                t.start();
+                const QString session = openSession(server, auth, name, in.size());
+                Webfile w(session, {{"Content-Type", "application/octet-stream"}});
+                if (session.isEmpty() || !w.upload(&in)) {
+                    std::printf("Webfile upload session failed: %d\n", w.lastError());
+                    return false;
+                }
+                ws << seconds(t);
+                w.abortReply();
+            }
             {
                 QFile in(file);
                 in.open(QIODevice::ReadOnly);
@@ -191,16 +231,18 @@ int main(int argc, char **argv)
             cg << seconds(t);
         }
         QFile::remove(file);
-        QVector<double> rg, rp;
+        QVector<double> rg, rp, rs;
         for (int i = 0; i < n; ++i) {
             rg << cg[i] / wg[i];
             rp << cp[i] / wp[i];
+            rs << cp[i] / ws[i];
         }
         const auto [getLow, getHigh] = std::minmax_element(rg.cbegin(), rg.cend());
         const auto [postLow, postHigh] = std::minmax_element(rp.cbegin(), rp.cend());
+        const auto [sessionLow, sessionHigh] = std::minmax_element(rs.cbegin(), rs.cend());
         const double m = double(mb);
-        *fig = {m / median(wg), m / median(cg), m / median(wp), m / median(cp), peakRssKb(),
-                *getLow,        *getHigh,       *postLow,       *postHigh};
+        *fig = {m / median(wg), m / median(cg), m / median(wp), m / median(cp), m / median(ws), peakRssKb(),
+                *getLow,        *getHigh,       *postLow,       *postHigh,      *sessionLow,    *sessionHigh};
         return true;
     };
 
@@ -211,10 +253,30 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("object %lld MB, median of %d rounds, MB/s\n", sizeMb, rounds);
-    std::printf("GET   Webfile %8.1f  curl %8.1f  ratio %.2f  (rounds %.2f-%.2f)\n", large.webGet,
-                large.curlGet, large.webGet / large.curlGet, large.getLow, large.getHigh);
-    std::printf("POST  Webfile %8.1f  curl %8.1f  ratio %.2f  (rounds %.2f-%.2f)\n", large.webPost,
-                large.curlPost, large.webPost / large.curlPost, large.postLow, large.postHigh);
+    std::printf("GET     Webfile %8.1f  curl %8.1f  ratio %.2f  (rounds %.2f-%.2f)  target >= %.1f\n",
+                large.webGet, large.curlGet, large.webGet / large.curlGet, large.getLow, large.getHigh, kGetTarget);
+    std::printf("upload  Webfile %8.1f  curl %8.1f  ratio %.2f  (rounds %.2f-%.2f)  target >= %.1f"
+                "  (resumable session)\n",
+                large.webSession, large.curlPost, large.webSession / large.curlPost, large.sessionLow,
+                large.sessionHigh, kUploadTarget);
+    std::printf("POST    Webfile %8.1f  curl %8.1f  ratio %.2f  (rounds %.2f-%.2f)  (one streamed body, "
+                "for comparison)\n",
+                large.webPost, large.curlPost, large.webPost / large.curlPost, large.postLow, large.postHigh);
+    {
+        // The download check alone, in memory: how much of a GET it can take.
+        QByteArray block(64 << 20, Qt::Uninitialized);
+        QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        QElapsedTimer t;
+        t.start();
+        quint32 c = ContentHash::crc32c(0, block.constData(), size_t(block.size()));
+        const double hw = block.size() / 1e6 / seconds(t);
+        t.start();
+        c ^= ContentHash::crc32cPortable(0, block.constData(), size_t(block.size()));
+        const double sw = block.size() / 1e6 / seconds(t);
+        std::printf("CRC32C check: %.0f MB/s (%s), %.0f MB/s by tables; %.0f ms of a %lld MB GET%s\n", hw,
+                    ContentHash::hasCrcInstruction() ? "instruction" : "tables", sw, sizeMb * 1.048576e3 / hw,
+                    sizeMb, c ? "" : " ");
+    }
     std::printf("peak memory: start %lld KB, after %lld MB object %lld KB, after %lld MB object %lld KB "
                 "(ratio %.2f)\n",
                 rssStart, smallMb, small.peakKb, sizeMb, large.peakKb,

@@ -239,6 +239,78 @@ private slots:
         QVERIFY(!QFileInfo::exists(api.baseFolder() + "/images/none.jpg"));
     }
 
+    // Addresses from feed content: the configured service host as configured,
+    // any other host only when every address of it is public.
+    void contentAddresses_data()
+    {
+        QTest::addColumn<QString>("url"); // "@" stands for the stand-in's host and port
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("configured service host") << "http://@/photos/p1_b.png" << true;
+        QTest::newRow("loopback, other port") << "http://127.0.0.1:1/x.png" << false;
+        QTest::newRow("loopback by name") << "http://localhost/x.png" << false;
+        QTest::newRow("loopback 127.8.9.10") << "http://127.8.9.10/x.png" << false;
+        QTest::newRow("private 10/8") << "http://10.1.2.3/x.png" << false;
+        QTest::newRow("private 172.16/12") << "http://172.31.255.254/x.png" << false;
+        QTest::newRow("private 192.168/16") << "https://192.168.1.1/x.png" << false;
+        QTest::newRow("shared 100.64/10") << "http://100.64.0.1/x.png" << false;
+        QTest::newRow("link-local") << "http://169.254.169.254/latest" << false;
+        QTest::newRow("unspecified") << "http://0.0.0.0/x.png" << false;
+        QTest::newRow("multicast") << "http://224.0.0.251/x.png" << false;
+        QTest::newRow("broadcast") << "http://255.255.255.255/x.png" << false;
+        QTest::newRow("IPv6 loopback") << "http://[::1]/x.png" << false;
+        QTest::newRow("IPv6 link-local") << "http://[fe80::1]/x.png" << false;
+        QTest::newRow("IPv6 unique local") << "http://[fd12:3456::1]/x.png" << false;
+        QTest::newRow("IPv6 mapped loopback") << "http://[::ffff:127.0.0.1]/x.png" << false;
+        QTest::newRow("IPv6 mapped private") << "http://[::ffff:10.0.0.1]/x.png" << false;
+        QTest::newRow("IPv6 documentation") << "http://[2001:db8::1]/x.png" << false;
+        QTest::newRow("public IPv4") << "http://8.8.8.8/x.png" << true;
+        QTest::newRow("public 172.32") << "http://172.32.0.1/x.png" << true;
+        QTest::newRow("public IPv6") << "http://[2606:4700::1111]/x.png" << true;
+        QTest::newRow("public mapped IPv4") << "http://[::ffff:8.8.8.8]/x.png" << true;
+        QTest::newRow("not a web address") << "file:///etc/hostname" << false;
+    }
+    void contentAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        const QUrl base(env.fixture().baseUrl());
+        url.replace('@', base.host() + ':' + QString::number(base.port()));
+        VAPI api(nullptr);
+        if (!allowed && url.startsWith("http"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("feed address refused"));
+        QCOMPARE(api.isFetchableContentUrl(url), allowed);
+    }
+
+    // Feed content that names another loopback port is neither fetched nor
+    // stored; the configured service's own pictures are, within their bound.
+    void getFileFromContent()
+    {
+        VAPI api(nullptr);
+        QDir().mkpath(api.getWorkDirectory() + "/feedpics");
+        api.setBaseFolder("feedpics");
+        env.putObject("VELMO/pub/photo.jpg", "jpegdata");
+        // The stand-in's download host: loopback, but not a configured feed service.
+        const QString other = GCloud().getSignedUrl("VELMO/pub/photo.jpg");
+        QVERIFY(other.startsWith("http://127.0.0.1:"));
+        env.clearLog();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("feed address refused"));
+        QVERIFY(!api.getFile(other, "images", "a.jpg", -1, true));
+        QCOMPARE(api.lastDownloadError(), QString("refused address"));
+        QVERIFY(!QFileInfo::exists(api.baseFolder() + "/images/a.jpg"));
+        QVERIFY(env.fixture().requests().isEmpty());
+        // Without the mark it is an address the program chose itself.
+        QVERIFY(api.getFile(other, "images", "a.jpg"));
+
+        const QString picture = env.fixture().baseUrl() + "/photos/p1_b.png";
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("download stopped: larger than 100 bytes"));
+        QVERIFY(!api.getFile(picture, "images", "b.png", 100, true));
+        QCOMPARE(api.lastDownloadError(), QString("too large"));
+        QVERIFY(!QFileInfo::exists(api.baseFolder() + "/images/b.png"));
+        QVERIFY(api.getFile(picture, "images", "c.png", 8 * 1024 * 1024, true));
+        QCOMPARE(api.lastDownloadError(), QString());
+        QCOMPARE(QImage(api.baseFolder() + "/images/c.png").width(), 640);
+    }
+
     void getFileKeepsGoodFileOnFailure()
     {
         VAPI api(nullptr);
@@ -330,6 +402,44 @@ private slots:
                                    : Files{{"dirmap", "main.qml 1\n"}, {"main.qml", "old"}};
         QCOMPARE(readTree(dir, {}), want);
         QVERIFY(!QFileInfo::exists(api.getWorkDirectory() + "/../menu"));
+    }
+
+    // What the projects page's Replace gets when nothing differs, when the
+    // cloud folder has no file map and when the map cannot be read.
+    void downloadProjectOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("cloudMap"); // null: none in the cloud
+        QTest::addColumn<int>("mapStatus");       // a fault on the map's request; 0: none
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing to fetch is success") << QByteArray("main.qml 1\n") << 0 << true << QString();
+        QTest::newRow("no file map in the cloud fails")
+            << QByteArray() << 0 << false << QString("the cloud has no file map of the project menu");
+        QTest::newRow("unreadable file map fails")
+            << QByteArray("main.qml 2\n") << 500 << false << QString("could not download the project menu");
+    }
+    void downloadProjectOutcomes()
+    {
+        QFETCH(QByteArray, cloudMap);
+        QFETCH(int, mapStatus);
+        QFETCH(bool, result);
+        QFETCH(QString, error);
+        VAPI api(nullptr);
+        const QString dir = api.getWorkDirectory() + "/menu";
+        QDir(dir).removeRecursively();
+        const Files local{{"dirmap", "main.qml 1\n"}, {"main.qml", "mine"}};
+        writeFiles(dir, local);
+        const QString root = "VELMO/users/owner@x.org/ShareFolder/menu";
+        if (!cloudMap.isNull())
+            env.putObject(root + "/dirmap", cloudMap);
+        env.putObject(root + "/main.qml", "cloud");
+        if (mapStatus)
+            env.fault("GET", "menu%2Fdirmap", Fault::Status, mapStatus);
+        env.clearLog();
+        QCOMPARE(api.downloadProject("menu"), result);
+        QCOMPARE(api.lastDownloadError(), error);
+        QCOMPARE(readTree(dir, {}), local);
+        QVERIFY(!env.downloadedObjects().contains(root + "/main.qml"));
     }
 
     // Player A saves and shares a project; player B, told the new revision,

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <signal.h>
 
@@ -43,6 +45,33 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("ended with 118"));
         f.close();
         QFile::remove(mark);
+    }
+
+    // Qt's warning about a picture that did not load quotes its URL; what the
+    // program writes out keeps the object's name and masks the signature.
+    void signedUrlOfAFailedPictureIsMaskedInTheLog()
+    {
+        // A loopback server that has no such object.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                    s->readAll();
+                    s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(probe, {pages + "signedimage.qml", QString::number(server.serverPort())});
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAll());
+        QVERIFY2(out.contains("VELMO/store/screenshots/Demo.jpg"), qPrintable(out));
+        QVERIFY2(!out.contains("SECRETSIGNATURE"), qPrintable(out));
     }
 
     void restartStartsOneNewProcessWithTheSameArguments()

@@ -60,6 +60,15 @@ private slots:
             << QByteArray("\n\r\na 1\n\n") << QStringList{"a"} << QList<int>{1};
         QTest::newRow("too large for int")
             << QByteArray("a 99999999999\n") << QStringList{"a"} << QList<int>{0};
+        // Blank lines fill a map to the size of the case.
+        const auto sized = [](qint64 size) {
+            QByteArray map("a 1\n");
+            return map + QByteArray(int(size - map.size()), '\n');
+        };
+        QTest::newRow("map at the size limit")
+            << sized(Dirmap::kMaxBytes) << QStringList{"a"} << QList<int>{1};
+        QTest::newRow("map past the size limit refused")
+            << sized(Dirmap::kMaxBytes + 1) << QStringList() << QList<int>();
     }
     void reader()
     {

@@ -24,6 +24,7 @@ struct Result
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
     QByteArray location;
+    QByteArray range;
     bool finished = false;
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
@@ -52,6 +53,7 @@ Result send(const QByteArray &method, const QString &url, const Headers &headers
     if (r.finished)
         r.body = reply->readAll();
     r.location = reply->rawHeader("Location");
+    r.range = reply->rawHeader("Range");
     delete reply;
     return r;
 }
@@ -243,6 +245,8 @@ private slots:
     void strictPaths_data();
     void strictPaths();
     void integrity();
+    void resumableSession_data();
+    void resumableSession();
     void multipartUpload_data();
     void multipartUpload();
     void identity_data();
@@ -250,6 +254,8 @@ private slots:
     void faults_data();
     void faults();
     void faultSkipAndTimes();
+    void faultLapses_data();
+    void faultLapses();
     void hangAndTrickle();
     void plainFiles();
     void requestLog();
@@ -1180,6 +1186,43 @@ void TstCloudSim::faultSkipAndTimes()
     QCOMPARE(send("GET", sim.databaseUrl() + "x.json?auth=" + sim.databaseSecret()).status, 200);
 }
 
+void TstCloudSim::faultLapses_data()
+{
+    QTest::addColumn<bool>("byControl"); // queued through the control API, else in-process
+    QTest::addColumn<int>("lapseMs");
+    QTest::addColumn<QList<int>>("seen");
+    QTest::newRow("lapsed before the request") << false << 100 << QList<int>({200, 200});
+    QTest::newRow("still queued") << false << 60000 << QList<int>({500, 200});
+    QTest::newRow("never lapses") << false << 0 << QList<int>({500, 200});
+    QTest::newRow("lapsed, queued by control") << true << 100 << QList<int>({200, 200});
+    QTest::newRow("still queued, by control") << true << 60000 << QList<int>({500, 200});
+}
+
+void TstCloudSim::faultLapses()
+{
+    QFETCH(bool, byControl);
+    QFETCH(int, lapseMs);
+    QFETCH(QList<int>, seen);
+    cloudsim::Fault f = cloudsim::Fault::withStatus("db", 500, 1);
+    f.lapseMs = lapseMs;
+    if (byControl) {
+        const QByteArray json =
+            "{\"route\":\"db\",\"kind\":\"status\",\"status\":500,\"times\":1,\"lapseMs\":" +
+            QByteArray::number(lapseMs) + "}";
+        QCOMPARE(
+            send("POST", sim.baseUrl() + "/__control/faults", {{"Content-Type", "application/json"}}, json)
+                .status,
+            200);
+    } else {
+        sim.addFault(f);
+    }
+    QTest::qWait(300); // past the short lapse
+    QList<int> got;
+    for (int i = 0; i < seen.size(); ++i)
+        got << send("GET", sim.databaseUrl() + "x.json?auth=" + sim.databaseSecret()).status;
+    QCOMPARE(got, seen);
+}
+
 void TstCloudSim::hangAndTrickle()
 {
     sim.putObject("big", QByteArray(1000, 'b'));
@@ -1479,6 +1522,88 @@ void TstCloudSim::integrity()
     QVERIFY(body != "123456789");
     QVERIFY(QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64() != md5);
     QCOMPARE(get(object + "?alt=media", bearer(token))->readAll(), QByteArray("123456789"));
+}
+
+// A resumable session's requests, one per step: "Content-Range|body
+// bytes|status|Range of the reply". The object is 600 KiB; the session URI
+// needs no token.
+void TstCloudSim::resumableSession_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("session"); // "", "unknown" or "expired"
+    QTest::addColumn<bool>("stored");
+    const QString q = "262144", q2 = "524288";
+    QTest::newRow("in order") << QStringList{"bytes 0-262143/614400|" + q + "|308|bytes=0-262143",
+                                             "bytes 262144-524287/614400|" + q + "|308|bytes=0-524287",
+                                             "bytes 524288-614399/614400|90112|200|",
+                                             "bytes */614400|0|200|"}
+                              << "" << true;
+    QTest::newRow("status query first") << QStringList{"bytes */614400|0|308|"} << "" << false;
+    QTest::newRow("offset past what was kept") << QStringList{"bytes 262144-524287/614400|" + q + "|400|"} << ""
+                                               << false;
+    QTest::newRow("non-final chunk not a multiple of 256 KiB")
+        << QStringList{"bytes 0-999/614400|1000|400|", "bytes */614400|0|308|"} << "" << false;
+    QTest::newRow("total changes") << QStringList{"bytes 0-262143/614400|" + q + "|308|bytes=0-262143",
+                                                  "bytes 262144-524287/614401|" + q + "|400|"}
+                                   << "" << false;
+    QTest::newRow("chunk sent again overlaps what was kept")
+        << QStringList{"bytes 0-262143/614400|" + q + "|308|bytes=0-262143",
+                       "bytes 0-524287/614400|" + q2 + "|308|bytes=0-524287",
+                       "bytes 524288-614399/614400|90112|200|"}
+        << "" << true;
+    QTest::newRow("body shorter than its range") << QStringList{"bytes 0-262143/614400|262143|400|"} << ""
+                                                 << false;
+    QTest::newRow("unknown size until the last chunk")
+        << QStringList{"bytes 0-262143/*|" + q + "|308|bytes=0-262143",
+                       "bytes 262144-614399/614400|352256|200|"}
+        << "" << true;
+    QTest::newRow("unknown session") << QStringList{"bytes 0-262143/614400|" + q + "|404|"} << "unknown" << false;
+    QTest::newRow("a week and a day old") << QStringList{"bytes 0-262143/614400|" + q + "|410|"} << "expired"
+                                          << false;
+}
+
+void TstCloudSim::resumableSession()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, session);
+    QFETCH(bool, stored);
+    QByteArray content(614400, Qt::Uninitialized);
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 + i / 1001);
+    const Result opened = send("POST",
+                               sim.baseUrl() + "/upload/storage/v1/b/" + sim.bucket() +
+                                   "/o?uploadType=resumable&name=" + enc("r/session.bin"),
+                               bearer(getToken()) + Headers{{"Content-Type", "application/json; charset=UTF-8"},
+                                                            {"X-Upload-Content-Type", "image/png"}},
+                               "{}");
+    QCOMPARE(opened.status, 200);
+    QVERIFY(opened.location.startsWith(sim.baseUrl().toUtf8() + "/upload/storage/v1/b/"));
+    QVERIFY(opened.location.contains("&upload_id="));
+    QString uri = QString::fromUtf8(opened.location);
+    if (session == "unknown")
+        uri.replace("upload_id=", "upload_id=x");
+    if (session == "expired")
+        sim.setClockOffset(8 * 24 * 3600);
+    for (const QString &step : steps) {
+        const QStringList f = step.split('|');
+        const QByteArray range = f[0].toLatin1();
+        qint64 first = 0;
+        if (!range.startsWith("bytes */"))
+            first = range.mid(6).split('-')[0].toLongLong();
+        const Result r = send("PUT", uri, {{"Content-Range", range}}, content.mid(int(first), f[1].toInt()));
+        QCOMPARE(r.status, f[2].toInt());
+        QCOMPARE(QString::fromLatin1(r.range), f[3]);
+        if (r.status == 200)
+            QCOMPARE(r.json().value("size").toString(), QString("614400"));
+    }
+    sim.setClockOffset(0);
+    QCOMPARE(sim.hasObject("r/session.bin"), stored);
+    if (stored) {
+        QCOMPARE(sim.object("r/session.bin"), content);
+        QByteArray type;
+        sim.onServer([&](cloudsim::SimServer &s) { s.object("r/session.bin", nullptr, &type); });
+        QCOMPARE(type, QByteArray("image/png"));
+    }
 }
 
 void TstCloudSim::multipartUpload_data()

@@ -5,6 +5,7 @@
 //   GET/POST /status/<code>            reply <code> with a short body
 //   GET /bytes/<n>                      <n> bytes of 'a'
 //   GET /trickle/<n>/<ms>              <n> bytes, one every <ms> milliseconds
+//   GET /endless                        200 without a length, 'a' for ever
 //   GET /hang                           headers never sent
 //   GET /close                          connection closed without a reply
 //   POST /echo                          200 with the request body
@@ -194,6 +195,14 @@ private:
                 ++*sent;
             });
             t->start(ms);
+        } else if (route == "endless") {
+            s->write(head(200, -1));
+            auto *t = new QTimer(s);
+            QObject::connect(t, &QTimer::timeout, s, [s] {
+                if (s->bytesToWrite() < (1 << 20))
+                    s->write(QByteArray(64 * 1024, 'a'));
+            });
+            t->start(1);
         } else if (route == "token") {
             QMutexLocker l(&mutex);
             s->write(head(tokenStatus, tokenBody.size(), "Content-Type: application/json\r\n") + tokenBody);

@@ -3,12 +3,14 @@
 #include "tests/harness/cloudenv.h"
 
 #include "base/config.h"
+#include "base/dirmap.h"
 #include "gcloud/gcloud.h"
 #include "gcloud/webfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace cloudtest;
@@ -193,10 +195,10 @@ private slots:
         QTest::newRow("equal maps fetch nothing")
             << base << Files{{"dirmap", baseMap}, {"main.qml", "cloud"}} << false << int(O::NoChange) << base
             << QStringList{"main.qml_temp"} << QStringList() << QStringList() << QByteArray();
-        QTest::newRow("changed file goes beside the old one")
+        QTest::newRow("changed file is staged outside the project")
             << base << Files{{"dirmap", "main.qml 4\nlogo.png 1\n"}, {"main.qml", "new main"}} << true
-            << int(O::Updated) << Files{{"main.qml", "old main"}, {"main.qml_temp", "new main"}, {"dirmap", baseMap}}
-            << QStringList() << QStringList{"main.qml"} << QStringList{"main.qml"}
+            << int(O::Updated) << Files{{"main.qml", "old main"}, {"dirmap", baseMap}}
+            << QStringList{"main.qml_temp"} << QStringList{"main.qml"} << QStringList{"main.qml"}
             << QByteArray("main.qml 4\nlogo.png 1\n");
         const QByteArray withPhoto = "main.qml 3\nimages/my photo.png 0\nlogo.png 1\n";
         QTest::newRow("new file in a new sub-folder")
@@ -204,15 +206,15 @@ private slots:
             << Files{{"images/my photo.png", "png"}, {"dirmap", withPhoto}} << QStringList{"images/my photo.png_temp"}
             << QStringList() << QStringList{"images/my photo.png"} << withPhoto;
         QTest::newRow("missing cloud dirmap")
-            << base << Files{{"main.qml", "cloud"}} << false << int(O::NoChange) << base
+            << base << Files{{"main.qml", "cloud"}} << false << int(O::NoCloudMap) << base
             << QStringList{"main.qml_temp"} << QStringList() << QStringList() << QByteArray();
         QTest::newRow("unsafe entries skipped and dropped")
             << base
             << Files{{"dirmap", "../escape.qml 1\n/etc/abs 1\nsub/../../up 1\nmain.qml 3\nlogo.png 2\n"},
                      {"logo.png", "new logo"}}
-            << true << int(O::Updated) << Files{{"dirmap", baseMap}, {"logo.png_temp", "new logo"}}
-            << QStringList{"../escape.qml", "../up"} << QStringList{"logo.png"} << QStringList{"logo.png"}
-            << QByteArray("main.qml 3\nlogo.png 2\n");
+            << true << int(O::Updated) << Files{{"dirmap", baseMap}, {"logo.png", "logo"}}
+            << QStringList{"../escape.qml", "../up", "logo.png_temp"} << QStringList{"logo.png"}
+            << QStringList{"logo.png"} << QByteArray("main.qml 3\nlogo.png 2\n");
         QTest::newRow("no local copy yet")
             << Files() << Files{{"dirmap", "main.qml 2\n"}, {"main.qml", "fresh"}} << true << int(O::Updated)
             << Files{{"main.qml", "fresh"}, {"dirmap", "main.qml 2\n"}} << QStringList{"main.qml_temp"}
@@ -248,6 +250,15 @@ private slots:
         for (const QString &a : absent)
             QVERIFY2(!QFileInfo::exists(dir + '/' + a), qPrintable(a));
         QCOMPARE(readTree(sandbox, {"project"}), aboveBefore);
+        // The project holds its own files and the new ones, nothing staged.
+        QStringList names = local.keys() + after.keys();
+        names.removeDuplicates();
+        names.sort();
+        QCOMPARE(readTree(dir, {}).keys(), names);
+        for (const QString &c : changed) {
+            QCOMPARE(readFile(cloud.stagedCopy(c)), cloudFiles.value(c));
+            QVERIFY(!cloud.stagedCopy(c).startsWith(sandbox + '/'));
+        }
 
         QStringList got = env.downloadedObjects();
         got.removeAll(root + "/dirmap");
@@ -328,9 +339,9 @@ private slots:
         QCOMPARE(readFile(dir + "/dirmap"), QByteArray("a.qml 2\nb.qml 2\nnew.qml 0\nc.qml 2\n"));
     }
 
-    // A "_temp" copy that went missing before the swap leaves the old file
+    // A staged copy that went missing before the swap leaves the old file
     // and its old revision, so the next pass fetches it again.
-    void missingTempCopyKeepsOldFile()
+    void missingStagedCopyKeepsOldFile()
     {
         const QString dir = freshDir("lost");
         writeFiles(dir, {{"dirmap", "a.qml 1\nb.qml 1\n"}, {"a.qml", "old a"}, {"b.qml", "old b"}});
@@ -340,11 +351,114 @@ private slots:
         env.putObject(root + "/b.qml", "new b");
         GCloud cloud;
         QVERIFY(cloud.downloadFolder(dir, QString()));
-        QVERIFY(QFile::remove(dir + "/a.qml_temp"));
+        QVERIFY(QFile::remove(cloud.stagedCopy("a.qml")));
         QVERIFY(cloud.installChangedFiles(dir));
         QCOMPARE(readFile(dir + "/a.qml"), QByteArray("old a"));
         QCOMPARE(readFile(dir + "/b.qml"), QByteArray("new b"));
         QCOMPARE(readFile(dir + "/dirmap"), QByteArray("a.qml 1\nb.qml 2\n"));
+    }
+
+    // A cloud map past the size limit is refused as it arrives: nothing is
+    // fetched or changed, and the pass counts as failed.
+    void oversizedCloudMapRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << Dirmap::kMaxBytes << true;
+        QTest::newRow("one byte past it") << Dirmap::kMaxBytes + 1 << false;
+    }
+    void oversizedCloudMapRefused()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        const QString dir = freshDir("huge");
+        const Files local{{"dirmap", "a.qml 1\n"}, {"a.qml", "old a"}};
+        writeFiles(dir, local);
+        const QString root = "VELMO/users/guess/ShareFolder/huge";
+        QByteArray map("a.qml 2\n");
+        map += QByteArray(int(size - map.size()), '\n'); // blank lines: the same entries
+        env.putObject(root + "/dirmap", map);
+        env.putObject(root + "/a.qml", "new a");
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("refused the file map .*huge/dirmap - larger than " +
+                                                    QString::number(Dirmap::kMaxBytes) + " bytes"));
+        env.clearLog();
+        GCloud cloud;
+        QCOMPARE(cloud.downloadFolder(dir, QString()), accepted);
+        QCOMPARE(cloud.lastSyncOutcome(),
+                 accepted ? GCloud::SyncOutcome::Updated : GCloud::SyncOutcome::Failed);
+        QCOMPARE(env.downloadedObjects(),
+                 QStringList{root + "/dirmap"} + (accepted ? QStringList{root + "/a.qml"} : QStringList()));
+        if (!accepted)
+            QCOMPARE(readTree(dir, {}), local);
+    }
+
+    // A file above the size where it pays goes up through a resumable
+    // session, with the progress of the whole file; a small one in one body.
+    // A session that the service ended (it reports 410 or 404) is started
+    // anew once; a second ended session fails the upload.
+    void largeFileGoesUpInASession_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("endedStatus"); // 0: none
+        QTest::addColumn<int>("endedTimes");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("sessions");
+        QTest::newRow("small: one body") << qint64(100000) << 0 << 0 << true << 0;
+        QTest::newRow("large") << qint64(9 << 20) + 77 << 0 << 0 << true << 1;
+        QTest::newRow("large, session expired") << qint64(9 << 20) + 77 << 410 << 1 << true << 2;
+        QTest::newRow("large, session unknown") << qint64(9 << 20) + 77 << 404 << 1 << true << 2;
+        QTest::newRow("large, ended twice") << qint64(9 << 20) + 77 << 410 << 2 << false << 2;
+        // A chunk that gets no answer: the file goes up in one body instead.
+        QTest::newRow("large, session stalls") << qint64(9 << 20) + 77 << -1 << 1 << true << 1;
+    }
+    void largeFileGoesUpInASession()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, endedStatus);
+        QFETCH(int, endedTimes);
+        QFETCH(bool, ok);
+        QFETCH(int, sessions);
+        const QString dir = freshDir("big");
+        QByteArray content(int(size), Qt::Uninitialized);
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char((i * 13 + i / 4099) & 0xff);
+        writeFiles(dir, {{"big.bin", content}});
+        // The second chunk of a session finds it ended.
+        if (endedStatus > 0)
+            env.fault("PUT", "", Fault::Status, endedStatus, "upload", 1, endedTimes);
+        if (endedStatus < 0) {
+            Webfile::setTimingForTesting(150, 0);
+            env.fault("PUT", "", Fault::Hang, 0, "upload", 1, endedTimes);
+        }
+        GCloud cloud;
+        QSignalSpy progress(&cloud, &GCloud::uploadProgress);
+        QCOMPARE(cloud.uploadFile(dir + "/big.bin", "VELMO/store/big.bin"), ok);
+        Webfile::setTimingForTesting(0, 0);
+        int opened = 0;
+        int bodies = 0;
+        for (const cloudsim::RequestRecord &r : env.requests("upload"))
+            if (r.method == "POST" && r.query.contains("uploadType=resumable"))
+                ++opened;
+            else if (r.method == "POST" && r.query.contains("uploadType=media"))
+                ++bodies;
+        QCOMPARE(opened, sessions);
+        QCOMPARE(bodies, sessions == 0 || endedStatus < 0 ? 1 : 0);
+        if (!ok) {
+            QVERIFY(!env.fixture().hasObject("VELMO/store/big.bin"));
+            return;
+        }
+        QCOMPARE(env.fixture().object("VELMO/store/big.bin"), content);
+        // All of the file, never more; the network layer ends a body's
+        // reports with (0, 0).
+        QTRY_VERIFY(!progress.isEmpty());
+        qint64 most = 0;
+        for (const QList<QVariant> &p : progress) {
+            most = qMax<qint64>(most, p.at(0).toLongLong());
+            QVERIFY(p.at(1).toLongLong() == size || p.at(1).toLongLong() == 0);
+        }
+        QCOMPARE(most, size);
     }
 
     void failedCloudDirmapIsNotNoChange()

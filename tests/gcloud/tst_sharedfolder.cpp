@@ -10,10 +10,11 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QSet>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QtTest>
 
@@ -400,6 +401,110 @@ private slots:
         QVERIFY(waitIdle(api));
         QCOMPARE(events, QStringList({"startUpdating", "projectUpdated 2", "reloadPlayer"}));
         QVERIFY(readFile(api.getWorkDirectory() + "/lobby/main.qml").contains("green"));
+    }
+
+    // Project files whose names end in "_temp" are project files like any
+    // other: the player's pass and the menu download stage new copies
+    // outside the project, so such a file is neither lost nor overwritten
+    // with another file's content.
+    void tempNamedFilesSurvive_data()
+    {
+        QTest::addColumn<bool>("byPass"); // the player's pass, else the menu download
+        QTest::addColumn<Files>("local");
+        QTest::addColumn<Files>("cloud");
+        const Files oneChanges{
+            {"dirmap", "b.txt 1\nb.txt_temp 1\n"}, {"b.txt", "old b"}, {"b.txt_temp", "mine"}};
+        const Files oneChanged{
+            {"dirmap", "b.txt 2\nb.txt_temp 1\n"}, {"b.txt", "new b"}, {"b.txt_temp", "mine"}};
+        const Files bothChange{
+            {"dirmap", "a.txt 1\na.txt_temp 1\n"}, {"a.txt", "old a"}, {"a.txt_temp", "old t"}};
+        const Files bothChanged{
+            {"dirmap", "a.txt_temp 2\na.txt 2\n"}, {"a.txt", "new a"}, {"a.txt_temp", "new t"}};
+        for (const bool byPass : {true, false}) {
+            const char *how = byPass ? "pass: " : "menu: ";
+            QTest::newRow(qPrintable(how + QString("only the file changes")))
+                << byPass << oneChanges << oneChanged;
+            QTest::newRow(qPrintable(how + QString("both change, the _temp one listed first")))
+                << byPass << bothChange << bothChanged;
+        }
+    }
+    void tempNamedFilesSurvive()
+    {
+        QFETCH(bool, byPass);
+        QFETCH(Files, local);
+        QFETCH(Files, cloud);
+        VAPI api(nullptr);
+        const QString dir = api.getWorkDirectory() + "/temps";
+        QDir(dir).removeRecursively();
+        writeFiles(dir, local);
+        writeFiles(dir, {{"revision", "1\n"}});
+        for (auto it = cloud.cbegin(); it != cloud.cend(); ++it)
+            env.putObject(cloudRoot("temps") + '/' + it.key(), it.value());
+        const Files othersBefore = readTree(api.getWorkDirectory(), {"temps"});
+        if (byPass) {
+            record(api);
+            api.doOneShareDown("temps", "2");
+            QVERIFY(waitIdle(api));
+            QCOMPARE(events, QStringList({"startUpdating", "projectUpdated 2", "reloadPlayer"}));
+        } else {
+            QVERIFY(api.downloadProject("temps"));
+        }
+        QCOMPARE(readTree(dir, {"revision"}), cloud);
+        // Nothing was staged in the work folder either.
+        QCOMPARE(readTree(api.getWorkDirectory(), {"temps"}), othersBefore);
+    }
+
+    // A revision is a non-negative integer: anything else is ignored with
+    // one short log line, starts no pass and is never recorded.
+    void revisionsAreNumbers_data()
+    {
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<QByteArray>("recorded"); // empty: ignored
+        QTest::newRow("a word") << "abc" << QByteArray();
+        QTest::newRow("an object") << "[object Object]" << QByteArray();
+        QTest::newRow("a fraction") << "2.5" << QByteArray();
+        QTest::newRow("a negative number") << "-4" << QByteArray();
+        QTest::newRow("an exponent") << "1e+21" << QByteArray();
+        QTest::newRow("blanks around") << " 4" << QByteArray();
+        QTest::newRow("a million digits") << QString(1000000, '7') << QByteArray();
+        QTest::newRow("leading zeros are the number") << "004" << QByteArray("4");
+        QTest::newRow("the largest") << "9223372036854775807" << QByteArray("9223372036854775807");
+    }
+    void revisionsAreNumbers()
+    {
+        QFETCH(QString, published);
+        QFETCH(QByteArray, recorded);
+        VAPI api(nullptr);
+        seedProject(api, "menu", "3");
+        const QString dir = api.getWorkDirectory() + "/menu";
+        if (recorded.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^ignored revision \".{0,40}\"( \\(\\d+ "
+                                                    "characters\\))? of menu - not a non-negative "
+                                                    "integer$"));
+        record(api);
+        env.clearLog();
+        api.doOneShareDown("menu", published);
+        QVERIFY(waitIdle(api));
+        if (recorded.isEmpty()) {
+            QCOMPARE(events, QStringList());
+            QVERIFY(env.requests().isEmpty());
+            QCOMPARE(readFile(dir + "/revision"), QByteArray("3\n"));
+        } else {
+            QCOMPARE(events, QStringList({"startUpdating", "projectUpdated " + recorded, "reloadPlayer"}));
+            QCOMPARE(readFile(dir + "/revision"), recorded + "\n");
+        }
+
+        // The share-up records what the scripts set, only when it is a revision.
+        const QString up = api.getWorkDirectory() + "/up";
+        QDir(up).removeRecursively();
+        writeFiles(up, {{"dirmap", "main.qml 0\n"}, {"main.qml", "up"}});
+        if (recorded.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^setProjectsRev: ignored revision .* of up"));
+        api.setProjectsRev("up", published);
+        api.doOneShareUp("up");
+        QCOMPARE(readFile(up + "/revision"), recorded.isEmpty() ? QByteArray("<missing>") : recorded + "\n");
     }
 
     // The share-up compares with the revision of the folder it shares.

@@ -4,11 +4,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,33 @@ class TstWebfile : public QObject
     }
 
     QTemporaryDir files;
+
+    // A resumable session for `name` opened the way the storage client opens
+    // one; its URI.
+    QString openSession(const QString &name, qint64 size)
+    {
+        QByteArray meta("{}");
+        QBuffer in(&meta);
+        in.open(QIODevice::ReadOnly);
+        Webfile w(sim->baseUrl() + "/upload/storage/v1/b/" + sim->bucket() + "/o?uploadType=resumable&name=" + name,
+                  {{"Authorization", bearer},
+                   {"Content-Type", "application/json; charset=UTF-8"},
+                   {"X-Upload-Content-Length", QByteArray::number(size)}});
+        if (!w.post(&in) || !w.reply())
+            return QString();
+        const QString location = QString::fromUtf8(w.reply()->rawHeader("Location"));
+        w.abortReply();
+        return location;
+    }
+    // The chunk requests the stand-in saw: their Content-Range headers.
+    QList<QByteArray> chunkRanges()
+    {
+        QList<QByteArray> out;
+        for (const cloudsim::RequestRecord &r : sim->requests("upload"))
+            if (r.method == "PUT")
+                out << r.header("Content-Range");
+        return out;
+    }
 
     // A file of `size` bytes that are not all alike, closed; its path.
     QString makeFile(const QString &name, qint64 size, QByteArray *content = nullptr)
@@ -64,6 +93,7 @@ private slots:
     void init()
     {
         Webfile::setTimingForTesting(0, 0);
+        Webfile::setMaxChunkForTesting(0);
         server->clearLog();
         sim->reset();
         bearer = "Bearer " + sim->issueToken(3600);
@@ -74,6 +104,49 @@ private slots:
         Webfile::setTimingForTesting(0, 0);
         server.reset();
         sim.reset();
+    }
+
+    // A download past its byte limit stops, leaves no file and keeps the old one.
+    void downloadByteLimit_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("under the limit") << "/bytes/1000" << qint64(2000) << true;
+        QTest::newRow("exactly the limit") << "/bytes/2000" << qint64(2000) << true;
+        QTest::newRow("no limit") << "/bytes/300000" << qint64(-1) << true;
+        QTest::newRow("announced past the limit") << "/bytes/3000000" << qint64(100000) << false;
+        QTest::newRow("endless") << "/endless" << qint64(200000) << false;
+    }
+    void downloadByteLimit()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, limit);
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("pictures/p.jpg");
+        QVERIFY(QDir().mkpath(dir.filePath("pictures")));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const QString url = QStringLiteral("http://127.0.0.1:%1%2").arg(server->serverPort()).arg(path);
+        if (!ok)
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression("download stopped: larger than " + QString::number(limit)));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(Webfile::download(url, target, limit), ok);
+        QVERIFY(clock.elapsed() < 5000);
+        QFile got(target);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        if (ok)
+            QCOMPARE(got.size(), path.section('/', 2).toLongLong());
+        else
+            QCOMPARE(got.readAll(), QByteArray("old"));
+        // Nothing but the one file is left in the folder.
+        QCOMPARE(QDir(dir.filePath("pictures")).entryList(QDir::Files | QDir::Hidden), QStringList{"p.jpg"});
     }
 
     // The stand-in's storage routes with injected statuses and faults.
@@ -141,6 +214,184 @@ private slots:
         // No retries of our own (the network layer itself resends once when
         // the connection is reset before any reply).
         QCOMPARE(sim->requests(route).size(), status < 0 ? 2 : 1);
+    }
+
+    // A body that differs from the digest its reply carries, wherever the
+    // byte is, fails the request (the storage client then replaces no file).
+    void corruptedBodyIsNeverSwappedIn_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::newRow("first byte") << 0;
+        QTest::newRow("middle") << 100000;
+        QTest::newRow("last byte") << 199999;
+    }
+    void corruptedBodyIsNeverSwappedIn()
+    {
+        QFETCH(int, at);
+        QByteArray body(200000, Qt::Uninitialized);
+        for (int i = 0; i < body.size(); ++i)
+            body[i] = char((i * 31 + i / 977) & 0xff);
+        sim->putObject("folder/obj", body);
+        cloudsim::Fault f = cloudsim::Fault::corrupts("download");
+        f.bytes = at;
+        sim->addFault(f);
+        {
+            Webfile w(mediaUrl("folder%2Fobj"), {{"Authorization", bearer}});
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            QVERIFY(!w.get(&out));
+            QCOMPARE(w.lastError(), int(QNetworkReply::UnknownContentError));
+            QCOMPARE(w.httpStatus(), 200);
+            QVERIFY(!w.reply());
+        }
+        sim->clearFaults();
+        Webfile w(mediaUrl("folder%2Fobj"), {{"Authorization", bearer}});
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(w.get(&out));
+        QCOMPARE(out.data(), body);
+    }
+
+    // An upload session goes up chunk by chunk; a chunk cut off, refused for
+    // a while or reset is continued from what the stand-in reports it kept
+    // (the Range of its 308), never from what was sent.
+    void resumableSession_data()
+    {
+        QTest::addColumn<int>("fault"); // -1: none
+        QTest::addColumn<int>("param");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QList<QByteArray>>("ranges");
+        const qint64 total = 5243003;
+        const qint64 mib = 1 << 20;
+        // Content-Range of the chunks from `at`: `first` bytes, then a MiB each.
+        const auto chunks = [&](qint64 at, qint64 first) {
+            QList<QByteArray> out;
+            for (qint64 n = first; at < total; at += n, n = mib)
+                out << "bytes " + QByteArray::number(at) + '-' + QByteArray::number(qMin(at + n, total) - 1) + '/'
+                           + QByteArray::number(total);
+            return out;
+        };
+        const QByteArray query = "bytes */" + QByteArray::number(total);
+        const QList<QByteArray> whole = chunks(0, Webfile::kFirstChunkBytes);
+        QTest::newRow("no fault") << -1 << 0 << 1 << whole;
+        // The third chunk breaks off after 600 KiB, twice (the network layer
+        // sends it once more by itself): 512 KiB of it are kept.
+        const qint64 third = whole[2].mid(6).split('-')[0].toLongLong();
+        QTest::newRow("cut mid-chunk") << int(cloudsim::Fault::Cut) << 600 * 1024 << 2
+                                       << (whole.mid(0, 3) << whole[2] << query << chunks(third + 512 * 1024, mib));
+        QTest::newRow("cut before a whole quantum") << int(cloudsim::Fault::Cut) << 1000 << 2
+                                                    << (whole.mid(0, 3) << whole[2] << query << whole.mid(2));
+        QTest::newRow("503") << int(cloudsim::Fault::Status) << 503 << 1 << (whole.mid(0, 3) << query << whole.mid(2));
+        QTest::newRow("503 twice") << int(cloudsim::Fault::Status) << 503 << 2
+                                   << (whole.mid(0, 3) << query << query << whole.mid(2));
+        // A reset before any answer: the network layer sends the chunk again by itself.
+        QTest::newRow("reset") << int(cloudsim::Fault::Reset) << 0 << 1 << (whole.mid(0, 3) << whole.mid(2));
+    }
+    void resumableSession()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, param);
+        QFETCH(int, times);
+        QFETCH(QList<QByteArray>, ranges);
+        Webfile::setMaxChunkForTesting(1 << 20);
+        QByteArray content;
+        QFile file(makeFile("session.bin", 5243003, &content));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString session = openSession("up%2Fsession", file.size());
+        QVERIFY(session.contains("upload_id="));
+        if (fault >= 0) {
+            cloudsim::Fault f;
+            f.kind = cloudsim::Fault::Kind(fault);
+            f.route = "upload";
+            f.method = "PUT";
+            f.bytes = param;
+            f.status = param;
+            f.skip = 2;
+            f.times = times;
+            sim->addFault(f);
+        }
+        Webfile w(session, {{"Content-Type", "application/octet-stream"}});
+        QSignalSpy progress(&w, &Webfile::signalProgress);
+        QVERIFY2(w.upload(&file), qPrintable(QString::number(w.lastError())));
+        QCOMPARE(w.lastError(), 0);
+        QCOMPARE(w.httpStatus(), 200);
+        Webfile::setMaxChunkForTesting(0);
+        QCOMPARE(sim->object("up/session"), content);
+        QCOMPARE(chunkRanges(), ranges);
+        // No token travels with the session's requests.
+        for (const cloudsim::RequestRecord &r : sim->requests("upload"))
+            if (r.method == "PUT")
+                QVERIFY(r.header("Authorization").isEmpty());
+        // Progress: what the stand-in confirmed, never backwards, to the end.
+        QVERIFY(progress.size() >= 5);
+        qint64 last = 0;
+        for (const QList<QVariant> &p : progress) {
+            QVERIFY(p.at(0).toLongLong() >= last);
+            last = p.at(0).toLongLong();
+            QCOMPARE(p.at(1).toLongLong(), qlonglong(content.size()));
+        }
+        QCOMPARE(last, qint64(content.size()));
+    }
+
+    // A session the stand-in no longer holds (a week old, or never opened)
+    // fails with its status, so the caller can start another.
+    void endedSessionFails_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<int>("status");
+        QTest::newRow("expired") << true << 410;
+        QTest::newRow("unknown") << false << 404;
+    }
+    void endedSessionFails()
+    {
+        QFETCH(bool, expired);
+        QFETCH(int, status);
+        QFile file(makeFile("ended.bin", 300000));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString session = openSession("up%2Fended", file.size());
+        if (expired)
+            sim->setClockOffset(8 * 24 * 3600);
+        else
+            session.replace("upload_id=", "upload_id=x");
+        Webfile w(session, {{"Content-Type", "application/octet-stream"}});
+        QVERIFY(!w.upload(&file));
+        sim->setClockOffset(0);
+        QCOMPARE(w.httpStatus(), status);
+        QVERIFY(!sim->hasObject("up/ended"));
+        QCOMPARE(chunkRanges().size(), 1);
+    }
+
+    // A chunk that gets no answer ends the session by the inactivity rule;
+    // the object can be destroyed at once although the chunk is still out.
+    void stalledChunkEndsByInactivity()
+    {
+        const int period = 150;
+        Webfile::setTimingForTesting(period, 0);
+        Webfile::setMaxChunkForTesting(1 << 20);
+        QFile file(makeFile("stalledchunk.bin", 3 << 20));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString session = openSession("up%2Fstalled", file.size());
+        cloudsim::Fault f = cloudsim::Fault::hangs("upload");
+        f.method = "PUT";
+        f.skip = 1;
+        sim->addFault(f);
+        auto w = std::make_unique<Webfile>(session, QHash<QByteArray, QByteArray>{{"Content-Type", "application/octet-stream"}});
+        QSignalSpy timedOut(w.get(), &Webfile::signalTimeout);
+        QSignalSpy progress(w.get(), &Webfile::signalProgress);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!w->upload(&file));
+        QVERIFY2(clock.elapsed() >= 2 * period * 95 / 100 && clock.elapsed() < 5000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(w->lastError(), int(QNetworkReply::TimeoutError));
+        QCOMPARE(timedOut.size(), 1);
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.last().at(0).toLongLong(), qlonglong(Webfile::kFirstChunkBytes));
+        clock.restart();
+        w.reset();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        Webfile::setMaxChunkForTesting(0);
+        QVERIFY(!sim->hasObject("up/stalled"));
     }
 
     void standInTimeouts_data()

@@ -3,12 +3,14 @@
 #include "api/platform.h"
 #include "api/vapi.h"
 #include "base/config.h"
+#include "base/logging.h"
 #include "tests/harness/vapiseam.h"
 #include "app/framepacing.h"
 #include "app/startup.h"
 #include "app/webengine.h"
 #include "gcloud/firebasesubscriber.h"
 #include "gcloud/sharedfolderthread.h"
+#include "gcloud/webfile.h"
 
 #include <QJsonDocument>
 #include <QGuiApplication>
@@ -133,7 +135,11 @@ class TestSupport : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int restartCount READ restartCount NOTIFY restarted)
+    // Qt.quit() calls of the file that runs; the runner then ends the file
+    // once the running test function returns.
+    Q_PROPERTY(int quitRequests MEMBER quitRequests NOTIFY quitRequested)
 public:
+    int quitRequests = 0;
     VAPI *vapi = nullptr;
     QQmlEngine *engine = nullptr;
 
@@ -176,6 +182,8 @@ public:
     {
         FirebaseSubscriber::setTimingForTesting({firstDelayMs, maxDelayMs, silenceLimitMs});
     }
+    // Inactivity period of transfers started from now on (0 restores it).
+    Q_INVOKABLE void setTransferInactivity(int periodMs) { Webfile::setTimingForTesting(periodMs, 0); }
     // Delays before a failed share-down pass is tried again.
     Q_INVOKABLE void setShareDownRetry(int firstDelayMs, int maxDelayMs)
     {
@@ -207,6 +215,7 @@ public:
     }
 signals:
     void restarted();
+    void quitRequested();
 
 private:
     int restarts = 0;
@@ -222,6 +231,7 @@ public:
 public slots:
     void applicationAvailable()
     {
+        installSecretMasking(); // as the program does
         // Timed things run on the program's own clock and frame pacing.
         FramePacing::install();
         Startup::initResources();
@@ -240,6 +250,11 @@ public slots:
         Startup::publishAll(engine, vapi);
         support.vapi = vapi;
         support.engine = engine;
+        support.quitRequests = 0;
+        QObject::connect(engine, &QQmlEngine::quit, &support, [this] {
+            ++support.quitRequests;
+            emit support.quitRequested();
+        });
         engine->rootContext()->setContextProperty("TestSupport", &support);
 #ifdef VELMO_WITH_CLOUDSIM
         engine->rootContext()->setContextProperty("CloudSim", &cloud);

@@ -86,6 +86,7 @@ QString SimFeeds::configText(const QString &b)
 
 void SimFeeds::reset()
 {
+    pictureSizes = QJsonObject();
     forecastOverride = QJsonObject();
     temperature = 71.6;
     summary = "Partly Cloudy";
@@ -159,6 +160,8 @@ HttpResponse SimFeeds::control(const HttpRequest &r)
         posts = o.value("posts").toArray();
     if (o.contains("news"))
         news = o.value("news").toArray();
+    if (o.contains("pictureSizes"))
+        pictureSizes = o.value("pictureSizes").toObject();
     return json(200, QJsonObject{{"ok", true}});
 }
 
@@ -285,6 +288,25 @@ HttpResponse SimFeeds::picture(const HttpRequest &r)
     const QByteArray name = r.path.mid(8);
     if (!name.endsWith(".png") || name.size() < 5)
         return json(404, QJsonObject{{"error", "Not Found"}});
+    const QJsonObject sized = pictureSizes.value(QString::fromUtf8(name)).toObject();
+    if (!sized.isEmpty()) {
+        const qint64 head = sized.contains("head") ? qint64(sized.value("head").toDouble()) : -2;
+        HttpResponse resp;
+        resp.setHeader("Content-Type", "image/png");
+        if (r.method == "HEAD") {
+            if (head == -1)
+                return json(405, QJsonObject{{"error", "Method Not Allowed"}});
+            if (head >= 0) {
+                resp.setHeader("Content-Length", QByteArray::number(head));
+                return resp;
+            }
+        }
+        const qint64 bytes = qMax<qint64>(0, qint64(sized.value("get").toDouble()));
+        QByteArray body = generatedPng(8, 8, 1).left(int(qMin<qint64>(bytes, 64)));
+        body.append(QByteArray(int(bytes - body.size()), '\0'));
+        resp.body = body;
+        return resp;
+    }
     int w = 320, h = 240;
     if (name.endsWith("_b.png"))
         w = 640, h = 480;

@@ -28,7 +28,10 @@
 //              link, media.m (".../photos/<id>_m.png"), author
 //              ("nobody@photo.test (\"<name>\")"), tags; all tags must match.
 //   picture    GET /photos/<name>.png: a generated PNG, 640x480 for "_b",
-//              240x180 for "_m", 72x72 for "_s", else 320x240.
+//              240x180 for "_m", 72x72 for "_s", else 320x240. A name listed
+//              in "pictureSizes" answers GET with that many bytes (a PNG head
+//              and padding) and HEAD with the "head" length when one is
+//              given (a server that lies), or 405 when "head" is -1.
 //   microblog  GET /1.1/search/tweets.json?q=..&count=..; "Authorization:
 //              Bearer <token>" with the configured token (else 401 with
 //              {"errors":[{"code":89,...}]}); empty q 400 (code 25); statuses
@@ -42,7 +45,8 @@
 //       "places": {code: {"address","lat","lng"}},
 //       "photos": [{"id","title","author","tags","media"}],
 //       "posts": [{"text","name","screen_name","image","url","created_at"}],
-//       "news": [{"title","description","link","image","pubDate" | "ageMinutes"}]}
+//       "news": [{"title","description","link","image","pubDate" | "ageMinutes"}],
+//       "pictureSizes": {"<name>.png": {"get": bytes, "head": bytes}}}
 //   DELETE /__control/feeds  back to the defaults
 namespace cloudsim {
 
@@ -85,6 +89,7 @@ private:
     QJsonArray photoItems;
     QJsonArray posts;
     QJsonArray news;
+    QJsonObject pictureSizes;
     bool customPhotos = false, customPosts = false, customNews = false;
 };
 

@@ -31,6 +31,8 @@ tile liveText.png '#e91e63' -fill white -font $F -pointsize 52 -gravity center -
 tile liveImage.png '#e91e63' -fill white -draw 'polygon 16,104 50,54 72,84 86,70 112,104' -fill '#ffeb3b' -draw 'polygon 92,14 98,30 114,36 98,42 92,58 86,42 70,36 86,30'
 tile kImage.png '#e91e63' -fill white -draw 'polygon 22,98 50,60 70,86 82,74 104,98' -fill none -stroke white -strokewidth 5 -draw 'rectangle 14,26 112,106' -draw 'line 80,12 116,12' -draw 'polygon 116,12 106,6 106,18'
 tile glowText.png '#e91e63' \( -size 128x128 xc:none -fill '#fff59d' -font $F -pointsize 56 -gravity center -annotate +0+0 'Gw' -blur 0x6 \) -composite -fill white -font $F -pointsize 56 -gravity center -annotate +0+0 'Gw'
+tile animatedItem.png '#e91e63' -fill '#ff7043' -draw 'circle 64,64 64,24' -fill '#ffca28' -draw 'circle 64,64 64,40' \
+  -fill white -draw 'polygon 14,46 18,38 22,31 28,25 34,20 42,16 49,13 58,11 66,11 74,12 82,14 90,18 97,22 103,28 107,34 103,37 98,32 93,27 87,23 80,20 73,18 66,17 58,17 51,19 44,21 38,25 32,30 27,35 23,41 20,48' -draw 'polygon 113,52 114,28 94,38'
 tile animPreview.png '#e91e63' -fill '#ffc107' -draw 'circle 50,64 50,30' -fill '#03a9f4' -draw 'circle 82,64 82,38' -fill white -draw 'circle 82,64 82,56'
 tile chromaVideo.png '#4caf50' -fill none -stroke white -strokewidth 6 -draw 'roundrectangle 18,30 110,98 8,8' -stroke none -fill white -draw 'polygon 54,46 54,82 82,64'
 tile fireworks.png '#212121' -stroke '#ffca28' -strokewidth 5 -draw 'line 64,64 64,16' -draw 'line 64,64 64,112' -draw 'line 64,64 16,64' -draw 'line 64,64 112,64' -stroke '#ef5350' -draw 'line 64,64 30,30' -draw 'line 64,64 98,98' -draw 'line 64,64 98,30' -draw 'line 64,64 30,98' -stroke none -fill white -draw 'circle 64,64 64,56'
@@ -83,8 +85,9 @@ convert -size 64x64 xc:none -fill '#263238' -draw 'circle 32,32 32,2' -fill '#d3
 convert -size 64x64 xc:none -fill '#eceff1' -draw 'circle 32,32 32,2' -fill '#ff8a65' -draw 'circle 32,32 32,16' -strip knobclockDark.png
 
 # Menu decorations.
+# The calorie stamp carries no text of its own: the card writes its lines on it.
 convert -size 160x160 xc:none -fill '#c62828' -draw 'circle 80,80 80,6' -fill none -stroke white -strokewidth 4 -draw 'circle 80,80 80,18' \
-  -stroke none -fill white -font $F -pointsize 44 -gravity center -annotate +0+0 'NEW' -strip AddStamp.png
+  -strip AddStamp.png
 convert -size 160x160 xc:none -fill '#f9a825' -draw 'circle 80,80 80,6' -fill none -stroke white -strokewidth 4 -draw 'circle 80,80 80,18' -strip NumberStamp.png
 convert -size 160x160 xc:none -fill '#ef6c00' \
   -draw 'polygon 80,4 96,40 136,24 120,64 156,80 120,96 136,136 96,120 80,156 64,120 24,136 40,96 4,80 40,64 24,24 64,40' -strip stamp.png

@@ -17,6 +17,7 @@ FocusScope {
     property int choice: 0
     property var _action: null
     property Item _returnFocus: null
+    property real _shownAt: 0
 
     function ask(message, confirmLabel, action, focusBack) {
         text = message
@@ -24,6 +25,7 @@ FocusScope {
         _action = action
         _returnFocus = focusBack ? focusBack : null
         choice = 0
+        _shownAt = Date.now()
         visible = true
         keys.forceActiveFocus()
     }
@@ -40,10 +42,15 @@ FocusScope {
             act()
     }
 
-    // Clicks outside the panel cancel; nothing below gets them.
+    // Clicks outside the panel cancel; nothing below gets them. The second
+    // half of the double-click that opened the question answers nothing.
     MouseArea {
         anchors.fill: parent
-        onClicked: dialog.answer(false)
+        onClicked: {
+            if (Date.now() - dialog._shownAt > Qt.styleHints.mouseDoubleClickInterval)
+                dialog.answer(false)
+        }
+        onDoubleClicked: {}
     }
     Rectangle {
         anchors.fill: parent

@@ -359,6 +359,7 @@ Rectangle {
         objectName: "projectChooser"
         host: page
         projects: chooserModel
+        returnFocus: grid
         anchors.fill: parent
         visible: false
         z: 50

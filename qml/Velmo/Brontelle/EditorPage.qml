@@ -413,8 +413,19 @@ Rectangle {
                         objectName: "itemRow" + index
                         size: "large"
                         option: "info"
-                        text: modelData.name
+                        // A long type name is cut short with an ellipsis inside the menu.
+                        readonly property real room: list.width - 76 * dp - 4 * dp
+                        readonly property string fullName: modelData.name
+                        textFormat: Text.PlainText
+                        text: nameMetrics.elidedText
                         onClicked: page.openRow(index)
+                        TextMetrics {
+                            id: nameMetrics
+                            font.pixelSize: bs["font-size-large"] * dp
+                            text: row.fullName
+                            elide: Text.ElideRight
+                            elideWidth: row.room - 2 * bs["padding-large-horizontal"] * dp - 2 * dp
+                        }
                     }
                 }
             }

@@ -13,6 +13,12 @@ Rectangle {
     property bool showLogin: true
     // One identity request at a time: a second Return or click waits for it.
     property bool requesting: false
+    // The entry the service last refused, and what it said. The field's
+    // accepted() comes again when editing ends (a click into the other field):
+    // it must not count as another failed attempt against the account.
+    property string _sent: ""
+    property string _refused: ""
+    property string _refusal: ""
 
     // Sign-in failures that name no field the user could fix by reading the code.
     readonly property var plainMessages: ({
@@ -35,16 +41,39 @@ Rectangle {
             var text = plainMessages.hasOwnProperty(code) ? plainMessages[code]
                     : (e !== null && typeof e === "object" && e.message !== undefined)
                     ? JSON.stringify(e.message) : JSON.stringify(e)
+            // An answer of the service, not a failure to reach it.
+            if (e !== null && typeof e === "object") {
+                _refused = _sent
+                _refusal = text
+            }
             busy.quitWithMessage(text, 4000)
             return
         }
         busy.quitWithMessage("... error connecting", 4000)
     }
 
+    // A field's accepted(): the entry is sent unless the service has just
+    // refused this very entry; then its answer is shown again.
+    function acceptedIn(form) {
+        var entry = form === "login" ? loginEntry() : signupEntry()
+        if (entry === _refused && !requesting) {
+            busy.quitWithMessage(_refusal, 4000)
+            return
+        }
+        if (form === "login")
+            loginButton.clicked()
+        else
+            signupButton.clicked()
+    }
+
+    function loginEntry() { return "login\n" + email.text + "\n" + password.text }
+    function signupEntry() { return "signup\n" + signupEmail.text + "\n" + signupPassword.text }
+
     function doLogin() {
         if (requesting)
             return
         requesting = true
+        _sent = loginEntry()
         busy.runWithMessage("Please Wait...")
         SS.login(email.text, password.text, loginCallback, timerTimeOut)
     }
@@ -53,6 +82,7 @@ Rectangle {
         if (requesting)
             return
         requesting = true
+        _sent = signupEntry()
         busy.runWithMessage("Please Wait...")
         SS.signupNewUser(signupEmail.text, signupPassword.text, loginCallback, timerTimeOut)
     }
@@ -105,8 +135,9 @@ Rectangle {
                 size: "large"
                 placeHolderText: "login email"
                 Component.onCompleted: _textInput.inputMethodHints = Qt.ImhNoAutoUppercase | Qt.ImhEmailCharactersOnly | Qt.ImhPreferLowercase
-                KeyNavigation.down: password
-                Keys.onRightPressed: if (_textInput.cursorPosition === text.length) password.forceActiveFocus(); else event.accepted = false
+                // To the text field itself: typing goes on at once.
+                KeyNavigation.down: password._textInput
+                Keys.onRightPressed: if (_textInput.cursorPosition === text.length) password._textInput.forceActiveFocus(); else event.accepted = false
             }
             BGUI.Input {
                 id: password
@@ -115,7 +146,7 @@ Rectangle {
                 size: "large"
                 placeHolderText: "password"
                 echoMode: TextInput.Password
-                onAccepted: loginButton.clicked()
+                onAccepted: page.acceptedIn("login")
                 KeyNavigation.down: loginButton
                 Keys.onRightPressed: if (_textInput.cursorPosition === text.length) loginButton.forceActiveFocus(); else event.accepted = false
             }
@@ -126,8 +157,8 @@ Rectangle {
                 size: "large"
                 option: "primary"
                 text: "Login"
-                KeyNavigation.right: signupEmail
-                KeyNavigation.down: signupEmail
+                KeyNavigation.right: page.showSignUp ? signupEmail._textInput : email._textInput
+                KeyNavigation.down: page.showSignUp ? signupEmail._textInput : email._textInput
                 onClicked: page.doLogin()
             }
         }
@@ -143,8 +174,8 @@ Rectangle {
                 size: "large"
                 placeHolderText: "sign up email"
                 Component.onCompleted: _textInput.inputMethodHints = Qt.ImhNoAutoUppercase | Qt.ImhEmailCharactersOnly | Qt.ImhPreferLowercase
-                KeyNavigation.down: signupPassword
-                Keys.onRightPressed: if (_textInput.cursorPosition === text.length) signupPassword.forceActiveFocus(); else event.accepted = false
+                KeyNavigation.down: signupPassword._textInput
+                Keys.onRightPressed: if (_textInput.cursorPosition === text.length) signupPassword._textInput.forceActiveFocus(); else event.accepted = false
             }
             BGUI.Input {
                 id: signupPassword
@@ -153,7 +184,7 @@ Rectangle {
                 size: "large"
                 placeHolderText: "password"
                 echoMode: TextInput.Password
-                onAccepted: signupButton.clicked()
+                onAccepted: page.acceptedIn("signup")
                 KeyNavigation.down: signupButton
                 Keys.onRightPressed: if (_textInput.cursorPosition === text.length) signupButton.forceActiveFocus(); else event.accepted = false
             }
@@ -164,8 +195,8 @@ Rectangle {
                 size: "large"
                 option: "primary"
                 text: "Sign Up"
-                KeyNavigation.right: email
-                KeyNavigation.down: email
+                KeyNavigation.right: page.showLogin ? email._textInput : signupEmail._textInput
+                KeyNavigation.down: page.showLogin ? email._textInput : signupEmail._textInput
                 onClicked: page.doSignUp()
             }
         }
@@ -236,6 +267,6 @@ Rectangle {
         width = stackView.width
         height = stackView.height
         forceActiveFocus()
-        email.forceActiveFocus()
+        email._textInput.forceActiveFocus()
     }
 }

@@ -89,6 +89,7 @@ Rectangle {
         iconColor: "#34495E"
         KeyNavigation.right: openButton
         KeyNavigation.down: openButton
+        KeyNavigation.tab: openButton
         onClicked: stackView.pushPage("./SettingsPage.qml")
     }
 
@@ -133,6 +134,7 @@ Rectangle {
             text: "Open"
             KeyNavigation.right: playButton.visible ? playButton : dashboardButton
             KeyNavigation.down: playButton.visible ? playButton : dashboardButton
+            KeyNavigation.tab: playButton.visible ? playButton : dashboardButton
             onClicked: stackView.pushPage("./ProjectsPage.qml")
         }
         BGUI.ActionButton {
@@ -149,6 +151,7 @@ Rectangle {
             text: "Edit"
             KeyNavigation.right: dashboardButton
             KeyNavigation.down: dashboardButton
+            KeyNavigation.tab: dashboardButton
             onClicked: page.openEditor()
         }
         BGUI.ActionButton {
@@ -165,6 +168,7 @@ Rectangle {
             text: "Play"
             KeyNavigation.right: dashboardButton.visible ? dashboardButton : settingsButton
             KeyNavigation.down: dashboardButton.visible ? dashboardButton : settingsButton
+            KeyNavigation.tab: dashboardButton.visible ? dashboardButton : settingsButton
             onClicked: page.openPlayer()
         }
         BGUI.ActionButton {
@@ -181,6 +185,7 @@ Rectangle {
             text: "Dashboard"
             KeyNavigation.right: settingsButton
             KeyNavigation.down: settingsButton
+            KeyNavigation.tab: settingsButton
             onClicked: {
                 VAPI.trimComponentCache()
                 stackView.pushPage("./ConnectedPlayers.qml")
@@ -216,6 +221,14 @@ Rectangle {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
             event.accepted = true
             Qt.quit()
+            return
+        }
+        // The page holds the focus when it opens: the first move enters the
+        // buttons' ring at its start.
+        if (page.activeFocus && (event.key === Qt.Key_Right || event.key === Qt.Key_Down
+                                 || event.key === Qt.Key_Tab)) {
+            event.accepted = true
+            settingsButton.forceActiveFocus()
         }
     }
 

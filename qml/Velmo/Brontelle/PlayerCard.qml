@@ -103,6 +103,8 @@ FocusScope {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: {
+                    // The clicked card is the current one: the keys come back to it.
+                    cell.GridView.view.currentIndex = index
                     card.forceActiveFocus()
                     cell.host.openChooser(index)
                 }

@@ -9,10 +9,18 @@ MouseArea {
     property Item host
     property ListModel projects
     property string player: ""
+    // Where the keys go back to when the chooser closes.
+    property Item returnFocus: null
+    // Shown, the chooser takes the keys: the arrows walk its entries and
+    // Return assigns the current one.
     function show(key) {
         player = key
         visible = true
+        // Its rows are made at the next layout; the current one then takes
+        // the keys from the list.
+        chooserList.forceActiveFocus()
     }
+    onVisibleChanged: if (!visible && returnFocus) returnFocus.forceActiveFocus()
     onClicked: visible = false
     Rectangle {
         anchors.centerIn: parent
@@ -28,7 +36,10 @@ MouseArea {
             anchors.fill: parent
             anchors.margins: 4 * dp
             spacing: 8 * dp
+            objectName: "chooserList"
             clip: true
+            keyNavigationWraps: false
+            highlightMoveDuration: 0
             model: chooser.projects
             delegate: BGUI.Button {
                 objectName: "chooserProject"
@@ -38,6 +49,7 @@ MouseArea {
                 textFormat: Text.PlainText
                 option: "info"
                 size: "large"
+                focus: true
                 opacity: model.name.indexOf(".") >= 0 ? 0.65 : 1
                 onClicked: chooser.host.assign(chooser.player, model.name)
             }

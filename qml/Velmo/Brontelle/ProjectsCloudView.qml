@@ -5,6 +5,8 @@ import Velmo.GUI 1.0 as BGUI
 // downloaded with a click.
 Item {
     id: view
+    // A hidden view holds no focus and takes no keys.
+    enabled: host.tab === "cloud"
     // The projects page: its tab, sizes and what the rows do.
     property Item host
     property ListModel projects
@@ -30,30 +32,43 @@ Item {
         anchors.margins: 18 * dp
         anchors.horizontalCenter: parent.horizontalCenter
         width: host.listWidth
-        spacing: 8 * dp
         clip: true
         maximumFlickVelocity: 700
         visible: host.tab === "cloud"
         model: view.projects
+        // Rows carry the highlight's 3 dp ring around their button, inside the
+        // clipped list, so that the current row shows.
+        spacing: 2 * dp
         highlightMoveDuration: 0
         highlight: Rectangle {
+            objectName: "cloudHighlight"
             color: "#e4dfdf"
             radius: 5 * dp
             border.color: "lightblue"
             border.width: 3 * dp
-            x: -3 * dp
-            width: cloudList.width + 6 * dp
         }
-        delegate: BGUI.Button {
-            objectName: "cloudProject"
-            width: cloudList.width - 8 * dp
-            text: model.Name
-            textFormat: Text.PlainText
-            faIcon: "fa-cloud-download"
-            option: "info"
-            size: "large"
-            focus: true
-            onClicked: host.downloadCloud(index)
+        delegate: FocusScope {
+            width: cloudList.width - 2 * dp
+            height: rowButton.height + 6 * dp
+            BGUI.Button {
+                id: rowButton
+                objectName: "cloudProject"
+                x: 3 * dp
+                y: 3 * dp
+                width: parent.width - 6 * dp
+                text: model.Name
+                textFormat: Text.PlainText
+                faIcon: "fa-cloud-download"
+                option: "info"
+                size: "large"
+                focus: true
+                onClicked: {
+                    // The keys go on with the clicked row, whatever the outcome.
+                    cloudList.currentIndex = index
+                    cloudList.forceActiveFocus()
+                    host.downloadCloud(index)
+                }
+            }
         }
         Keys.onDownPressed: {
             if (currentIndex >= count - 1)

@@ -4,6 +4,8 @@ import Velmo.GUI 1.0 as BGUI
 // The projects page's local view: open a project, or delete it after asking.
 Item {
     id: view
+    // A hidden view holds no focus and takes no keys.
+    enabled: host.tab === "local"
     // The projects page: its tab, sizes and what the rows do.
     property Item host
     property ListModel projects
@@ -29,36 +31,44 @@ Item {
         anchors.margins: 16 * dp
         anchors.horizontalCenter: parent.horizontalCenter
         width: host.listWidth
-        spacing: 8 * dp
         clip: true
         maximumFlickVelocity: 700
         visible: host.tab === "local"
         model: view.projects
+        // Rows carry the highlight's 3 dp ring around their buttons, inside the
+        // clipped list, so that the current row shows.
+        spacing: 2 * dp
         highlightMoveDuration: 0
         highlight: Rectangle {
+            objectName: "localHighlight"
             color: "#e4dfdf"
             radius: 5 * dp
             border.color: "lightblue"
             border.width: 3 * dp
-            x: -3 * dp
-            width: localList.width + 6 * dp
         }
         delegate: FocusScope {
             id: row
             width: localList.width
-            height: openLocal.height
+            height: openLocal.height + 6 * dp
             Row {
+                x: 3 * dp
+                y: 3 * dp
                 spacing: 4 * dp
                 BGUI.Button {
                     id: openLocal
                     objectName: "openLocal"
-                    width: localList.width - deleteLocal.width - 8 * dp
+                    width: localList.width - 6 * dp - deleteLocal.width - 8 * dp
                     text: model.Project
                     textFormat: Text.PlainText
                     option: "info"
                     size: "large"
                     focus: model.sel === 0
-                    onClicked: if (!host.working) host.choose(model.Project)
+                    onClicked: {
+                        localList.currentIndex = index
+                        localList.forceActiveFocus()
+                        if (!host.working)
+                            host.choose(model.Project)
+                    }
                 }
                 BGUI.Button {
                     id: deleteLocal
@@ -67,7 +77,13 @@ Item {
                     option: "danger"
                     size: "large"
                     focus: model.sel === 1
-                    onClicked: host.deleteLocal(index)
+                    onClicked: {
+                        // The focus comes back to this button after the question.
+                        localList.currentIndex = index
+                        view.projects.setProperty(index, "sel", 1)
+                        localList.forceActiveFocus()
+                        host.deleteLocal(index)
+                    }
                 }
             }
         }

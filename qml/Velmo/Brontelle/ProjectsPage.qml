@@ -88,6 +88,17 @@ Rectangle {
             stackView.pop()
     }
 
+    // A list just shown may have no rows made yet: they are made now, so
+    // that the keys land on the current row, not on the bare list.
+    function enterList(list) {
+        if (list.count === 0)
+            return
+        list.forceLayout()
+        if (list.currentIndex < 0)
+            list.currentIndex = 0
+        list.forceActiveFocus()
+    }
+
     function showBusy(text) {
         busy.runWithMessage(text)
     }
@@ -326,7 +337,8 @@ Rectangle {
                 text: "Store"
                 size: page.controlSize
                 option: page.tab === "store" ? "info" : "default"
-                onClicked: page.openStore()
+                // A click takes the focus, so that the keys drive the tab shown.
+                onClicked: if (activeFocus) page.openStore(); else forceActiveFocus()
                 onActiveFocusChanged: if (activeFocus) page.openStore()
                 KeyNavigation.right: localButton
                 Keys.onDownPressed: {
@@ -342,10 +354,11 @@ Rectangle {
                 text: "Local"
                 size: page.controlSize
                 option: page.tab === "local" ? "info" : "default"
-                onClicked: page.openLocal()
+                // A click takes the focus, so that the keys drive the tab shown.
+                onClicked: if (activeFocus) page.openLocal(); else forceActiveFocus()
                 onActiveFocusChanged: if (activeFocus) page.openLocal()
                 KeyNavigation.right: cloudButton
-                Keys.onDownPressed: if (localModel.count > 0) localView.list.forceActiveFocus()
+                Keys.onDownPressed: page.enterList(localView.list)
             }
             BGUI.Button {
                 id: cloudButton
@@ -353,10 +366,11 @@ Rectangle {
                 text: "Cloud"
                 size: page.controlSize
                 option: page.tab === "cloud" ? "info" : "default"
-                onClicked: page.openCloud()
+                // A click takes the focus, so that the keys drive the tab shown.
+                onClicked: if (activeFocus) page.openCloud(); else forceActiveFocus()
                 onActiveFocusChanged: if (activeFocus) page.openCloud()
                 KeyNavigation.right: backButton
-                Keys.onDownPressed: if (cloudModel.count > 0) cloudView.list.forceActiveFocus()
+                Keys.onDownPressed: page.enterList(cloudView.list)
             }
         }
 
@@ -407,6 +421,8 @@ Rectangle {
         id: busy
         objectName: "busy"
         anchors.centerIn: parent
+        width: page.width * 0.3
+        height: width / 2
         z: 100
         visible: false
         running: false

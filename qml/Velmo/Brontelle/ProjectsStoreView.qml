@@ -5,6 +5,8 @@ import Velmo.GUI 1.0 as BGUI
 // catalogue's projects, each installed with a click or Return.
 Item {
     id: view
+    // A hidden view holds no focus and takes no keys.
+    enabled: host.tab === "store"
     // The projects page: its tab, sizes and what installing does.
     property Item host
     property ListModel categories
@@ -145,6 +147,9 @@ Item {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: {
+                                // The clicked card is the current one: the focus
+                                // comes back to it after a question.
+                                storeGrid.currentIndex = index
                                 card.forceActiveFocus()
                                 host.installStore(index)
                             }

@@ -13,25 +13,34 @@ Row {
     property Item chooser
 
     // A step back or forth in the page's editing history, keeping the
-    // selection where it can.
-    function goBackward() {
+    // selection where it can. A step that changed one literal value sets it
+    // on the live item; any other rebuilds the scene.
+    function step(fetch) {
         if (!page.editable)
             return
         page.forceActiveFocus()
+        var before = VAPI.editedSourceCode()
+        fetch()
+        var after = VAPI.editedSourceCode()
+        if (!page.broken && History.applyInPlace(VAPI, before, after)) {
+            if (page.hasEntry(Ejs.elementObj))
+                page.selectItem(Ejs.elementObj)
+            return
+        }
+        // The mark is read from the text it was made for.
+        VAPI.setSourceCode(before)
         var mark = page.selectionMark()
-        VAPI.getBackwardSource()
+        VAPI.setSourceCode(after)
         if (page.reload(VAPI.generateEditor()))
             page.reselect(mark)
     }
 
+    function goBackward() {
+        step(VAPI.getBackwardSource)
+    }
+
     function goForward() {
-        if (!page.editable)
-            return
-        page.forceActiveFocus()
-        var mark = page.selectionMark()
-        VAPI.getForwardSource()
-        if (page.reload(VAPI.generateEditor()))
-            page.reselect(mark)
+        step(VAPI.getForwardSource)
     }
 
     function pauseAll() {

@@ -52,6 +52,9 @@ Item {
 
     signal built()
 
+    // Built before the stack shows it; the keys belong to the page each time it comes up.
+    Controls.Stack.onStatusChanged: if (Controls.Stack.status === Controls.Stack.Active) window.forceActiveFocus()
+
     function message(text, ms) {
         msgd.quitWithMessage(text, ms)
     }
@@ -173,6 +176,7 @@ Item {
         Ejs.beg = 0
         Ejs.end = 0
         panel.clearEditor()
+        panel.showCode("")
         panel.getPropertyToEdit()
         if (canvas)
             canvas.selectedRect.visible = false

@@ -29,12 +29,17 @@ Rectangle {
         editorLoader.sourceComponent = c
     }
 
+    // The pane holds the whole page rather than the selected object.
+    property bool wholeShown: false
+
     function showCode(s) {
         codePane.text = s
+        wholeShown = false
     }
 
     function showAll() {
         codePane.text = VAPI.editedSourceCode()
+        wholeShown = true
         Ejs.beg = 0
         Ejs.end = codePane.text.length
         codeShown = true
@@ -80,7 +85,7 @@ Rectangle {
     }
 
     function apply() {
-        if (!page.editable)
+        if (!page.editable || (!wholeShown && !page.hasEntry(Ejs.elementObj)))
             return false
         var t = codePane.text
         var coid = t.substring(0, t.lastIndexOf("}") + 1)
@@ -149,6 +154,11 @@ Rectangle {
             VAPI.saveEditingState()
             page.rebuildKeepingSelection()
             return true
+        }
+        // A value the text refuses never reaches the live item either.
+        if (!Ejs.canUpdateProperty(name, value)) {
+            page.message("Not written: " + name, 3000)
+            return false
         }
         var sep = name === "onClicked" ? ": " : "= "
         try {

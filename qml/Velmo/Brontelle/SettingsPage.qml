@@ -69,10 +69,8 @@ Rectangle {
 
     // Whether the account may take the name: its cloud projects are followed by
     // name, so a local project renamed onto one of them would overwrite it.
-    // Returns "" or the reason for refusing.
+    // Asked only while cloud sync is on. Returns "" or the reason for refusing.
     function cloudNameRefusal(name) {
-        if (page.userEmail === "")
-            return ""
         var list = []
         var ok = false
         working = true
@@ -90,9 +88,87 @@ Rectangle {
         return ""
     }
 
+    // What the folder itself says against the rename, before anything is written.
+    function localNameRefusal(oldName, newName) {
+        if (!SS.isPlainProjectName(newName))
+            return "\"" + newName + "\" is not a project name"
+        if (!VAPI.fileExist(VAPI.getWorkDirectory() + "/" + oldName))
+            return "The folder of the project " + oldName + " is missing"
+        if (VAPI.fileExist(VAPI.getWorkDirectory() + "/" + newName))
+            return "A project named " + newName + " already exists"
+        return ""
+    }
+
+    // Everything is checked before anything is written: a refused rename
+    // leaves every setting as it was and says why.
     function save() {
         if (working)
             return
+        var oldName = VAPI.getSSetting("lastProject")
+        var newName = projectField.text
+        if (oldName === "" || newName === oldName) {
+            projectField.text = oldName
+            commit("")
+            return
+        }
+        var refusal = localNameRefusal(oldName, newName)
+        if (refusal !== "") {
+            refuse(refusal)
+            return
+        }
+        if (!VAPI.getBSetting("shareFolder") || page.userEmail === "") {
+            commit(newName)
+            return
+        }
+        // The listing may take a while: the indicator shows first.
+        working = true
+        busy.runWithMessage("Checking the name " + newName + " in the cloud...")
+        cloudCheck.newName = newName
+        cloudCheck.restart()
+    }
+
+    Timer {
+        id: cloudCheck
+        interval: 10
+        property string newName: ""
+        onTriggered: {
+            var refusal = page.cloudNameRefusal(newName)
+            if (page.backPending) {
+                page.backPending = false
+                stackView.pop()
+                return
+            }
+            if (refusal !== "") {
+                page.refuse(refusal)
+                return
+            }
+            busy.visible = false
+            busy.running = false
+            page.commit(newName)
+        }
+    }
+
+    function refuse(reason) {
+        projectField.text = VAPI.getSSetting("lastProject")
+        busy.quitWithMessage(reason + "\nNothing was saved", 5000)
+    }
+
+    // Writes the checked settings: the rename first, as the one write that
+    // can still fail, then the start screen and the host name.
+    function commit(newName) {
+        if (newName !== "") {
+            var oldName = VAPI.getSSetting("lastProject")
+            if (!VAPI.renameDir(oldName, newName)) {
+                refuse("Could not rename the project " + oldName)
+                return
+            }
+            VAPI.setSetting("lastProject", newName)
+            // Its revision was that of another name's cloud project.
+            var rev = VAPI.getWorkDirectory() + "/" + newName + "/revision"
+            if (VAPI.fileExist(rev))
+                VAPI.removeFile(rev)
+            VAPI.trimComponentCache()
+        }
         if (mainRadio.checked)
             VAPI.setSetting("doOnStart", "")
         else if (playRadio.checked)
@@ -101,31 +177,6 @@ Rectangle {
             VAPI.setSetting("doOnStart", "edit")
         else if (dashRadio.checked)
             VAPI.setSetting("doOnStart", "dashboard")
-
-        var oldName = VAPI.getSSetting("lastProject")
-        var newName = projectField.text
-        if (newName !== oldName) {
-            var refusal = oldName === "" ? "" : cloudNameRefusal(newName)
-            if (refusal !== "") {
-                projectField.text = oldName
-                busy.quitWithMessage(refusal, 4000)
-                if (backPending) {
-                    backPending = false
-                    stackView.pop()
-                }
-                return
-            }
-            if (oldName !== "" && VAPI.renameDir(oldName, newName)) {
-                VAPI.setSetting("lastProject", newName)
-                // Its revision was that of another name's cloud project.
-                var rev = VAPI.getWorkDirectory() + "/" + newName + "/revision"
-                if (VAPI.fileExist(rev))
-                    VAPI.removeFile(rev)
-                VAPI.trimComponentCache()
-            } else {
-                projectField.text = oldName
-            }
-        }
 
         if (hostField.text !== "") {
             var uid = VAPI.getSSetting("playerUID")

@@ -464,6 +464,24 @@ function subscribeToPlayerProject(user, player) {
     })
 }
 
+// Assignments for a player whatever page it shows (the player page follows
+// them itself): onAssigned(name) runs, while cloud sync is on, for a project
+// that is not the current one. The value found when the stream opens counts
+// only for a player without a current project; for the others it is the past.
+function subscribeToAssignment(user, player, onAssigned) {
+    var opened = false
+    return subscribe(playerPath(user, player) + "/project", function (value) {
+        var initial = !opened
+        opened = true
+        if (typeof value !== "string" || !isPlainProjectName(value) || !JVAPI.getBSetting("shareFolder"))
+            return
+        var current = JVAPI.getSSetting("lastProject")
+        if (value === current || value === withoutDots(current) || (initial && current !== ""))
+            return
+        onAssigned(value)
+    })
+}
+
 function subscribeToProjectRevision(user, project) {
     if (projectKey(project) === "") {
         console.warn(projectKeyRefused)

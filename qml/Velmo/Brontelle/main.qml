@@ -14,6 +14,9 @@ StackView {
     initialItem: Qt.resolvedUrl("./MainPage.qml")
     delegate: StackViewDelegate {}
 
+    // Dashboard assignments, followed whatever page is shown.
+    property var assignmentSubscription: null
+
     FontLoader { id: arialMTRegular; source: "qrc:////Velmo/Components/fonts/Arial-MT-Regular.ttf" }
     FontLoader { id: atkinsBold; source: "qrc:////Velmo/Components/fonts/Atkins-Bold.otf" }
     FontLoader { id: atkinsRegular; source: "qrc:////Velmo/Components/fonts/Atkins-Regular.ttf" }
@@ -53,6 +56,20 @@ StackView {
         }
         if (text.indexOf("reStartApp") >= 0)
             VAPI.reStartApp()
+    }
+
+    // A project assigned from a dashboard is fetched when missing and played;
+    // the player page, when it is the one shown, takes the assignment itself.
+    function playAssigned(name) {
+        if (stackView.currentItem && stackView.currentItem.objectName === "playerPage")
+            return
+        VAPI.setSetting("lastProject", name)
+        if (!VAPI.fileExist(VAPI.getWorkDirectory() + "/" + name + "/main.qml"))
+            VAPI.doOneShareDown(name, "0")
+        VAPI.setBaseFolder(name)
+        SS.qmlFileName = "main.qml"
+        VAPI.trimComponentCache()
+        pushPage("./PlayerPage.qml")
     }
 
     function heartbeatCallback(success, r) {
@@ -121,6 +138,8 @@ StackView {
             return
         }
         SS.firebaseSet(SS.ownPlayerPath(), { version: VAPI.getSSetting("version") })
+        assignmentSubscription = SS.subscribeToAssignment(VAPI.getSSetting("userEmail"),
+                                                          VAPI.getSSetting("playerUID"), stackView.playAssigned)
         var doOnStart = VAPI.getSSetting("doOnStart")
         if (VAPI.getSSetting("lastProject") !== "") {
             if (doOnStart === "play") {
@@ -141,6 +160,8 @@ StackView {
     }
 
     Component.onDestruction: {
+        if (assignmentSubscription)
+            assignmentSubscription.unsubscribe()
         if (SS.commandsSubscription)
             SS.commandsSubscription.unsubscribe()
     }

@@ -15,6 +15,14 @@ ColumnLayout {
     property font dayFont: Qt.font({ family: grid.font.family, pixelSize: 32 })
     property color dayOfWeekColor: "black"
     property font dayOfWeekFont: Qt.font({ family: weekRow.font.family, pixelSize: 32 })
+    // A project that sets only some of today's font (its size, say) keeps
+    // the rest from the day font; a whole-font binding would lose the family.
+    readonly property font todayFont: Qt.font({
+        family: selectedDayFont.family !== Qt.application.font.family ? selectedDayFont.family : dayFont.family,
+        pixelSize: selectedDayFont.pixelSize > 0 ? selectedDayFont.pixelSize : dayFont.pixelSize,
+        bold: selectedDayFont.bold || dayFont.bold,
+        italic: selectedDayFont.italic || dayFont.italic
+    })
     property alias dayOfWeekItem: weekRow
     property alias dayGridItem: grid
     // Where the date comes from and how often it is looked at; tests set both.
@@ -67,7 +75,7 @@ ColumnLayout {
                                             && model.year === root.today.getFullYear()
             text: model.day
             opacity: model.month === grid.month ? 1 : 0
-            font: isToday ? root.selectedDayFont : root.dayFont
+            font: isToday ? root.todayFont : root.dayFont
             color: isToday ? root.selectedDayColor : root.dayColor
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -25,6 +25,9 @@ Item {
     property alias view: view
     property int showTime: 3000
     property int timePerChanged: 500
+    // Each phase lasts at least this long: a zero from the project would
+    // otherwise step the view as fast as the timer can fire.
+    readonly property int minPhaseMs: 100
     // The step timer: tests drive it by triggering it.
     property alias stepTimer: stepTimer
 
@@ -43,9 +46,9 @@ Item {
         onTriggered: {
             if (phaseTwo) {
                 view.incrementCurrentIndex()
-                interval = root.timePerChanged
+                interval = Math.max(root.minPhaseMs, root.timePerChanged)
             } else {
-                interval = root.showTime
+                interval = Math.max(root.minPhaseMs, root.showTime)
             }
             phaseTwo = !phaseTwo
             start()
@@ -60,7 +63,7 @@ Item {
         preferredHighlightBegin: 0.5
         preferredHighlightEnd: 0.5
         highlightRangeMode: PathView.StrictlyEnforceRange
-        highlightMoveDuration: root.timePerChanged
+        highlightMoveDuration: Math.max(root.minPhaseMs, root.timePerChanged)
         model: [{ img: "icons/noImage.png", name: "Grilled salmon", price: "$14" },
                 { img: "icons/noImage.png", name: "Grilled salmon", price: "$15" },
                 { img: "icons/noImage.png", name: "Grilled salmon", price: "$24" }]

@@ -14,7 +14,7 @@ Item {
     property alias source: sparks.source
     property real lwidth: width
     property real lheight: height
-    readonly property alias running: system.running
+    readonly property alias running: sparkSystem.running
     // Seams for tests: the launch period and the source of random numbers in [0, 1).
     property int launchInterval: 1000
     property var randomSource: Math.random
@@ -25,10 +25,10 @@ Item {
     height: 300
 
     function evaluate(str) { return eval(str) }
-    function start() { launcher.restart(); system.start() }
-    function stop() { launcher.stop(); system.stop() }
-    function pause() { launcher.stop(); system.pause() }
-    function resume() { launcher.start(); system.resume() }
+    function start() { launcher.restart(); sparkSystem.start() }
+    function stop() { launcher.stop(); sparkSystem.stop() }
+    function pause() { launcher.stop(); sparkSystem.pause() }
+    function resume() { launcher.start(); sparkSystem.resume() }
 
     function launch() {
         for (var k = 1; k <= number; ++k) {
@@ -60,13 +60,14 @@ Item {
                 list[k].destroy()
     }
 
+    // Not named "system": inside the rocket that name is the emitter's own property.
     ParticleSystem {
-        id: system
+        id: sparkSystem
         anchors.fill: parent
     }
     ImageParticle {
         id: sparks
-        system: system
+        system: sparkSystem
         source: "qrc:///Velmo/Components/icons/star.png"
         color: "white"
         alpha: 0.1
@@ -88,14 +89,14 @@ Item {
             property real targetX: 0
             property real targetY: 0
             property int life: 500
-            system: system
+            system: sparkSystem
             width: 1
             height: 1
             lifeSpan: 600
             size: 24
             endSize: 8
             Emitter {
-                system: system
+                system: sparkSystem
                 anchors.fill: parent
                 emitRate: 128
                 lifeSpan: 1000

@@ -24,10 +24,12 @@ Rectangle {
     property string tags: "home"
     property string quality: "high"
     property int textSize: 28
-    property var model: [{ img: "qrc:///Velmo/Components/icons/noImage.png", details: "loading", name: "loading" }]
+    readonly property var loadingEntry: ({ img: "qrc:///Velmo/Components/icons/noImage.png", details: "loading", name: "loading" })
+    property var model: [loadingEntry]
     property alias slideshow: slideshow
     property alias titleText: title.text
     property int feedTimeoutMs: Boards.kFeedTimeoutMs
+    property int maxReplyBytes: Boards.kMaxReplyBytes
     property int maxPictureBytes: Boards.kMaxPictureBytes
     readonly property int refreshMs: 900000
     readonly property bool busy: _run !== null
@@ -81,7 +83,8 @@ Rectangle {
         run.target = run.project + "/" + run.folder
         _run = run
         title.text = t + " …"
-        Boards.get(url, { "Accept": "application/json", "Content-type": "application/json" }, feedTimeoutMs,
+        showEntries([loadingEntry, loadingEntry])
+        run.request = Boards.get(url, { "Accept": "application/json", "Content-type": "application/json" }, feedTimeoutMs,
                    requestTimer, function (ok, status, text, timedOut) {
             if (!run.alive)
                 return
@@ -93,7 +96,7 @@ Rectangle {
                 return
             }
             fetchPictures(run, feed.items, 0, [])
-        })
+        }, VAPI, maxReplyBytes)
         return true
     }
 
@@ -115,14 +118,23 @@ Rectangle {
             fetchPictures(run, items, k + 1, entries)
             return
         }
+        // A picture the feed names on a private or loopback host is not fetched at all.
+        if (!VAPI.isFetchableContentUrl(big)) {
+            entries.push(entry)
+            fetchPictures(run, items, k + 1, entries)
+            return
+        }
         entry.img = big
         probe(run, big, function (fits) {
             if (!run.alive)
                 return
             if (fits) {
                 var name = Boards.pictureName(big)
-                if (VAPI.getFile(big, run.target, name))
+                if (VAPI.getFile(big, run.target, name, maxPictureBytes, true))
                     entry.img = run.folder + "/" + name
+                else if (VAPI.lastDownloadError() !== "failed")
+                    // Shown from its address, it would be fetched whole into memory.
+                    entry.img = ""
                 if (!run.alive)
                     return
                 if (VAPI.getBaseFolder() !== run.project) {
@@ -182,14 +194,19 @@ Rectangle {
         title.text = run.tags
         if (entries === null || entries.length === 0)
             return
-        slideshow.mainTimer.stop()
-        slideshow.offsetTimer.stop()
         for (var k = 0; k < entries.length; ++k)
             if (entries[k].img === "")
                 entries[k].img = "qrc:///Velmo/Components/icons/noImage.png"
+        showEntries(entries)
+        keepOnly(run, entries)
+    }
+
+    // New slides for new entries; the slide timer runs when there are several.
+    function showEntries(entries) {
+        slideshow.mainTimer.stop()
+        slideshow.offsetTimer.stop()
         model = entries
         slidesFromRepeater()
-        keepOnly(run, entries)
         if (entries.length > 1)
             slideshow.mainTimer.start()
         else if (slideshow.slides.length === 1)
@@ -278,6 +295,9 @@ Rectangle {
                 property alias picture: picture
                 property alias captionItem: captionText
                 readonly property bool zoomIn: Math.random() < 0.5
+                // A picture whose download failed is shown from its address,
+                // fetched within the same bound.
+                readonly property bool fromWeb: Boards.isWebUrl(entry.img)
                 duration: 7000 + Math.round(Math.random() * 999)
                 width: slideshow.width
                 height: slideshow.height
@@ -290,6 +310,14 @@ Rectangle {
                     visible: picture.status === Image.Ready
                     opacity: 0.6
                 }
+                FeedPicture {
+                    id: webCopy
+                    visible: false
+                    url: slide.fromWeb ? String(slide.entry.img) : ""
+                    maxBytes: root.maxPictureBytes
+                    sourceSize.width: 9
+                    sourceSize.height: 9
+                }
                 KImage {
                     id: picture
                     element: -1
@@ -300,31 +328,29 @@ Rectangle {
                     kScale0: slide.zoomIn ? 1 : 1.2
                     kScale1: slide.zoomIn ? 1.2 : 1
                     kTime: Math.max(1, slide.duration - 1000)
-                    source: slide.entry.img === undefined ? "" : VAPI.resolveUrl(String(slide.entry.img))
+                    source: slide.fromWeb ? webCopy.source
+                                          : slide.entry.img === undefined ? "" : VAPI.resolveUrl(String(slide.entry.img))
                 }
-                Rectangle {
-                    x: 10 * dp - 6
-                    y: captionText.y - 6
-                    width: captionText.width + 12
-                    height: captionText.height + 12
-                    color: "#b0ffffff"
-                    border.color: "black"
-                    border.width: 1
-                    visible: captionText.text !== ""
-                }
-                Text {
+                LiveText {
                     id: captionText
+                    element: -1
                     x: 10 * dp
-                    width: slide.width - 20 * dp
                     y: slide.height - height - 10
                     text: slide.entry.name === undefined ? "" : String(slide.entry.name)
-                    textFormat: Text.StyledText
                     color: "#365899"
                     font.pixelSize: root.textSize
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 4
-                    elide: Text.ElideRight
+                    textItem.width: slide.width - 20 * dp
+                    textItem.textFormat: Text.StyledText
+                    textItem.horizontalAlignment: Text.AlignLeft
+                    textItem.wrapMode: Text.WordWrap
+                    textItem.maximumLineCount: 4
+                    textItem.elide: Text.ElideRight
+                    animation: [textAnimations.rollLeft, textAnimations.sweepRight,
+                                textAnimations.sweepUp][slideshow.rand(3)]
+                    enterTime: 0
+                    exitTime: Math.max(0, slide.duration - 1000)
+                    borderColor: "black"
+                    borderWidth: 1
                 }
             }
         }

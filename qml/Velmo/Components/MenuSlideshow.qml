@@ -65,6 +65,19 @@ Item {
         slideshow.mainTimer.prev = -1
     }
 
+    // A model changed at run time: the repeater's new slides replace the old
+    // ones at once, and the first of them shows while the show was running.
+    function rebuildSlides() {
+        var wasShowing = slideshow.mainTimer.running || slideshow.offsetTimer.running || slideshow.mainTimer.prev >= 0
+        slideshow.finishTransition()
+        slideshow.mainTimer.stop()
+        slideshow.offsetTimer.stop()
+        slidesFromRepeater()
+        // The timer's first tick, at once, shows the first new slide.
+        if (wasShowing && slideshow.slides.length > 0)
+            slideshow.mainTimer.start()
+    }
+
     CartaMenu {
         id: menu
         element: -1
@@ -99,6 +112,9 @@ Item {
         Repeater {
             id: slideRepeater
             model: root.model
+            property bool built: false
+            onItemAdded: if (built) Qt.callLater(root.rebuildSlides)
+            onItemRemoved: if (built) Qt.callLater(root.rebuildSlides)
             Slide {
                 id: slide
                 objectName: "dishSlide"
@@ -144,6 +160,7 @@ Item {
         }
         Component.onCompleted: {
             root.slidesFromRepeater()
+            slideRepeater.built = true
             if (visible)
                 mainTimer.start()
         }

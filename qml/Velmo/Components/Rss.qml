@@ -30,6 +30,7 @@ Rectangle {
     property alias model: feedModel
     property alias list: list
     property int feedTimeoutMs: Boards.kFeedTimeoutMs
+    property int maxReplyBytes: Boards.kMaxReplyBytes
     readonly property int refreshMs: 300000
     readonly property bool busy: _request !== null
 
@@ -92,7 +93,7 @@ Rectangle {
                 _awaitModel = true
                 feedModel.xml = next
             }
-        })
+        }, VAPI, maxReplyBytes)
         return true
     }
 
@@ -139,7 +140,7 @@ Rectangle {
             Row {
                 width: parent.width
                 spacing: 8
-                Image {
+                FeedPicture {
                     id: picture
                     y: titleText.font.pixelSize / 4
                     width: root.imgSize
@@ -147,7 +148,7 @@ Rectangle {
                     fillMode: Image.PreserveAspectFit
                     sourceSize.width: Math.min(Boards.kMaxPictureSide, root.imgSize * 2)
                     sourceSize.height: Math.min(Boards.kMaxPictureSide, root.imgSize * 2)
-                    source: Boards.webPicture(model.image)
+                    url: model.image
                 }
                 Text {
                     id: titleText

@@ -28,6 +28,7 @@ Item {
     property int spacing: 0
     property alias posts: postModel
     property int feedTimeoutMs: Boards.kFeedTimeoutMs
+    property int maxReplyBytes: Boards.kMaxReplyBytes
     readonly property int refreshMs: 900000
     readonly property bool busy: _request !== null
 
@@ -89,7 +90,7 @@ Item {
                                    userImage: Boards.webPicture(u.profile_image_url), uri: Boards.webPicture(u.url),
                                    published: str(s.created_at) })
             }
-        })
+        }, VAPI, maxReplyBytes)
         return true
     }
     function str(v) { return v === undefined || v === null ? "" : String(v) }
@@ -112,7 +113,7 @@ Item {
             color: "white"
             Rectangle { width: parent.width; height: 1; color: "#ECECEC" }
             Rectangle { width: parent.width; height: 1; color: "#ECECEC"; anchors.bottom: parent.bottom }
-            Image {
+            FeedPicture {
                 id: avatar
                 x: 10
                 y: 9
@@ -121,7 +122,7 @@ Item {
                 fillMode: Image.PreserveAspectCrop
                 sourceSize.width: Math.min(Boards.kMaxPictureSide, root.avatarSize * 2)
                 sourceSize.height: Math.min(Boards.kMaxPictureSide, root.avatarSize * 2)
-                source: model.userImage
+                url: model.userImage
                 visible: false
             }
             Rectangle {

@@ -104,7 +104,7 @@ Rectangle {
             }
             r.cod = 200
             callback(r)
-        })
+        }, VAPI)
         return true
     }
 
@@ -112,7 +112,9 @@ Rectangle {
         if (r.cod === 200 && r.currently) {
             if (showIcon)
                 icon.source = iconFor(r.currently.icon)
-            temperature.text = Math.round(Number(r.currently.temperature)) + "°F"
+            var t = Boards.replyNumber(r.currently.temperature)
+            // Without a number the temperature stays empty, as before any reply.
+            temperature.text = isNaN(t) ? "" : Math.round(t) + "°F"
             description.text = r.currently.summary === undefined ? "" : String(r.currently.summary)
             errorLine.visible = false
         } else {

@@ -101,7 +101,7 @@ Rectangle {
             }
             r.cod = 200
             callback(r)
-        })
+        }, VAPI)
         return true
     }
 
@@ -120,10 +120,16 @@ Rectangle {
             var cell = cellRepeater.itemAt(i)
             if (!cell)
                 continue
-            var d = data[i]
+            var d = data[i] || {}
+            var lo = Boards.replyNumber(d.temperatureMin)
+            var hi = Boards.replyNumber(d.temperatureMax)
+            var time = Boards.replyNumber(d.time)
+            // A day without numbers keeps its placeholder cell.
+            if (isNaN(lo) || isNaN(hi) || isNaN(time))
+                continue
             cell.iconSource = iconFor(d.icon)
-            cell.rangeText = Math.round(Number(d.temperatureMin)) + " - " + Math.round(Number(d.temperatureMax)) + "°"
-            cell.dayText = weekdayOf(Number(d.time), r.offset)
+            cell.rangeText = Math.round(lo) + " - " + Math.round(hi) + "°"
+            cell.dayText = weekdayOf(time, r.offset)
         }
     }
 

@@ -5,6 +5,8 @@
 // Bounds for pictures named by feeds and services.
 var kMaxPictureBytes = 8 * 1024 * 1024
 var kMaxPictureSide = 2048
+// Feed and service replies.
+var kMaxReplyBytes = 4 * 1024 * 1024
 // Time-outs of the feed requests (the weather has its own, fixed values).
 var kFeedTimeoutMs = 30000
 var kProbeTimeoutMs = 10000
@@ -14,7 +16,7 @@ var kProbeTimeoutMs = 10000
 function escapeHtml(s) {
     return String(s === undefined || s === null ? "" : s)
         .replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-        .replace(/"/g, "&quot;").replace(/'/g, "&#39;")
+        .replace(/"/g, "&quot;")
 }
 
 var entities = { "amp": "&", "lt": "<", "gt": ">", "quot": "\"", "apos": "'", "nbsp": "\u00a0", "#39": "'" }
@@ -41,6 +43,16 @@ function plainText(s) {
     t = t.replace(/<br\s*\/?>/gi, "\n").replace(/<\/p\s*>/gi, "\n")
     t = t.replace(/<[^>]*>/g, "")
     return decodeEntities(t).replace(/[ \t]+/g, " ").replace(/\n\s*\n+/g, "\n").trim()
+}
+
+// A number from a service reply, or NaN: null, blanks, booleans and other
+// text are not numbers (Number() would read null as 0).
+function replyNumber(v) {
+    if (typeof v === "number")
+        return isFinite(v) ? v : NaN
+    if (typeof v === "string" && /^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/.test(v))
+        return Number(v)
+    return NaN
 }
 
 // ---------------------------------------------------------------- addresses
@@ -262,7 +274,12 @@ function releaseTimer(timer, handler) {
 
 // One GET with a time-out; done(ok, status, text, timedOut) is called exactly
 // once. timer is a Timer of the caller's, used by one request at a time.
-function get(url, headers, timeoutMs, timer, done) {
+// Given the native API (vapi), the reply is bounded by maxBytes (default
+// kMaxReplyBytes; a larger one fails) and the caller keeps the returned
+// object for as long as the request runs.
+function get(url, headers, timeoutMs, timer, done, vapi, maxBytes) {
+    if (vapi)
+        return boundedGet(vapi, url, headers, timeoutMs, done, maxBytes > 0 ? maxBytes : kMaxReplyBytes)
     var finished = false
     var xhr = new XMLHttpRequest()
     function onTimeout() {
@@ -293,6 +310,20 @@ function get(url, headers, timeoutMs, timer, done) {
     timer.start()
     xhr.send()
     return { abort: function () { if (!finished) { xhr.onreadystatechange = function () {}; xhr.abort(); finish(false, 0, "") } } }
+}
+
+function boundedGet(vapi, url, headers, timeoutMs, done, maxBytes) {
+    var finished = false
+    var request = vapi.newFeedRequest()
+    request.finished.connect(function (ok, status, text, error) {
+        if (finished)
+            return
+        finished = true
+        done(ok, status, text, error === "timed out")
+    })
+    request.get(url, headers, maxBytes, timeoutMs)
+    return { request: request,
+             abort: function () { if (!finished) { finished = true; request.abort(); done(false, 0, "") } } }
 }
 
 // Address and headers of a postal-code look-up, or null when the service is off.

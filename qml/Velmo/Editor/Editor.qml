@@ -104,8 +104,11 @@ Item {
         var changed = keys.filter(function (k) { return item[k] !== before[k] })
         if (changed.length === 0)
             return false
-        for (var i = 0; i < changed.length; i++)
+        // Whole pixels, as a move writes them, whatever the item started at.
+        for (var i = 0; i < changed.length; i++) {
+            item[changed[i]] = Math.round(item[changed[i]])
             Ejs.updateProperty(changed[i], item[changed[i]])
+        }
         if (announce)
             itemSelected(item)
         VAPI.saveEditingState()
@@ -160,6 +163,11 @@ Item {
         visible: false
         border.color: "lavender"
         border.width: 3.0 / sinv
+        // On an item too small to leave its middle free the handles sit
+        // outside its corners, so that a drag on it still moves it.
+        readonly property real handleSize: 10 / sinv
+        readonly property bool roomy: width >= 3 * handleSize && height >= 3 * handleSize
+        readonly property real handleMargin: roomy ? -3 / sinv : -handleSize
 
         MouseArea {
             id: bodyArea
@@ -197,14 +205,14 @@ Item {
                 Ejs.elementObj.x += dx
                 moved = true
             }
+            // A move announces itself on release; a click need not follow.
             onReleased: {
                 if (movable())
-                    editorRoot.writeBack(["x", "y"], editorRoot.pressGeometry, false)
+                    editorRoot.writeBack(["x", "y"], editorRoot.pressGeometry, true)
             }
             onClicked: {
                 if (moved) {
                     moved = false
-                    editorRoot.itemSelected(Ejs.elementObj)
                 } else {
                     // Falls through to the hit test below.
                     mouse.accepted = false
@@ -214,13 +222,13 @@ Item {
 
         Rectangle {
             objectName: "handleTopLeft"
-            width: 10 / selection.sinv
-            height: 10 / selection.sinv
+            width: selection.handleSize
+            height: selection.handleSize
             color: "lightslategrey"
             anchors.left: parent.left
             anchors.top: parent.top
-            anchors.leftMargin: -3 / selection.sinv
-            anchors.topMargin: -3 / selection.sinv
+            anchors.leftMargin: selection.handleMargin
+            anchors.topMargin: selection.handleMargin
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.SizeFDiagCursor
@@ -238,13 +246,13 @@ Item {
 
         Rectangle {
             objectName: "handleTopRight"
-            width: 10 / selection.sinv
-            height: 10 / selection.sinv
+            width: selection.handleSize
+            height: selection.handleSize
             color: "lightslategrey"
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.rightMargin: -3 / selection.sinv
-            anchors.topMargin: -3 / selection.sinv
+            anchors.rightMargin: selection.handleMargin
+            anchors.topMargin: selection.handleMargin
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.SizeBDiagCursor
@@ -262,13 +270,13 @@ Item {
 
         Rectangle {
             objectName: "handleBottomLeft"
-            width: 10 / selection.sinv
-            height: 10 / selection.sinv
+            width: selection.handleSize
+            height: selection.handleSize
             color: "lightslategrey"
             anchors.left: parent.left
             anchors.bottom: parent.bottom
-            anchors.leftMargin: -3 / selection.sinv
-            anchors.bottomMargin: -3 / selection.sinv
+            anchors.leftMargin: selection.handleMargin
+            anchors.bottomMargin: selection.handleMargin
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.SizeBDiagCursor
@@ -286,13 +294,13 @@ Item {
 
         Rectangle {
             objectName: "handleBottomRight"
-            width: 10 / selection.sinv
-            height: 10 / selection.sinv
+            width: selection.handleSize
+            height: selection.handleSize
             color: "lightslategrey"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.rightMargin: -3 / selection.sinv
-            anchors.bottomMargin: -3 / selection.sinv
+            anchors.rightMargin: selection.handleMargin
+            anchors.bottomMargin: selection.handleMargin
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.SizeFDiagCursor

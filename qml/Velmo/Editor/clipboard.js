@@ -36,6 +36,23 @@ function freshIds(vapi, code) {
     return code
 }
 
+// How many objects code holds side by side, 0 when it does not parse
+// as the content of an object.
+function topLevelCount(vapi, code) {
+    var m = vapi.parseAndGetMap("Item {\n" + code + "\n}")
+    var n = 0
+    for (var i = 0; i < m.length; i++) {
+        var inside = 0
+        for (var j = 0; j < m.length; j++)
+            if (j !== i && m[j].pfirst <= m[i].pfirst && m[i].plast <= m[j].plast)
+                inside++
+        // Directly inside the wrapper.
+        if (inside === 1)
+            n++
+    }
+    return n
+}
+
 // What pasting clip as the last child of entry `element` inserts:
 // { ok: true, code, entries (its map, offsets from the code's start), at }
 // or { ok: false, message }.
@@ -43,8 +60,12 @@ function prepare(vapi, clip, map, element) {
     var code = String(clip)
     if (/(^|[\n;{])\s*import\s/.test(code))
         return { ok: false, message: "Imports can't be pasted into an object" }
-    if (vapi.parseAndGetMap(code).length === 0)
+    if (vapi.parseAndGetMap(code).length === 0) {
+        var several = topLevelCount(vapi, code)
+        if (several > 1)
+            return { ok: false, message: "The clipboard holds " + several + " objects: copy one object to paste it" }
         return { ok: false, message: "The clipboard holds no object" }
+    }
     code = "\n" + freshIds(vapi, code.trim()) + "\n"
     var m = vapi.parseAndGetMap(code)
     var corr = map[element].plast - 1

@@ -419,28 +419,41 @@ function addBinding(owner, name, expr) {
 // binding is added after the last one. Returns whether the text changed.
 // The selection's beg and end are left alone; callers that apply a code
 // pane re-read the object's map entry.
-function updateProperty(prop, newValue) {
+// What writing prop = newValue into the selected object's text would do:
+// { refused: reason } or { where, expr }; nothing is changed.
+function planUpdate(prop, newValue) {
     var entry = map[element]
-    var props = entry.properties
     var key = normalizeKey(prop)
     if (!keyPattern.test(key))
-        return refuse(key, "not a property name")
+        return { key: key, refused: "not a property name" }
     var expr = expressionText(newValue)
     if (!isOneBinding(key, expr))
-        return refuse(key, "the value is not one binding")
+        return { key: key, refused: "the value is not one binding" }
     var where = locate(entry, key)
     if (where.refused !== undefined)
-        return refuse(key, where.refused)
+        return { key: key, refused: where.refused }
     var p = where.prop
-    if (p === null) {
-        addBinding(where.owner, where.name, expr)
-        return true
-    }
-    if (objectValuePattern.test(p.value))
-        return refuse(key, "it holds an object")
-    if (p.value === "" && isSignal(p))
-        return refuse(key, "it is a signal")
-    replaceValue(p, expr)
+    if (p !== null && objectValuePattern.test(p.value))
+        return { key: key, refused: "it holds an object" }
+    if (p !== null && p.value === "" && isSignal(p))
+        return { key: key, refused: "it is a signal" }
+    return { key: key, where: where, expr: expr }
+}
+
+// Whether updateProperty(prop, newValue) would write; logs the reason if not.
+function canUpdateProperty(prop, newValue) {
+    var plan = planUpdate(prop, newValue)
+    return plan.refused === undefined || refuse(plan.key, plan.refused)
+}
+
+function updateProperty(prop, newValue) {
+    var plan = planUpdate(prop, newValue)
+    if (plan.refused !== undefined)
+        return refuse(plan.key, plan.refused)
+    if (plan.where.prop === null)
+        addBinding(plan.where.owner, plan.where.name, plan.expr)
+    else
+        replaceValue(plan.where.prop, plan.expr)
     return true
 }
 

@@ -4,7 +4,8 @@
 //  - isPlainProjectName(name): a name "New" may create;
 //  - revisionOf(dirmap, file): a file-map revision, 0 when missing or bad;
 //  - buildError(vapi, text, parent, baseUrl): "" when the text parses and
-//    builds, else the engine's message; nothing is kept of the test build;
+//    compiles in parent's engine, else the engine's message; nothing of it
+//    is created;
 //  - pin(vapi) / pinnedStill(vapi, pin): the project folder a page opened,
 //    and whether VAPI still points at it (a cloud assignment can move it);
 //  - saveLocal(vapi, text, file, current, base): writes the page, then
@@ -46,20 +47,11 @@ function firstError(e) {
     return String(e && e.message ? e.message : e)
 }
 
+// Compiled only: creating the page would run its handlers on every save.
 function buildError(vapi, text, parent, baseUrl) {
     if (vapi.parseAndGetMap(text).length === 0)
         return "The page holds no object that parses"
-    var obj = null
-    try {
-        obj = Qt.createQmlObject(text, parent, baseUrl)
-    } catch (e) {
-        return firstError(e)
-    }
-    if (!obj)
-        return "The page does not build"
-    obj.visible = false
-    obj.destroy()
-    return ""
+    return vapi.compileError(text, baseUrl, parent)
 }
 
 function pin(vapi) {

@@ -19,11 +19,16 @@ Rectangle {
     signal doubleClicked()
     signal pressAndHold()
 
+    readonly property bool _hasText: text !== ""
+
     implicitWidth: content.width
     implicitHeight: content.height
-    color: backColor
-    border.width: activeFocus ? 1 * dp : 0
-    border.color: mouse.containsMouse ? Qt.darker(bs["btn-" + option + "-border"], 1.1) : bs["btn-" + option + "-border"]
+    // A focused button must stand out on any page colour: a wide focus-coloured
+    // frame over a light tint.
+    color: activeFocus ? Qt.tint(backColor, Qt.rgba(0.4, 0.69, 0.91, 0.3)) : backColor
+    border.width: activeFocus ? 2 * dp : 0
+    border.color: activeFocus ? bs["input-border-focus"]
+                : mouse.containsMouse ? Qt.darker(bs["btn-" + option + "-border"], 1.1) : bs["btn-" + option + "-border"]
     radius: round ? bs["border-radius-" + size] : 0
     opacity: enabled ? 1 : 0.65
 
@@ -35,12 +40,13 @@ Rectangle {
         anchors.centerIn: parent
         spacing: iconBox.width > 0 ? 3 * dp : 0
         width: Math.max(iconBox.width, label.implicitWidth)
-        height: label.implicitHeight + iconBox.height
+        // Without a text no line is kept for one: the glyph alone is centred.
+        height: root._hasText ? label.implicitHeight + iconBox.height : iconBox.height
         Item {
             id: iconBox
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.max(glyph.implicitWidth, label.implicitWidth)
-            height: Math.max(glyph.implicitHeight, label.implicitHeight)
+            height: root._hasText ? Math.max(glyph.implicitHeight, label.implicitHeight) : glyph.implicitHeight
             FontAwesomeIcon {
                 id: glyph
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -53,7 +59,7 @@ Rectangle {
         Text {
             id: label
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: text !== ""
+            visible: root._hasText
             text: root.text
             color: root.textColor
             font.bold: root.boldFont

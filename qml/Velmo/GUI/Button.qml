@@ -21,7 +21,9 @@ Rectangle {
     readonly property bool _hovered: mouse.containsMouse
     readonly property color _fg: bs["btn-" + option + "-color"]
 
-    implicitWidth: 2 * bs["padding-" + size + "-horizontal"] * dp + content.width
+    readonly property real _padH: bs["padding-" + size + "-horizontal"] * dp
+
+    implicitWidth: 2 * _padH + icon.implicitWidth + content.spacing + label.implicitWidth
     implicitHeight: 2 * bs["padding-" + size + "-vertical"] * dp + content.height
     color: (_hovered || activeFocus) ? Qt.darker(bs["btn-" + option + "-bg"], 1.3) : bs["btn-" + option + "-bg"]
     border.width: 1 * dp
@@ -36,7 +38,7 @@ Rectangle {
         id: content
         anchors.centerIn: parent
         spacing: icon.implicitWidth > 0 ? 3 * dp : 0
-        width: icon.implicitWidth + spacing + label.implicitWidth
+        width: icon.implicitWidth + spacing + label.width
         height: label.implicitHeight
         FontAwesomeIcon {
             id: icon
@@ -50,6 +52,10 @@ Rectangle {
         Text {
             id: label
             anchors.verticalCenter: parent.verticalCenter
+            // A button narrower than its text elides it rather than letting it
+            // run over its neighbours.
+            width: Math.max(0, Math.min(implicitWidth, root.width - 2 * root._padH - icon.implicitWidth - content.spacing))
+            elide: Text.ElideRight
             text: root.text
             textFormat: root.textFormat
             color: root._fg

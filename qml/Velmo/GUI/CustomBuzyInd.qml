@@ -12,6 +12,9 @@ Row {
 
     height: 64 * dp
     spacing: 0
+    // Given more width than its content (a page's share of its width), the
+    // content stands in the middle of it.
+    leftPadding: Math.max(0, (width - (spinner.visible ? spinner.width : 0) - (box.visible ? box.width : 0)) / 2)
 
     function runWithMessage(m) {
         // A hide timer left from an earlier quitWithMessage would otherwise
@@ -43,6 +46,9 @@ Row {
 
     QQC2.BusyIndicator {
         id: spinner
+        // A stopped spinner takes no room, so that a result message stands
+        // where the indicator is centred.
+        visible: running
         width: root.height
         height: root.height
     }

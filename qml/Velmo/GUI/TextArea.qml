@@ -35,6 +35,16 @@ Item {
         Behavior on border.color { ColorAnimation { duration: 200 } }
     }
 
+    // A press on the frame's padding edits too, at the end of the text.
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.enabled
+        onPressed: {
+            edit.forceActiveFocus()
+            edit.cursorPosition = edit.length
+        }
+    }
+
     Text {
         id: placeholder
         x: root._border + root._padH
@@ -55,7 +65,7 @@ Item {
         width: frame.width - 2 * (root._border + root._padH)
         height: frame.height - 2 * (root._border + root._padV)
         contentWidth: width
-        contentHeight: edit.contentHeight
+        contentHeight: edit.height
         flickableDirection: Flickable.VerticalFlick
         clip: true
 
@@ -69,6 +79,8 @@ Item {
         TextEdit {
             id: edit
             width: flick.width
+            // Fills the frame, so that a click below the last line lands in it.
+            height: Math.max(flick.height, contentHeight)
             wrapMode: TextEdit.WordWrap
             color: bs["input-color"]
             selectByMouse: !VAPI.isDevice()

@@ -307,11 +307,67 @@ Item {
             compare(entry("a_1").project, "")
         }
 
-        function test_escapePops() {
+        // As the page opens, with nobody clicking first.
+        function test_escapeAndBackPop_data() {
+            return [ { tag: "Escape", key: Qt.Key_Escape }, { tag: "Back", key: Qt.Key_Back } ]
+        }
+        function test_escapeAndBackPop(row) {
             openPage({ "a_1": { heartbeat: now } })
-            page.forceActiveFocus()
-            keyClick(Qt.Key_Escape)
+            keyClick(row.key)
             compare(stackView.pops, 1)
+        }
+
+        function card(i) {
+            var grid = findChild(page, "playersGrid")
+            tryVerify(function () { return grid.itemAtIndex(i) !== null })
+            return grid.itemAtIndex(i).children[0]
+        }
+
+        // The chooser by keys: Return on a card opens it with its first entry
+        // focused, the arrows walk it, Return assigns; Escape closes it and the
+        // keys are back on the card.
+        function test_chooserByKeys_data() {
+            return [
+                { tag: "first entry", moves: 0, project: "lobby" },
+                { tag: "second entry", moves: 1, project: "menu" },
+                { tag: "down past the end stays", moves: 3, project: "spring" },
+            ]
+        }
+        function test_chooserByKeys(row) {
+            serveCloudProjects(["lobby", "menu", "spring"])
+            openPage({ "a_1": { heartbeat: now }, "b_2": { heartbeat: now } })
+            var shot = findChild(card(1), "screenshot")
+            mouseClick(shot)
+            var chooser = findChild(page, "projectChooser")
+            verify(chooser.visible)
+            keyClick(Qt.Key_Escape)
+            verify(!chooser.visible)
+            compare(stackView.pops, 0, "Escape closes the chooser only")
+            verify(card(1).activeFocus, "the keys are back on the clicked card")
+            keyClick(Qt.Key_Return)
+            verify(chooser.visible)
+            var list = findChild(page, "chooserList")
+            tryVerify(function () { return list.currentItem && list.currentItem.activeFocus }, 1000, "an entry has the focus")
+            compare(list.currentIndex, 0)
+            for (var i = 0; i < row.moves; i++)
+                keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return entry("b_2").project === row.project }, 5000, busyText())
+            compare(CloudSim.dbValue(players + "/b_2/project"), row.project)
+            compare(entry("a_1").project, "")
+            verify(!chooser.visible)
+            verify(card(1).activeFocus)
+        }
+
+        // The delete button stands centred on the name, inside the card.
+        function test_deleteButtonCentredOnTheName() {
+            openPage({ "kiosk_1": { heartbeat: now } })
+            var c = card(0)
+            var del = findChild(c, "deletePlayer")
+            var name = findChild(c, "playerName")
+            var d = del.mapToItem(c, 0, 0)
+            verify(d.y >= 0, "inside the card's top edge: " + d.y)
+            fuzzyCompare(d.y + del.height / 2, name.mapToItem(c, 0, 0).y + name.height / 2, 1)
         }
     }
 }

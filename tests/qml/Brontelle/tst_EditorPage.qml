@@ -116,6 +116,25 @@ Item {
             tap(canvas(), p.x, p.y)
         }
 
+        // Long type names end in an ellipsis inside the 250 dp menu.
+        function test_listRowsFitTheMenu() {
+            openPage()
+            tapButton(page, "allButton")
+            var list = findChild(page, "itemList")
+            tryVerify(function () { return list.count === 3 && findChild(page, "itemRow2") !== null })
+            var cut = 0
+            for (var i = 0; i < list.count; i++) {
+                var b = findChild(page, "itemRow" + i)
+                var right = b.mapToItem(list, b.width, 0).x
+                verify(right <= list.width + 0.5, b.fullName + " ends at " + right + " of " + list.width)
+                if (b.text !== b.fullName) {
+                    verify(/\u2026$/.test(b.text), b.text)
+                    cut++
+                }
+            }
+            verify(cut > 0, "BasicRectangle is cut short")
+        }
+
         function pickRow(name, dx, dy, row) {
             tapOn(name, dx, dy)
             var list = findChild(page, "itemSelector")

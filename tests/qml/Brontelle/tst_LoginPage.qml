@@ -44,7 +44,7 @@ Item {
         function signIn(email, password) {
             item("email").text = email
             item("password").text = password
-            item("password")._textInput.forceActiveFocus()
+            mouseClick(item("password"))
             keyClick(Qt.Key_Return)
         }
 
@@ -117,10 +117,98 @@ Item {
             item("switchLink").linkActivated("#")
             item("signupEmail").text = "Fresh@Example.org"
             item("signupPassword").text = "long-enough-1"
-            item("signupPassword")._textInput.forceActiveFocus()
+            mouseClick(item("signupPassword"))
             keyClick(Qt.Key_Return)
             tryVerify(function () { return TestSupport.restartCount === 1 }, 5000)
             compare(VAPI.getSSetting("userEmail"), "fresh@example.org")
         }
-    }
+    
+        function type(text) {
+            for (var i = 0; i < text.length; i++)
+                keyClick(text[i])
+        }
+
+        function identityRequests() {
+            return CloudSim.requests("identity").length
+        }
+
+        // From the page as it opens, keys only: the typing lands in the field
+        // that the keys moved to.
+        function test_signInByKeysOnly_data() {
+            return [
+                { tag: "Down, then Return in the password", next: Qt.Key_Down, send: [Qt.Key_Return] },
+                { tag: "Right at the end, then the Login button", next: Qt.Key_Right, send: [Qt.Key_Down, Qt.Key_Return] },
+            ]
+        }
+        function test_signInByKeysOnly(row) {
+            type("user@example.org")
+            keyClick(row.next)
+            type("right-password")
+            compare(item("email").text, "user@example.org")
+            compare(item("password").text, "right-password")
+            for (var i = 0; i < row.send.length; i++)
+                keyClick(row.send[i])
+            tryVerify(function () { return TestSupport.restartCount === 1 }, 5000)
+            compare(identityRequests(), 1)
+        }
+
+        // From the Login button on round the ring and back into the e-mail field.
+        function test_keysGoRoundTheForms() {
+            type("a")
+            keyClick(Qt.Key_Down)
+            type("b")
+            keyClick(Qt.Key_Down)
+            verify(item("loginButton").activeFocus)
+            keyClick(Qt.Key_Down)
+            verify(item("email")._textInput.activeFocus, "back in the e-mail field")
+            type("c")
+            compare(item("email").text, "ac")
+            compare(item("password").text, "b")
+            compare(identityRequests(), 0)
+        }
+
+        // A refused attempt is one request, also when the user then clicks into
+        // the e-mail field to correct it; the corrected entry goes out.
+        function test_leavingThePasswordAfterAFailure_data() {
+            return [
+                { tag: "click into the e-mail", leave: "email" },
+                { tag: "Return again", leave: "" },
+            ]
+        }
+        function test_leavingThePasswordAfterAFailure(row) {
+            mouseClick(item("email"))
+            type("user@example.org")
+            mouseClick(item("password"))
+            type("nope")
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return item("busy").msg === "Wrong e-mail or password" }, 5000, item("busy").msg)
+            if (row.leave !== "")
+                mouseClick(item(row.leave))
+            else
+                keyClick(Qt.Key_Return)
+            wait(300)
+            compare(identityRequests(), 1, "one attempt, one request")
+            compare(item("busy").msg, "Wrong e-mail or password")
+            // The corrected password is sent.
+            mouseClick(item("password"))
+            item("password")._textInput.selectAll()
+            type("right-password")
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return TestSupport.restartCount === 1 }, 5000)
+            compare(identityRequests(), 2)
+        }
+
+        // Last: it stops and restarts the stand-in on a new port.
+        function test_zz_noNetwork() {
+            CloudSim.stop()
+            type("user@example.org")
+            keyClick(Qt.Key_Down)
+            type("right-password")
+            keyClick(Qt.Key_Return)
+            tryVerify(function () { return item("busy").msg === "\"not conection\"" }, 5000, item("busy").msg)
+            compare(TestSupport.restartCount, 0)
+            verify(CloudSim.start())
+            SS.loadConfiguration()
+        }
+}
 }

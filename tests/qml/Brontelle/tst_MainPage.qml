@@ -104,22 +104,68 @@ Item {
             }
         }
 
-        // The arrow keys walk the visible buttons; hidden ones are skipped.
+        // From the page as it opens, with nobody clicking first, the keys walk
+        // the visible buttons; hidden ones are skipped.
         function test_keyNavigation_data() {
             return [
-                { tag: "device without touch", device: 1, touch: 0, path: ["openButton", "playButton", "settingsButton"] },
-                { tag: "desktop", device: 0, touch: 0, path: ["openButton", "dashboardButton", "settingsButton"] },
+                { tag: "device without touch, Right", device: 1, touch: 0, key: Qt.Key_Right, path: ["settingsButton", "openButton", "playButton", "settingsButton"] },
+                { tag: "device without touch, Down", device: 1, touch: 0, key: Qt.Key_Down, path: ["settingsButton", "openButton", "playButton", "settingsButton"] },
+                { tag: "desktop, Right", device: 0, touch: 0, key: Qt.Key_Right, path: ["settingsButton", "openButton", "dashboardButton", "settingsButton"] },
+                { tag: "desktop, Tab", device: 0, touch: 0, key: Qt.Key_Tab, path: ["settingsButton", "openButton", "dashboardButton", "settingsButton"] },
+                { tag: "device with touch", device: 1, touch: 1, key: Qt.Key_Right, path: ["settingsButton", "openButton", "playButton", "dashboardButton", "settingsButton"] },
             ]
         }
         function test_keyNavigation(row) {
             openPage(row.device, row.touch)
-            var first = findChild(page, row.path[0])
-            first.forceActiveFocus()
-            verify(first.activeFocus)
-            for (var i = 1; i < row.path.length; i++) {
-                keyClick(Qt.Key_Right)
+            verify(page.activeFocus, "the page takes the focus when it opens")
+            for (var i = 0; i < row.path.length; i++) {
+                keyClick(row.key)
                 verify(findChild(page, row.path[i]).activeFocus, row.path[i] + " has the focus")
             }
+        }
+
+        // A focused button is plain to see: a wide frame in the focus colour
+        // and a tinted fill.
+        function test_focusedButtonStandsOut() {
+            openPage(0, 0)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            var b = findChild(page, "openButton")
+            verify(b.activeFocus)
+            verify(b.border.width >= 2 * dp, "frame " + b.border.width)
+            compare(String(b.border.color), String(Qt.lighter(bs["input-border-focus"], 1.0)))
+            verify(String(b.color) !== String(Qt.lighter("transparent", 1.0)), "tinted fill")
+            keyClick(Qt.Key_Right)
+            compare(findChild(page, "openButton").border.width, 0)
+        }
+
+        // Keys only: Return on the button reached by the arrows opens its page.
+        function test_returnOnAButtonOpensItsPage_data() {
+            return [
+                { tag: "settings", moves: 1, page: "./SettingsPage.qml" },
+                { tag: "open", moves: 2, page: "./ProjectsPage.qml" },
+                { tag: "dashboard", moves: 3, page: "./ConnectedPlayers.qml" },
+            ]
+        }
+        function test_returnOnAButtonOpensItsPage(row) {
+            openPage(0, 0)
+            for (var i = 0; i < row.moves; i++)
+                keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(stackView.pushed, [row.page])
+        }
+
+        function test_clickOpensItsPage_data() {
+            return [
+                { tag: "settings", button: "settingsButton", page: "./SettingsPage.qml" },
+                { tag: "open", button: "openButton", page: "./ProjectsPage.qml" },
+                { tag: "dashboard", button: "dashboardButton", page: "./ConnectedPlayers.qml" },
+            ]
+        }
+        function test_clickOpensItsPage(row) {
+            openPage(0, 0)
+            mouseClick(findChild(page, row.button))
+            compare(stackView.pushed, [row.page])
         }
 
         // Without a project, Play says so in the footer for a few seconds.

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtTest 1.2
 import "qrc:/Velmo/Brontelle/SharedVars.js" as SS
 
@@ -111,11 +112,16 @@ Item {
                       "store entries: " + page.storeList.count)
         }
 
+        // The first card as a keyboard user reaches it: Down from the Store
+        // button, which has the focus when the page opens.
         function focusCard(i) {
             var grid = findChild(page, "storeGrid")
-            grid.currentIndex = i
-            grid.forceActiveFocus()
-            tryVerify(function () { return grid.currentItem !== null })
+            verify(findChild(page, "storeButton").activeFocus)
+            keyClick(Qt.Key_Down)
+            for (var k = 0; k < i; k++)
+                keyClick(Qt.Key_Right)
+            tryVerify(function () { return grid.currentItem !== null && grid.currentIndex === i })
+            verify(grid.currentItem.children[0].activeFocus)
             return grid
         }
 
@@ -138,8 +144,8 @@ Item {
             box.currentIndex = 0
             compare(names(page.storeList, "Name"), ["Breakfast", "Lunch", "Lobby"])
             // Within the visit the catalogue is read once.
-            findChild(page, "localButton").forceActiveFocus()
-            findChild(page, "storeButton").forceActiveFocus()
+            mouseClick(findChild(page, "localButton"))
+            mouseClick(findChild(page, "storeButton"))
             compare(catalogueReads(), 1)
         }
 
@@ -158,8 +164,8 @@ Item {
             compare(page.storeList.count, 0)
             compare(busyText(), row.message)
             catalogue({ "Food": { "Lunch": { Folder: "VELMO/store/projects/" } } })
-            findChild(page, "localButton").forceActiveFocus()
-            findChild(page, "storeButton").forceActiveFocus()
+            mouseClick(findChild(page, "localButton"))
+            mouseClick(findChild(page, "storeButton"))
             waitForStore(1)
             compare(catalogueReads(), 2)
         }
@@ -340,9 +346,10 @@ Item {
         }
 
         function openLocalTab() {
-            findChild(page, "localButton").forceActiveFocus()
+            mouseClick(findChild(page, "localButton"))
+            keyClick(Qt.Key_Down)
             var list = findChild(page, "localList")
-            list.forceActiveFocus()
+            verify(list.activeFocus)
             tryVerify(function () { return list.currentItem !== null })
             return list
         }
@@ -413,11 +420,11 @@ Item {
                 CloudSim.addFault(row.fault)
             openPage()
             var cloud = findChild(page, "cloudButton")
-            cloud.forceActiveFocus()
+            mouseClick(cloud)
             compare(names(page.cloudProjects, "Name"), row.first)
             compare(busyText(), row.message)
-            findChild(page, "localButton").forceActiveFocus()
-            cloud.forceActiveFocus()
+            mouseClick(findChild(page, "localButton"))
+            mouseClick(cloud)
             compare(names(page.cloudProjects, "Name"), row.second)
             var lists = CloudSim.requests("list").filter(function (r) { return String(r.query).indexOf("ShareFolder") >= 0 })
             compare(lists.length, row.lists)
@@ -427,10 +434,11 @@ Item {
             CloudSim.putObject("VELMO/users/me@x.org/ShareFolder/lobby/dirmap", "main.qml 1\n")
             CloudSim.putObject("VELMO/users/me@x.org/ShareFolder/lobby/main.qml", "import QtQuick 2.15\nItem {}\n")
             openPage()
-            findChild(page, "cloudButton").forceActiveFocus()
+            mouseClick(findChild(page, "cloudButton"))
             compare(names(page.cloudProjects, "Name"), ["lobby"])
             var list = findChild(page, "cloudList")
-            list.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            verify(list.activeFocus)
             tryVerify(function () { return list.currentItem !== null })
             keyClick(Qt.Key_Return)
             tryVerify(function () { return VAPI.getSSetting("lastProject") === "lobby" }, 10000, busyText())
@@ -466,5 +474,278 @@ Item {
             }
             return n
         }
-    }
+    
+        // ---- driven as users do: clicks on the real items, then keys ----
+
+        function card(i) {
+            var grid = findChild(page, "storeGrid")
+            grid.positionViewAtIndex(i, GridView.Contain)
+            var it = grid.itemAtIndex(i)
+            verify(it, "card " + i)
+            return it.children[0]
+        }
+
+        function clickCard(i) {
+            var c = card(i)
+            mouseClick(c, c.width / 2, c.height * 0.7)
+        }
+
+        function cloudRow(i) {
+            var list = findChild(page, "cloudList")
+            list.positionViewAtIndex(i, ListView.Contain)
+            return list.itemAtIndex(i).children[0]
+        }
+
+        function putCloudProject(name, body) {
+            CloudSim.putObject("VELMO/users/me@x.org/ShareFolder/" + name + "/dirmap", "main.qml 1\n")
+            CloudSim.putObject("VELMO/users/me@x.org/ShareFolder/" + name + "/main.qml", body)
+        }
+
+        function downloads() {
+            return CloudSim.requests("download").length
+        }
+
+        // A clicked tab takes the keys: they drive the view it shows and no
+        // other, hidden one.
+        function test_clickedTabTakesTheKeys_data() {
+            return [
+                { tag: "local, Return opens", tab: "localButton", keys: [Qt.Key_Down, Qt.Key_Return], project: "Alpha", fetched: false, pops: 1 },
+                { tag: "local, the issue's road", tab: "localButton", keys: [Qt.Key_Down, Qt.Key_Right, Qt.Key_Right, Qt.Key_Return], project: "Alpha", fetched: false, pops: 1 },
+                { tag: "cloud, Return downloads", tab: "cloudButton", keys: [Qt.Key_Down, Qt.Key_Return], project: "lobby", fetched: true, pops: 1 },
+                { tag: "store after local", tab: "localButton", back: "storeButton", keys: [Qt.Key_Right, Qt.Key_Return], project: "", fetched: false, pops: 0 },
+            ]
+        }
+        function test_clickedTabTakesTheKeys(row) {
+            writeProject("Alpha", "a")
+            serveArchive("MenuBoard", "theirs", "VELMO/store/projects/MenuBoard.zip")
+            catalogue({ "Food": { "MenuBoard": { Folder: "VELMO/store/projects/" } } })
+            putCloudProject("lobby", "import QtQuick 2.15\nItem {}\n")
+            openPage()
+            waitForStore(1)
+            CloudSim.clearLog()
+            mouseClick(findChild(page, row.tab))
+            if (row.back)
+                mouseClick(findChild(page, row.back))
+            var shown = row.back ? row.back : row.tab
+            verify(findChild(page, shown).activeFocus, "the clicked tab has the focus")
+            compare(page.tab, shown.replace("Button", ""))
+            for (var i = 0; i < row.keys.length; i++)
+                keyClick(row.keys[i])
+            tryVerify(function () { return stackView.pops === row.pops }, 10000, busyText())
+            wait(100)
+            compare(VAPI.getSSetting("lastProject"), row.project)
+            compare(downloads() > 0, row.fetched)
+            compare(VAPI.getProjectList().indexOf("MenuBoard"), -1, "nothing of the store installed")
+            var dialog = findChild(page, "confirmDialog")
+            verify(!dialog.visible)
+        }
+
+        // The question comes back to the card that was clicked, not the first.
+        function test_focusReturnsToTheClickedCard() {
+            var c = {}
+            var list = ["A0", "A1", "A2"]
+            for (var i = 0; i < list.length; i++) {
+                writeProject(list[i], "mine")
+                c[list[i]] = { Folder: "VELMO/store/projects/" }
+            }
+            catalogue({ "All": c })
+            openPage()
+            waitForStore(3)
+            clickCard(2)
+            var dialog = findChild(page, "confirmDialog")
+            verify(dialog.visible)
+            compare(findChild(page, "confirmText").text, "Replace the local project A2?")
+            keyClick(Qt.Key_Escape)
+            verify(!dialog.visible)
+            verify(card(2).activeFocus, "the clicked card has the focus again")
+            keyClick(Qt.Key_Return)
+            compare(findChild(page, "confirmText").text, "Replace the local project A2?")
+            keyClick(Qt.Key_Escape)
+        }
+
+        function test_doubleClickOnAnExistingProjectAsks() {
+            writeProject("Demo", "mine")
+            catalogue({ "Food": { "Demo": { Folder: "VELMO/store/projects/" } } })
+            openPage()
+            waitForStore(1)
+            var c = card(0)
+            mouseDoubleClickSequence(c, c.width / 2, c.height * 0.7)
+            var dialog = findChild(page, "confirmDialog")
+            wait(50)
+            verify(dialog.visible, "the question stays")
+            compare(downloads(), 0)
+            mouseClick(findChild(page, "confirmCancel"))
+            verify(!dialog.visible)
+        }
+
+        // Replace over a local copy: the listed files take the new content and
+        // the other projects stay as they were; nothing to fetch is a success.
+        function test_replace_data() {
+            return [
+                { tag: "cloud, changed", kind: "cloud", first: "old", cloud: "new", expect: "new" },
+                { tag: "cloud, up to date", kind: "cloud", first: "same", cloud: "same", expect: "same" },
+                { tag: "store", kind: "store", first: "old", cloud: "new", expect: "new" },
+            ]
+        }
+        function test_replace(row) {
+            writeProject("Other", "untouched")
+            if (row.kind === "cloud") {
+                putCloudProject("Feeds", row.first)
+                openPage()
+                mouseClick(findChild(page, "cloudButton"))
+                mouseClick(cloudRow(0))
+                tryVerify(function () { return stackView.pops === 1 }, 10000, busyText())
+                compare(VAPI.readTextFile(work + "/Feeds/main.qml"), row.first)
+                page.destroy()
+                stackView.pops = 0
+                VAPI.setSetting("lastProject", "")
+                if (row.cloud !== row.first) {
+                    CloudSim.putObject("VELMO/users/me@x.org/ShareFolder/Feeds/dirmap", "main.qml 2\n")
+                    CloudSim.putObject("VELMO/users/me@x.org/ShareFolder/Feeds/main.qml", row.cloud)
+                }
+                openPage()
+                mouseClick(findChild(page, "cloudButton"))
+                mouseClick(cloudRow(0))
+            } else {
+                writeProject("Feeds", row.first)
+                serveArchive("Feeds", row.cloud, "VELMO/store/projects/Feeds.zip")
+                catalogue({ "Food": { "Feeds": { Folder: "VELMO/store/projects/" } } })
+                openPage()
+                waitForStore(1)
+                clickCard(0)
+            }
+            var dialog = findChild(page, "confirmDialog")
+            verify(dialog.visible)
+            compare(findChild(page, "confirmText").text, "Replace the local project Feeds?")
+            mouseClick(findChild(page, "confirmOk"))
+            tryVerify(function () { return stackView.pops === 1 }, 10000, busyText())
+            compare(VAPI.getSSetting("lastProject"), "Feeds")
+            compare(VAPI.readTextFile(work + "/Feeds/main.qml"), row.expect)
+            compare(VAPI.readTextFile(work + "/Other/main.qml"), "untouched")
+            verify(busyText().indexOf("Error") < 0, busyText())
+        }
+
+        // A failed cloud download says so, the page stays and the keys stay on
+        // the row that was clicked.
+        function test_failedCloudDownload() {
+            putCloudProject("alpha", "a")
+            putCloudProject("beta", "b")
+            CloudSim.addFault({ route: "download", kind: "status", status: 500 })
+            openPage()
+            mouseClick(findChild(page, "cloudButton"))
+            compare(names(page.cloudProjects, "Name"), ["alpha", "beta"])
+            mouseClick(cloudRow(1))
+            tryVerify(function () { return busyText().indexOf("Error Downloading") === 0 }, 10000, busyText())
+            compare(stackView.pops, 0)
+            compare(VAPI.getSSetting("lastProject"), "")
+            var list = findChild(page, "cloudList")
+            compare(list.currentIndex, 1)
+            verify(cloudRow(1).children[0].activeFocus || cloudRow(1).activeFocus, "the clicked row keeps the keys")
+        }
+
+        // Escape and Back leave the page as it opened, and after a tab click.
+        function test_escapeAndBackLeave_data() {
+            return [
+                { tag: "Escape as opened", key: Qt.Key_Escape, tab: "" },
+                { tag: "Back as opened", key: Qt.Key_Back, tab: "" },
+                { tag: "Escape after Local", key: Qt.Key_Escape, tab: "localButton" },
+                { tag: "Back after Cloud", key: Qt.Key_Back, tab: "cloudButton" },
+            ]
+        }
+        function test_escapeAndBackLeave(row) {
+            openPage()
+            if (row.tab !== "")
+                mouseClick(findChild(page, row.tab))
+            keyClick(row.key)
+            compare(stackView.pops, 1)
+        }
+
+        // The keyboard user sees the current row: its ring lies inside the
+        // clipped list and around the row's buttons, not under them.
+        function test_currentRowShows_data() {
+            return [ { tag: "local", tab: "localButton", list: "localList" },
+                     { tag: "cloud", tab: "cloudButton", list: "cloudList" } ]
+        }
+        function test_currentRowShows(row) {
+            writeProject("Alpha", "a")
+            writeProject("Beta", "b")
+            putCloudProject("alpha", "a")
+            putCloudProject("beta", "b")
+            openPage()
+            mouseClick(findChild(page, row.tab))
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            var list = findChild(page, row.list)
+            compare(list.currentIndex, 1)
+            var h = list.highlightItem
+            verify(h && h.visible)
+            var box = h.mapToItem(list, 0, 0)
+            verify(box.x >= 0 && box.x + h.width <= list.width + 0.5, "inside the list across: " + box.x + " " + h.width)
+            verify(box.y >= 0 && box.y + h.height <= list.height + 0.5, "inside the list down")
+            var b = list.currentItem.children[0]
+            var at = b.mapToItem(h, 0, 0)
+            verify(at.x >= h.border.width - 0.5 && at.y >= h.border.width - 0.5, "the ring shows beside the buttons")
+            verify(at.y + b.height <= h.height - h.border.width + 0.5, "and under them")
+        }
+
+        function test_busyIndicatorSize() {
+            openPage()
+            var b = findChild(page, "busy")
+            fuzzyCompare(b.width, page.width * 0.3, 0.5)
+            fuzzyCompare(b.height, page.width * 0.15, 0.5)
+        }
+
+        // The progress the page shows comes from the download's own signals.
+        function test_progressShownDuringADownload() {
+            var filler = ""
+            for (var i = 0; i < 4000; i++)
+                filler += "// " + Math.random() + "\n"
+            serveArchive("Demo", "import QtQuick 2.15\nItem {}\n" + filler, "VELMO/store/projects/Demo.zip")
+            catalogue({ "Food": { "Demo": { Folder: "VELMO/store/projects/" } } })
+            CloudSim.addFault({ route: "download", kind: "trickle", bytes: 2048, intervalMs: 20 })
+            openPage()
+            waitForStore(1)
+            var seen = []
+            var busy = findChild(page, "busy")
+            var watch = function () { seen.push(busy.msg) }
+            busy.msgChanged.connect(watch)
+            clickCard(0)
+            busy.msgChanged.disconnect(watch)
+            tryVerify(function () { return stackView.pops === 1 }, 10000)
+            var pct = seen.filter(function (m) { return /^Downloading\.\.\. Demo(\.zip)? [0-9]+%$/.test(m) })
+            verify(pct.length >= 2, JSON.stringify(seen.slice(0, 5)))
+            verify(/ 100%$/.test(pct[pct.length - 1]), JSON.stringify(seen.slice(-3)))
+            verify(pct.some(function (m) { return !/ 100%$/.test(m) && !/ 0%$/.test(m) }), "a step between")
+        }
+
+        // The store's scroll bar: a handle only when the cards overflow, and a
+        // press on the bar places the content in proportion.
+        function test_scrollBar() {
+            var c = {}
+            for (var i = 0; i < 40; i++)
+                c["P" + (i < 10 ? "0" : "") + i] = { Folder: "VELMO/store/projects/" }
+            catalogue({ "All": c })
+            openPage()
+            waitForStore(40)
+            var grid = findChild(page, "storeGrid")
+            var handle = findChild(page, "scrollHandle")
+            tryVerify(function () { return grid.contentHeight > grid.height })
+            verify(handle.visible)
+            fuzzyCompare(handle.height, Math.max(grid.height / grid.contentHeight * grid.height, 20 * dp), 1)
+            var bar = handle.parent
+            mouseClick(bar, bar.width / 2, bar.height / 2)
+            var expected = Math.max(0, Math.min((bar.height / 2 - handle.height / 2) * grid.contentHeight / grid.height,
+                                                grid.contentHeight - grid.height))
+            fuzzyCompare(grid.contentY - grid.originY, expected, 2)
+            mouseClick(bar, bar.width / 2, bar.height - 1)
+            fuzzyCompare(grid.contentY - grid.originY, grid.contentHeight - grid.height, 2)
+            mouseClick(bar, bar.width / 2, 0)
+            fuzzyCompare(grid.contentY - grid.originY, 0, 2)
+            // Only a few cards: no handle.
+            catalogue({ "All": { "One": { Folder: "VELMO/store/projects/" } } })
+            page.storeProjects = { "All": { "One": { Folder: "VELMO/store/projects/" } } }
+            page.rebuildStore()
+            tryVerify(function () { return !handle.visible })
+        }
+}
 }

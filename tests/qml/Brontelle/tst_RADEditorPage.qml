@@ -302,7 +302,10 @@ Item {
             return [
                 { tag: "syntax", text: "import QtQuick 2.15\nRectangle {\n width: \n" },
                 { tag: "unknown type", text: "import QtQuick 2.15\nRectangle {\n Nothing { }\n}\n" },
-                { tag: "no object", text: "import QtQuick 2.15\n" }
+                { tag: "no object", text: "import QtQuick 2.15\n" },
+                { tag: "unknown property", text: "import QtQuick 2.15\nRectangle {\n nosuch: 1\n}\n" },
+                { tag: "wrong literal type", text: "import QtQuick 2.15\nRectangle {\n width: 'wide'\n}\n" },
+                { tag: "unknown module", text: "import Nowhere 1.0\nRectangle {\n}\n" }
             ]
         }
         function test_saveRefusesAPageThatDoesNotBuild(row) {
@@ -540,10 +543,12 @@ Item {
 
         function test_pasteRefused_data() {
             return [
-                { tag: "imports", clip: "import QtQuick 2.15\nRectangle { }" },
-                { tag: "does not parse", clip: "Rectangle { width: " },
-                { tag: "no object", clip: "width: 5" },
-                { tag: "unknown type", clip: "Nothing { }" }
+                { tag: "imports", clip: "import QtQuick 2.15\nRectangle { }", message: "Imports can't be pasted into an object" },
+                { tag: "does not parse", clip: "Rectangle { width: ", message: "The clipboard holds no object" },
+                { tag: "no object", clip: "width: 5", message: "The clipboard holds no object" },
+                { tag: "unknown type", clip: "Nothing { }" },
+                { tag: "two objects", clip: "Rectangle { width: 5 }\nText { Rectangle { } }",
+                  message: "The clipboard holds 2 objects: copy one object to paste it" }
             ]
         }
         function test_pasteRefused(row) {
@@ -557,6 +562,8 @@ Item {
             compare(VAPI.editedSourceCode(), before)
             compare(Ejs.map.length, n)
             compare(item("second").children.length, kids)
+            if (row.message !== undefined)
+                compare(findChild(page, "msgd").msg, row.message)
             checkOracle("after a refused paste")
         }
 

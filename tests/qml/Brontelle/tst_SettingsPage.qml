@@ -127,29 +127,38 @@ Item {
             compare(field.text, "a-7")
         }
 
+        // A refused rename says why and saves nothing: the start screen and the
+        // host name stay as they were, and the page stays to be read.
         function test_rename_data() {
+            var none = "\nNothing was saved"
             return [
-                { tag: "free name", email: "me@x.org", to: "Fresh", renamed: true, message: "" },
-                { tag: "a cloud project of the account", email: "me@x.org", to: "Menu", renamed: false, message: "The account already has a cloud project named Menu" },
-                { tag: "without account the cloud is not asked", email: "", to: "Menu", renamed: true, message: "" },
-                { tag: "an existing local folder", email: "me@x.org", to: "Taken", renamed: false, message: "" },
-                { tag: "not a folder name", email: "me@x.org", to: "a/b", renamed: false, message: "" },
-                { tag: "same name does nothing", email: "me@x.org", to: "Lobby", renamed: false, message: "" },
+                { tag: "free name", email: "me@x.org", sync: true, to: "Fresh", renamed: true, message: "", lists: 1 },
+                { tag: "a cloud project of the account", email: "me@x.org", sync: true, to: "Menu", renamed: false, message: "The account already has a cloud project named Menu" + none, lists: 1 },
+                { tag: "cloud sync off: the cloud is not asked", email: "me@x.org", sync: false, to: "Menu", renamed: true, message: "", lists: 0 },
+                { tag: "without account the cloud is not asked", email: "", sync: false, to: "Menu", renamed: true, message: "", lists: 0 },
+                { tag: "an existing local folder", email: "me@x.org", sync: true, to: "Taken", renamed: false, message: "A project named Taken already exists" + none, lists: 0 },
+                { tag: "not a folder name", email: "me@x.org", sync: true, to: "a/b", renamed: false, message: "\"a/b\" is not a project name" + none, lists: 0 },
+                { tag: "same name does nothing", email: "me@x.org", sync: true, to: "Lobby", renamed: false, message: "", lists: 0 },
             ]
         }
         function test_rename(row) {
             VAPI.setSetting("userEmail", row.email)
+            VAPI.setSetting("shareFolder", row.sync)
+            VAPI.setSetting("doOnStart", "play")
             CloudSim.putObject("VELMO/users/me@x.org/ShareFolder/Menu/dirmap", "main.qml 1\n")
             writeProject("Lobby", "lobby")
             writeProject("Taken", "taken")
             verify(VAPI.writeToFile("7\n", work + "/Lobby/revision"))
             VAPI.setSetting("lastProject", "Lobby")
             openPage()
+            CloudSim.clearLog()
             var field = findChild(page, "projectField")
             compare(field.text, "Lobby")
             field.text = row.to
-            findChild(page, "hostField").text = ""
+            mouseClick(findChild(page, "dashRadio"))
+            findChild(page, "hostField").text = "hall"
             mouseClick(findChild(page, "saveButton"))
+            tryVerify(function () { return !page.working }, 5000)
             if (row.renamed) {
                 compare(VAPI.getSSetting("lastProject"), row.to)
                 compare(VAPI.readTextFile(work + "/" + row.to + "/main.qml"), "lobby")
@@ -161,21 +170,76 @@ Item {
                 compare(VAPI.readTextFile(work + "/Lobby/revision"), "7\n")
             }
             compare(busyText(), row.message)
-            // A refusal with a message keeps the page, so that it can be read.
-            compare(stackView.pops, row.message === "" ? 1 : 0)
+            var refused = row.message !== ""
+            // All or nothing: the other settings follow the rename.
+            compare(VAPI.getSSetting("doOnStart"), refused ? "play" : "dashboard")
+            compare(VAPI.getSSetting("playerUID"), refused ? "kiosk_1632753260000" : "hall_1632753260000")
+            compare(TestSupport.restartCount, refused ? 0 : 1)
+            compare(stackView.pops, 0)
+            compare(CloudSim.requests("list").length, row.lists)
         }
 
         function test_renameRefusedWhenTheCloudCannotBeAsked() {
+            VAPI.setSetting("shareFolder", true)
             CloudSim.addFault({ route: "list", kind: "status", status: 500 })
             writeProject("Lobby", "lobby")
             VAPI.setSetting("lastProject", "Lobby")
             openPage()
             findChild(page, "projectField").text = "Fresh"
-            findChild(page, "hostField").text = ""
+            mouseClick(findChild(page, "mainRadio"))
+            findChild(page, "hostField").text = "hall"
             mouseClick(findChild(page, "saveButton"))
+            tryVerify(function () { return !page.working }, 5000)
             compare(VAPI.getSSetting("lastProject"), "Lobby")
             verify(VAPI.fileExist(work + "/Lobby/main.qml"))
-            verify(busyText() !== "")
+            compare(busyText(), "Could not reach the cloud to check the name Fresh\nNothing was saved")
+            // Nothing else was written either, and the page stays.
+            compare(VAPI.getSSetting("doOnStart"), "")
+            compare(VAPI.getSSetting("playerUID"), "kiosk_1632753260000")
+            compare(TestSupport.restartCount, 0)
+            compare(stackView.pops, 0)
+        }
+
+        Timer {
+            id: during
+            property var action: null
+            interval: 150
+            onTriggered: action()
+        }
+
+        // While the listing hangs the indicator spins, nothing is written yet
+        // and a second save does nothing; the transfer's time-out ends it.
+        function test_hangingListingShowsTheIndicator() {
+            VAPI.setSetting("shareFolder", true)
+            VAPI.setSetting("doOnStart", "play")
+            CloudSim.addFault({ route: "list", kind: "hang" })
+            TestSupport.setTransferInactivity(300)
+            writeProject("Lobby", "lobby")
+            VAPI.setSetting("lastProject", "Lobby")
+            openPage()
+            findChild(page, "projectField").text = "Fresh"
+            mouseClick(findChild(page, "mainRadio"))
+            findChild(page, "hostField").text = ""
+            var seen = null
+            during.action = function () {
+                var b = findChild(page, "busy")
+                seen = { visible: b.visible, running: b.running, msg: b.msg, doOnStart: VAPI.getSSetting("doOnStart") }
+                page.save()
+            }
+            during.start()
+            var started = Date.now()
+            mouseClick(findChild(page, "saveButton"))
+            tryVerify(function () { return !page.working && seen !== null }, 10000)
+            TestSupport.setTransferInactivity(0)
+            verify(seen.visible && seen.running, JSON.stringify(seen))
+            compare(seen.msg, "Checking the name Fresh in the cloud...")
+            compare(seen.doOnStart, "play", "nothing written while the listing runs")
+            compare(CloudSim.requests("list").length, 1, "the second save asked nothing")
+            verify(Date.now() - started < 5000, "ended by the transfer's time-out")
+            compare(busyText(), "Could not reach the cloud to check the name Fresh\nNothing was saved")
+            compare(VAPI.getSSetting("doOnStart"), "play")
+            compare(VAPI.getSSetting("lastProject"), "Lobby")
+            compare(stackView.pops, 0)
         }
 
         function test_cloudSync_data() {

@@ -117,23 +117,31 @@ Item {
 
         function test_goodHeartbeatReopensAFailedStream() {
             // The command stream fails as it opens; the next good heartbeat reopens it.
-            CloudSim.addFault({ route: "stream", kind: "status", status: 503, times: 1 })
+            CloudSim.addFault({ route: "stream", pathContains: "command", kind: "status", status: 503, times: 1 })
             VAPI.setSetting("userEmail", user)
             VAPI.setSetting("playerUID", player)
             VAPI.setSetting("lastProject", "")
             VAPI.setSetting("shareFolder", false)
             root.active = true
             tryVerify(function () { return root.status === Loader.Ready }, 5000)
-            tryVerify(function () { return CloudSim.requests("stream").length === 1 }, 5000)
+            tryVerify(function () { return commandStreams() === 1 }, 5000)
+            // The other stream of the player (its assignment) is open.
+            tryVerify(function () { return CloudSim.streamCount() === 1 }, 5000)
             wait(200)
-            compare(CloudSim.streamCount(), 0)
+            compare(CloudSim.streamCount(), 1)
             root.item.heartbeatTick()
-            tryVerify(function () { return CloudSim.streamCount() === 1 }, 5000, "reopened by checkUp")
-            compare(CloudSim.requests("stream").length, 2)
+            tryVerify(function () { return CloudSim.streamCount() === 2 }, 5000, "reopened by checkUp")
+            compare(commandStreams(), 2)
             // A healthy stream is left alone.
+            var all = CloudSim.requests("stream").length
             root.item.heartbeatTick()
             wait(300)
-            compare(CloudSim.requests("stream").length, 2)
+            compare(commandStreams(), 2)
+            compare(CloudSim.requests("stream").length, all)
+        }
+
+        function commandStreams() {
+            return CloudSim.requests("stream").filter(function (r) { return String(r.path).indexOf("command") >= 0 }).length
         }
     }
 }

@@ -58,6 +58,34 @@ Item {
                 verify(Qt.colorEqual(cellFor(cal, data.old).color, "black"), "yesterday no longer marked")
         }
 
+        // Today's number keeps the day font's family when the project sets only
+        // some of today's font; it is drawn like a text in that font and size.
+        function test_todayKeepsTheDayFont_data() {
+            return [
+                { tag: "own size", props: "dayFont.family: 'Dancing Script'; selectedDayFont.pixelSize: 44",
+                  family: "Dancing Script", size: 44 },
+                { tag: "no own font", props: "dayFont.family: 'Dancing Script'; dayFont.pixelSize: 40",
+                  family: "Dancing Script", size: 40 },
+                { tag: "own family", props: "dayFont.family: 'Dancing Script'; selectedDayFont.family: 'Bebas Neue'; selectedDayFont.pixelSize: 36",
+                  family: "Bebas Neue", size: 36 },
+            ]
+        }
+        function test_todayKeepsTheDayFont(data) {
+            var cal = Qt.createQmlObject("import Velmo.Components 1.0; BasicCalendar { " + data.props + " }", scene)
+            cal.timeSource = at(2027, 5, 10, 12, 0, 0)
+            cal.checkDay()
+            tryVerify(function () { var c = cellFor(cal, 10); return c && Qt.colorEqual(c.color, "orange") })
+            var today = cellFor(cal, 10)
+            var other = cellFor(cal, 11)
+            compare(other.font.family, "Dancing Script")
+            compare(today.font.family, data.family)
+            var ref = Qt.createQmlObject("import QtQuick 2.15; Text { text: '10'; font.family: '" + data.family
+                                         + "'; font.pixelSize: " + data.size + " }", scene)
+            verify(Math.abs(today.contentWidth - ref.contentWidth) < 1, today.contentWidth + " vs " + ref.contentWidth)
+            ref.destroy()
+            cal.destroy()
+        }
+
         function test_calendarFonts() {
             var cal = createTemporaryObject(calendarC, scene, { timeSource: at(2027, 5, 10, 12, 0, 0) })
             compare(cal.dayFont.pixelSize, 32)

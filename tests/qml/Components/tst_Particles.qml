@@ -28,6 +28,15 @@ Item {
             maximumEmitted: 5
         }
     }
+    // A black stage: whatever the particles draw shows as lit pixels.
+    Component {
+        id: stageComponent
+        Rectangle {
+            width: 200
+            height: 150
+            color: "black"
+        }
+    }
     Component {
         id: counterComponent
         Affector {
@@ -40,6 +49,41 @@ Item {
     TestCase {
         name: "Particles"
         when: windowShown
+
+        // Pixels of the stage brighter than the black background.
+        function litPixels(item) {
+            var img = grabImage(item)
+            var n = 0
+            for (var y = 0; y < item.height; y += 2)
+                for (var x = 0; x < item.width; x += 2) {
+                    var c = img.pixel(x, y)
+                    if (c.r + c.g + c.b > 0.15)
+                        ++n
+                }
+            return n
+        }
+
+        function test_sparks_on_screen_data() {
+            return [
+                { tag: "fireworks", make: function (stage) {
+                    return fireworksComponent.createObject(stage, { number: 5, launchInterval: 200,
+                                                                    randomSource: Math.random })
+                } },
+                { tag: "particles", make: function (stage) {
+                    return particlesComponent.createObject(stage, { maximumEmitted: 40, emitRate: 30 })
+                } },
+            ]
+        }
+        function test_sparks_on_screen(data) {
+            var stage = createTemporaryObject(stageComponent, root)
+            waitForRendering(stage)
+            compare(litPixels(stage), 0)
+            var item = data.make(stage)
+            verify(item)
+            // What a viewer sees: a good part of the stage lit within a second.
+            tryVerify(function () { return litPixels(stage) > 40 }, 3000, "nothing drawn")
+            item.destroy()
+        }
 
         function test_rockets_per_launch_data() {
             return [

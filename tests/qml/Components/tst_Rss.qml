@@ -42,6 +42,31 @@ TestCase {
         compare(CloudSim.requests("rss").length, 1)
     }
 
+    // A feed past the bound is dropped whole: the list stays empty.
+    function test_feedBounded() {
+        ignoreWarning(/reply stopped: larger than 500 bytes/)
+        ignoreWarning(/news feed failed/)
+        var r = createTemporaryObject(rssComp, tc, { maxReplyBytes: 500 })
+        tryCompare(r, "loading", false, 5000)
+        compare(r.model.count, 0)
+        compare(CloudSim.requests("rss").length, 1)
+    }
+
+    // News pictures on loopback hosts other than the service are never asked for.
+    function test_newsPictureOnLoopbackRefused() {
+        var port = CloudSim.baseUrl.replace(/^.*:/, "")
+        feeds({ news: [{ title: "t", description: "d", link: "http://news.test/1",
+                         image: "http://localhost:" + port + "/photos/lo_m.png", ageMinutes: 5 }] })
+        ignoreWarning(/feed address refused/)
+        var r = createTemporaryObject(rssComp, tc)
+        tryCompare(r, "loading", false, 5000)
+        compare(r.model.count, 1)
+        waitForRendering(r)
+        var pic = newsItems(r)[0].pictureItem
+        tryCompare(pic, "source", "qrc:///Velmo/Components/icons/noImage.png", 5000)
+        compare(CloudSim.requests("picture").length, 0)
+    }
+
     function test_hostileNewsText() {
         feeds({ news: [{ title: "<img src='http://127.0.0.1:1/t.png'><b>Bold</b>",
                          description: "<script>x()</script><p>Fish &amp; chips <a href=\"http://a/\">here</a></p>",

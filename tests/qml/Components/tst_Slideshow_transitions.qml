@@ -34,6 +34,57 @@ Item {
             return hits / total
         }
 
+        // Share of the sampled pixels in rows [y0, y1) that are neither black
+        // nor as bright as a slide: a dimmed copy of red or blue.
+        function dimmed(img, y0, y1) {
+            var hits = 0
+            var total = 0
+            for (var y = y0; y < y1; ++y) {
+                for (var x = 4; x < show.width; x += 8) {
+                    var c = img.pixel(x, y)
+                    ++total
+                    var lit = Math.max(c.r, c.b)
+                    if (lit > 0.15 && lit < 0.7 && c.g < 0.1)
+                        ++hits
+                }
+            }
+            return hits / total
+        }
+
+        // Halfway through, every transition shows something that is neither
+        // slide; where the table says what, it is checked.
+        function test_midway_data() {
+            var rows = []
+            // These two are all but done by half-way; they are looked at earlier.
+            var early = { dotscurtain: 0.15, doomscreen: 0.2 }
+            for (var name in show.transType)
+                rows.push({ tag: name, name: name, at: early[name] !== undefined ? early[name] : 0.5 })
+            return rows
+        }
+        function test_midway(data) {
+            show.runTransition(outgoing, incoming, data.name)
+            show.transitionAnimation.stop()
+            var fx = show.transitionEffect
+            fx.progress = data.at
+            wait(30)
+            var img = grabImage(show)
+            verify(fx.log.indexOf("rror") < 0, fx.log)
+            var red = matching(img, Qt.rgba(1, 0, 0, 1))
+            var blue = matching(img, Qt.rgba(0, 0, 1, 1))
+            verify(red < 0.9 && blue < 0.9, data.name + ": red " + red + ", blue " + blue)
+            if (data.name === "fade")
+                verify(matching(img, Qt.rgba(0.5, 0, 0.5, 1)) >= 0.9, "fade is not an even mix")
+            if (data.name === "cube") {
+                // The cube's reflection lies on the floor: the bottom rows.
+                var r = dimmed(img, show.height - 6, show.height)
+                verify(r > 0.3, "no reflection under the cube: " + r)
+            }
+            show.finishTransition()
+            show.finishTransition()
+            incoming.visible = false
+            outgoing.visible = true
+        }
+
         function test_sweep_data() {
             var rows = []
             for (var name in show.transType)

@@ -48,6 +48,50 @@ TestCase {
         compare(String(row.avatarItem.source), "")
     }
 
+    // Avatars come bounded and from public hosts or the configured service
+    // only; the others show the no-picture icon and are never asked for.
+    function test_avatarsBoundedAndPublic_data() {
+        var port = CloudSim.baseUrl.replace(/^.*:/, "")
+        return [
+            { tag: "the service's own", image: CloudSim.baseUrl + "/photos/own_s.png", shown: true },
+            { tag: "loopback by name", image: "http://localhost:" + port + "/photos/lo_s.png", refused: true },
+            { tag: "mapped loopback", image: "http://[::ffff:127.0.0.1]:" + port + "/photos/m_s.png", refused: true },
+            { tag: "too large", image: CloudSim.baseUrl + "/photos/big_s.png", tooLarge: true },
+        ]
+    }
+    function test_avatarsBoundedAndPublic(row) {
+        feeds({ posts: [{ text: "hello #deal", name: "Ann", screen_name: "ann", image: row.image }],
+                pictureSizes: { "big_s.png": { get: 3 * 1024 * 1024 } } })
+        if (row.refused)
+            ignoreWarning(/feed address refused/)
+        if (row.tooLarge)
+            ignoreWarning(/reply stopped: larger than/)
+        var t = createTemporaryObject(twitterComp, tc, { phrase: "#deal" })
+        tryCompare(t.posts, "count", 1, 5000)
+        var row0 = findChild(t, "post")
+        var pic = row0.avatarItem
+        tryVerify(function () { return pic.status === Image.Ready }, 5000)
+        if (row.shown) {
+            verify(String(pic.source).indexOf("data:") === 0)
+            verify(pic.implicitWidth > 0)
+        } else {
+            compare(String(pic.source), "qrc:///Velmo/Components/icons/noImage.png")
+        }
+        var asked = CloudSim.requests("picture").map(function (r) { return r.path })
+        if (row.refused)
+            compare(asked.length, 0, asked.join(" "))
+    }
+
+    // A search reply past the bound is dropped: the list stays empty.
+    function test_replyBounded() {
+        ignoreWarning(/reply stopped: larger than 200 bytes/)
+        ignoreWarning(/microblog search failed/)
+        var t = createTemporaryObject(twitterComp, tc, { phrase: "#nike", maxReplyBytes: 200 })
+        tryCompare(t, "busy", false, 5000)
+        compare(t.posts.count, 0)
+        compare(CloudSim.requests("microblog").length, 1)
+    }
+
     function test_emptyPhraseSendsNothing() {
         var t = createTemporaryObject(twitterComp, tc, { phrase: "" })
         wait(200)

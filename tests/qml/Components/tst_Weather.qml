@@ -33,6 +33,11 @@ TestCase {
             { tag: "not JSON", fault: { route: "forecast", kind: "status", status: 200, body: "<html>oops</html>" },
               temp: "", error: "sv" },
             { tag: "no reply in time", fault: { route: "forecast", kind: "hang" }, timeout: 300, temp: "", error: "o" },
+            { tag: "temperature not a number", control: { forecast: { currently: { temperature: "warm", icon: "rain" } } },
+              temp: "", error: "", icon: "weather-rain.png" },
+            { tag: "temperature null", control: { forecast: { currently: { temperature: null, icon: "rain" } } },
+              temp: "", error: "" },
+            { tag: "temperature missing", control: { forecast: { currently: { icon: "rain" } } }, temp: "", error: "" },
         ]
     }
     function test_currentWeather(row) {
@@ -80,6 +85,23 @@ TestCase {
                 verify(String(cell.iconSource).indexOf("weather-unknown.png") >= 0)
             }
         }
+    }
+
+    // A day whose numbers are missing or not numbers keeps its placeholder.
+    function test_forecastDayWithoutNumbers() {
+        var now = Math.floor(Date.now() / 1000)
+        feeds({ forecast: { offset: 0, daily: { data: [
+            { time: now, icon: "rain", temperatureMin: null, temperatureMax: 70 },
+            { time: now + 86400, icon: "rain", temperatureMin: "cold", temperatureMax: 70 },
+            { time: now + 2 * 86400, icon: "rain", temperatureMin: 60.4, temperatureMax: 75.5 }] } } })
+        var f = createTemporaryObject(forecastComp, tc, { days: 3 })
+        tryVerify(function () { return !f.busy }, 5000)
+        for (var i = 0; i < 2; ++i) {
+            compare(f.cells.itemAt(i).rangeText, "", "day " + i)
+            compare(f.cells.itemAt(i).dayText, "", "day " + i)
+            verify(String(f.cells.itemAt(i).iconSource).indexOf("weather-unknown.png") >= 0)
+        }
+        compare(f.cells.itemAt(2).rangeText, "60 - 76°")
     }
 
     function test_forecastFailureKeepsPlaceholders_data() {

@@ -94,6 +94,27 @@ TestCase {
         verify(!c.stepTimer.running)
     }
 
+    // Zero or negative timings step at a sane pace, by the wall clock.
+    function test_carouselTimingsClamped_data() {
+        return [
+            { tag: "zero", showTime: 0, timePerChanged: 0 },
+            { tag: "negative", showTime: -50, timePerChanged: -1 },
+        ]
+    }
+    function test_carouselTimingsClamped(row) {
+        var c = createTemporaryObject(carouselComp, tc, { showTime: row.showTime, timePerChanged: row.timePerChanged })
+        var steps = 0
+        var count = function () { ++steps }
+        c.view.currentIndexChanged.connect(count)
+        var clock = Date.now()
+        wait(1000)
+        var elapsed = Date.now() - clock
+        c.view.currentIndexChanged.disconnect(count)
+        // One advance per two phases of at least minPhaseMs.
+        verify(steps <= Math.ceil(elapsed / (2 * c.minPhaseMs)) + 1, steps + " steps in " + elapsed + " ms")
+        verify(steps >= 1, "the carousel stopped")
+    }
+
     function test_gridCellsAndPopOut() {
         var g = createTemporaryObject(gridComp, tc, { animated: false })
         compare(g.cells.count, 4)
@@ -206,6 +227,26 @@ TestCase {
     function test_listTextRefusesCode() {
         compare(Boards.parseListText("[{name: Qt.quit()}]"), null)
         compare(Boards.parseListText("[1] + 1"), null)
+    }
+
+    // A model the project changes at run time shows its own slides at once.
+    function test_menuSlideshowModelChange() {
+        var ms = Qt.createQmlObject("import Velmo.Components 1.0; MenuSlideshow {}", tc)
+        var show = ms.slideshow
+        tryVerify(function () { return show.slides.length === 3 }, 2000)
+        tryVerify(function () { return show.slides.some(function (s) { return s.visible }) }, 3000)
+        var pic = "qrc:///Velmo/Components/icons/item1.png"
+        ms.model = [{ img: pic, details: "", name: "Soup", price: "4", color: "black" },
+                    { img: pic, details: "", name: "Bread", price: "2", color: "black" }]
+        var clock = Date.now()
+        tryVerify(function () {
+            var shown = show.slides.filter(function (s) { return s.parent !== null && s.visible })
+            return show.slides.length === 2 && shown.length === 1 && shown[0].entry.name === "Soup"
+                   && shown[0].picture.status === Image.Ready
+        }, 3000, "the new slides did not show")
+        verify(Date.now() - clock < 1000, "took " + (Date.now() - clock) + " ms")
+        verify(show.mainTimer.running)
+        ms.destroy()
     }
 
     function test_menuSlideshowGeometry_data() {

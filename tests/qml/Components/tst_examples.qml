@@ -40,6 +40,37 @@ Item {
             verify(show.slides[0].visible)
         }
 
+        // The example's fireworks slide shows sparks above its greeting.
+        function test_slideshow_fireworks_on_screen() {
+            loader.source = Qt.resolvedUrl("../../../examples/Slideshow/main.qml")
+            compare(loader.status, Loader.Ready)
+            var show = findShow(loader.item)
+            verify(show)
+            var slide = null
+            for (var k = 0; k < show.slides.length; ++k)
+                for (var j = 0; j < show.slides[k].children.length; ++j)
+                    if (show.slides[k].children[j].launchInterval !== undefined)
+                        slide = show.slides[k]
+            verify(slide, "no fireworks slide")
+            show.offsetTimer.stop()
+            show.stop()
+            show.finishTransition()
+            show._showOnly(slide)
+            var lit = 0
+            tryVerify(function () {
+                var img = grabImage(root)
+                lit = 0
+                // The upper half: the greeting stands lower.
+                for (var y = 2; y < root.height / 2; y += 4)
+                    for (var x = 2; x < root.width; x += 4) {
+                        var c = img.pixel(x, y)
+                        if (c.r + c.g + c.b > 0.5)
+                            ++lit
+                    }
+                return lit > 20
+            }, 4000, "no sparks: " + lit)
+        }
+
         function test_schedule_project_follows_the_clock() {
             loader.source = Qt.resolvedUrl("../../../examples/WeeklySchedule/main.qml")
             compare(loader.status, Loader.Ready)

@@ -9,6 +9,8 @@ Item {
     height: 400
 
     Component { id: busyC; BGUI.CustomBuzyInd {} }
+    Component { id: centredC; BGUI.CustomBuzyInd { anchors.centerIn: parent } }
+    Component { id: wideC; BGUI.CustomBuzyInd { anchors.centerIn: parent; width: 500; height: 250 } }
 
     TestCase {
         name: "BusyIndicator"
@@ -23,6 +25,35 @@ Item {
             verify(!b.children[1].visible, "no message box without a message")
             b.msg = "Saving"
             verify(b.children[1].visible)
+        }
+
+        // A result message stands at the centre the indicator was placed at;
+        // the stopped spinner takes no room beside it.
+        function test_resultMessageIsCentred() {
+            var b = createTemporaryObject(centredC, scene)
+            b.runWithMessage("Please Wait...")
+            var box = b.children[1]
+            var runningCentre = box.mapToItem(scene, box.width / 2, 0).x
+            fuzzyCompare(runningCentre, scene.width / 2 + b.height / 2, 1)
+            b.quitWithMessage("Wrong e-mail or password")
+            waitForRendering(b)
+            fuzzyCompare(box.mapToItem(scene, box.width / 2, 0).x, scene.width / 2, 1)
+        }
+
+        // Sized by a page, the indicator keeps its content in its middle.
+        function test_widerThanItsContent() {
+            var b = createTemporaryObject(wideC, scene)
+            b.quitWithMessage("Done")
+            waitForRendering(b)
+            var box = b.children[1]
+            fuzzyCompare(box.mapToItem(scene, box.width / 2, 0).x, scene.width / 2, 1)
+            compare(b.width, 500)
+            b.runWithMessage("Busy")
+            waitForRendering(b)
+            var spinner = b.children[0]
+            compare(spinner.height, 250)
+            fuzzyCompare(spinner.mapToItem(scene, 0, 0).x - (scene.width - 500) / 2,
+                         (500 - spinner.width - box.width) / 2, 1)
         }
 
         function test_quitHidesAfterInterval() {

@@ -28,6 +28,24 @@ Item {
             verify(area.textDocument !== undefined && area.textDocument !== null)
         }
 
+        // Below the last line and on the frame's padding a press gives the focus.
+        function test_textAreaClickBelowTheTextFocuses_data() {
+            return [
+                { tag: "below the last line", y: 0.7 },
+                { tag: "bottom padding", y: -3 }
+            ]
+        }
+        function test_textAreaClickBelowTheTextFocuses(data) {
+            var area = createTemporaryObject(textAreaC, scene, { row: 5, text: "one" })
+            var edit = area._textEdit
+            verify(!edit.activeFocus)
+            var y = data.y > 0 ? area.height * data.y : area.height + data.y
+            mouseClick(area, area.width / 2, y)
+            verify(edit.activeFocus, "focused by a click at " + y)
+            keyClick("x")
+            compare(area.text, "onex")
+        }
+
         function test_textAreaKeepsCursorVisible() {
             var area = createTemporaryObject(textAreaC, scene, { row: 2 })
             area._textEdit.forceActiveFocus()

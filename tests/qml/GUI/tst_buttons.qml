@@ -24,6 +24,19 @@ Item {
     Component { id: checkC; BGUI.CheckBox {} }
     Component { id: radioC; BGUI.Radio {} }
     Component { id: groupC; BGUI.RadioGroup {} }
+    // Radios declared in QML, as pages write them.
+    Component {
+        id: declaredC
+        Row {
+            property var start: [false, false, false]
+            property alias group: g
+            property var radios: [r0, r1, r2]
+            BGUI.RadioGroup { id: g }
+            BGUI.Radio { id: r0; text: "A"; group: g; checked: parent.start[0] }
+            BGUI.Radio { id: r1; text: "B"; group: g; checked: parent.start[1] }
+            BGUI.Radio { id: r2; text: "C"; group: g; checked: parent.start[2] }
+        }
+    }
 
     TestCase {
         name: "Buttons"
@@ -115,16 +128,41 @@ Item {
             mouseMove(scene, 890, 690)
         }
 
+        // Without a text the button is the glyph alone: no empty line under it,
+        // so that it centres on what it stands beside.
         function test_actionButtonWithoutText() {
             var a = createTemporaryObject(actionC, scene, { faIcon: "fa-cog" })
             var gw = glyphWidth("fa-cog", 16 * 2)
             var glyph = createTemporaryObject(iconC, scene, { faIcon: "fa-cog", fontPixelSize: 16 * 2 })
-            var emptyLine = textHeight(14 * 2)
             fuzzyCompare(a.implicitWidth, gw, 0.01)
-            fuzzyCompare(a.implicitHeight, Math.max(glyph.implicitHeight, emptyLine) + emptyLine, 0.01)
+            fuzzyCompare(a.implicitHeight, glyph.implicitHeight, 0.01)
             compare(a.border.width, 0)
             a.forceActiveFocus()
-            compare(a.border.width, 2)
+            compare(a.border.width, 2 * 2)
+            compare(String(a.border.color), String(Qt.lighter(bs["input-border-focus"], 1.0)))
+        }
+
+        function test_actionButtonWithText() {
+            var a = createTemporaryObject(actionC, scene, { faIcon: "fa-cog", text: "Open" })
+            var glyph = createTemporaryObject(iconC, scene, { faIcon: "fa-cog", fontPixelSize: 16 * 2 })
+            var line = textHeight(14 * 2)
+            fuzzyCompare(a.implicitWidth, Math.max(glyph.implicitWidth, textWidth("Open", 14 * 2)), 0.01)
+            fuzzyCompare(a.implicitHeight, Math.max(glyph.implicitHeight, line) + line, 0.01)
+        }
+
+        // A button given less width than its text elides it inside its frame.
+        function test_narrowButtonKeepsItsText() {
+            var b = createTemporaryObject(buttonC, scene, { text: "A rather long caption", width: 80 })
+            var label = null
+            for (var i = 0; i < b.children.length; i++)
+                if (b.children[i].children.length === 2)
+                    label = b.children[i].children[1]
+            verify(label)
+            verify(label.truncated, "the text is elided")
+            var right = label.mapToItem(b, label.width, 0).x
+            verify(right <= b.width - 12 * 2 + 0.5, "text ends at " + right + " in a button of " + b.width)
+            b.width = b.implicitWidth
+            verify(!label.truncated)
         }
 
         function test_tableKindsInQml() {
@@ -270,6 +308,22 @@ Item {
             compare(checkedOf(radios), data.checked)
             compare(group.checkedIndex, data.index)
         }
+
+        function test_radioGroupDeclaredInQml_data() {
+            return [
+                { tag: "all three checked", start: [true, true, true], checked: [true, false, false], index: 0 },
+                { tag: "second and third checked", start: [false, true, true], checked: [false, true, false], index: 1 },
+            ]
+        }
+        function test_radioGroupDeclaredInQml(data) {
+            var row = createTemporaryObject(declaredC, scene, { start: data.start })
+            compare(checkedOf(row.radios), data.checked)
+            compare(group_index(row), data.index)
+            compare(row.group.radios, row.radios, "members in declaration order")
+            mouseClick(row.radios[2], 4, row.radios[2].height / 2)
+            compare(checkedOf(row.radios), [false, false, true])
+        }
+        function group_index(row) { return row.group.checkedIndex }
 
         function test_radioReadOnlyAndKeys() {
             var group = createTemporaryObject(groupC, scene)
