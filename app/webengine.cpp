@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QtWebEngine/qtwebengineglobal.h>
+#include <QCoreApplication>
 #include <unistd.h>
 
 namespace WebEngine {
@@ -67,7 +67,10 @@ void prepare()
                                                p.lookedIn.join(QStringLiteral(", ")));
         qputenv("QTWEBENGINEPROCESS_PATH", kNoHelper);
     }
-    QtWebEngine::initialize();
+    // What the engine's own initialisation comes to (a GL context that its
+    // threads share). Linking the engine to call it would load the engine on
+    // every start; its QML module loads it for the pages that show web views.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 } // namespace WebEngine

@@ -292,7 +292,8 @@ bool GCloud::uploadFile(QString localPath, QString remoteName)
     return ok;
 }
 
-bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label)
+bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label,
+                       qint64 maxBytes)
 {
     if (!storageOn()) {
         lastFetchError = -1;
@@ -303,6 +304,7 @@ bool GCloud::fetchInto(const QString &remoteName, QIODevice *device, bool announ
     lastFetchError = 0;
     return sendAuthorized(device, true, [&](const QHash<QByteArray, QByteArray> &headers, int *status) {
         Webfile web(QString::fromUtf8(objectUrl(remoteName)), headers, nullptr);
+        web.setByteLimit(maxBytes);
         QMetaObject::Connection progress;
         if (announce)
             progress = connect(&web, &Webfile::signalProgress, this, &GCloud::downloadProgress);
@@ -495,9 +497,10 @@ GCloud::MapRead GCloud::fetchMap(const QString &objectName, QByteArray *bytes)
         qCDebug(lcCloud) << "can't open bytearray";
         return MapRead::Failed;
     }
-    const bool ok = fetchInto(objectName, &buffer, false, QString());
+    // The transfer stops at the limit, so an oversized map is not read to its end.
+    const bool ok = fetchInto(objectName, &buffer, false, QString(), Dirmap::kMaxBytes);
     buffer.close();
-    if (buffer.overflowed()) {
+    if (buffer.overflowed() || (!ok && lastFetchError == Webfile::kTooLarge)) {
         bytes->clear();
         qCWarning(lcCloud).noquote() << "refused the file map" << objectName << "- larger than"
                                      << Dirmap::kMaxBytes << "bytes";

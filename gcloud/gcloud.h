@@ -103,7 +103,9 @@ private:
     bool list(const QString &prefix, QList<QByteArray> *pages);
     // downloadFile, announced as `label`.
     bool downloadAs(const QString &remoteName, const QString &localPath, const QString &label);
-    bool fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label);
+    // maxBytes: a body past it stops the transfer (negative: no limit).
+    bool fetchInto(const QString &remoteName, QIODevice *device, bool announce, const QString &label,
+                   qint64 maxBytes = -1);
     // A file map object, refused when larger than Dirmap::kMaxBytes.
     enum class MapRead { Read, Missing, Failed };
     MapRead fetchMap(const QString &objectName, QByteArray *bytes);

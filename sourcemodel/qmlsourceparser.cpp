@@ -2,6 +2,8 @@
 
 #include "sourcemodel/sourcevisitors.h"
 
+#include "base/heap.h"
+
 #include <private/qqmljsengine_p.h>
 #include <private/qqmljslexer_p.h>
 #include <private/qqmljsparser_p.h>
@@ -231,6 +233,9 @@ void QMLSourceParser::resetEngine()
 }
 
 namespace {
+// What a parse, its instrumented copy and its map take per character of
+// text, with room to spare.
+constexpr qint64 kKeptBytesPerChar = 16;
 const QLatin1String ElementDeclaration("\nproperty int element: ");
 const QLatin1String EvaluateBlock("    function evaluate(str) {      \n"
                                   "    eval(str);                    \n"
@@ -291,6 +296,9 @@ bool QMLSourceParser::isExcluded(const AST::UiObjectDefinition *definition)
 
 void QMLSourceParser::parse(const QString &text, int initialElement)
 {
+    // A page is parsed and mapped again on every edit; memory handed back
+    // between rounds is faulted in afresh, page by page, on the next one.
+    Heap::keepFreedMemory(qint64(text.size()) * kKeptBytesPerChar);
     code = text;
     source = text;
     properties.clear();

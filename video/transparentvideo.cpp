@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QUrl>
 
@@ -31,7 +32,10 @@ static TransparentVideo::PathResolver &pathResolver()
     return resolver;
 }
 
-void TransparentVideo::setPathResolver(PathResolver resolver) { pathResolver() = std::move(resolver); }
+void TransparentVideo::setPathResolver(PathResolver resolver)
+{
+    pathResolver() = std::move(resolver);
+}
 
 void TransparentVideo::setSource(const QString &source)
 {
@@ -63,16 +67,36 @@ void TransparentVideo::componentComplete()
         player.play();
 }
 
-void TransparentVideo::play() { player.play(); }
+void TransparentVideo::play()
+{
+    player.play();
+}
 
-void TransparentVideo::stop() { player.stop(); }
+void TransparentVideo::stop()
+{
+    player.stop();
+}
 
-void TransparentVideo::pause() { player.pause(); }
+void TransparentVideo::pause()
+{
+    player.pause();
+}
 
 void TransparentVideo::frameReady()
 {
-    frame = surface.paintImage();
+    video = surface.currentVideoFrame();
+    frameStale = true;
     update();
+}
+
+QImage TransparentVideo::currentFrame() const
+{
+    if (frameStale) {
+        if (!TransparentVideoSurface::premultiplied(video, &frame))
+            frame = QImage();
+        frameStale = false;
+    }
+    return frame;
 }
 
 void TransparentVideo::mediaStatusChanged(QMediaPlayer::MediaStatus status)
@@ -83,7 +107,12 @@ void TransparentVideo::mediaStatusChanged(QMediaPlayer::MediaStatus status)
         player.play();
         return;
     }
-    frame.fill(Qt::transparent); // detaches from the surface's copy first
+    if (video.isValid()) {
+        frame = QImage(video.size(), QImage::Format_ARGB32_Premultiplied);
+        video = QVideoFrame();
+        frameStale = false;
+    }
+    frame.fill(Qt::transparent);
     update();
 }
 
@@ -105,24 +134,74 @@ static bool copiesOntoClearTarget(const QPainter *painter, const QColor &fill)
            t.dy() == std::floor(t.dy());
 }
 
+// QImage::scaled() hands back the frame itself when the size it works out
+// is the frame's own.
+bool TransparentVideo::drawsAtOwnSize(QSize own) const
+{
+    if (m_fillMode == None)
+        return true;
+    const QSize itemSize{int(width()), int(height())};
+    if (itemSize.isEmpty())
+        return false;
+    QSize scaled = own;
+    switch (m_fillMode) {
+    case Stretch:
+        scaled.scale(itemSize, Qt::IgnoreAspectRatio);
+        break;
+    case PreserveAspectFit:
+        scaled.scale(itemSize, Qt::KeepAspectRatio);
+        break;
+    case PreserveAspectCrop:
+        scaled.scale(itemSize, Qt::KeepAspectRatioByExpanding);
+        break;
+    default:
+        return false;
+    }
+    return QSize(qMax(scaled.width(), 1), qMax(scaled.height(), 1)) == own;
+}
+
+// A raster image as target, where the picture would be copied unscaled: the
+// frame goes straight into the target, premultiplied on the way, in one
+// pass over its pixels.
+bool TransparentVideo::paintsOntoTarget(QPainter *painter) const
+{
+    QPaintDevice *device = painter->device();
+    const QPaintEngine *engine = painter->paintEngine();
+    if (!device || device->devType() != QInternal::Image || !engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    if (!copiesOntoClearTarget(painter, fillColor()) || !drawsAtOwnSize(video.size()))
+        return false;
+    const QTransform &t = painter->deviceTransform();
+    constexpr qreal kFarthest = 1 << 24;
+    if (qAbs(t.dx()) > kFarthest || qAbs(t.dy()) > kFarthest)
+        return false;
+    return TransparentVideoSurface::premultiplyOnto(video, static_cast<QImage *>(device),
+                                                    QPoint(int(t.dx()), int(t.dy())));
+}
+
 void TransparentVideo::paint(QPainter *painter)
 {
-    if (!painter || frame.isNull())
+    if (!painter)
+        return;
+    if (video.isValid() && paintsOntoTarget(painter))
+        return;
+    const QImage picture = currentFrame();
+    if (picture.isNull())
         return;
     const QSize itemSize{int(width()), int(height())};
     QImage drawn;
     switch (m_fillMode) {
     case None:
-        drawn = frame;
+        drawn = picture;
         break;
     case Stretch:
-        drawn = frame.scaled(itemSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        drawn = picture.scaled(itemSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         break;
     case PreserveAspectFit:
-        drawn = frame.scaled(itemSize, Qt::KeepAspectRatio, Qt::FastTransformation);
+        drawn = picture.scaled(itemSize, Qt::KeepAspectRatio, Qt::FastTransformation);
         break;
     case PreserveAspectCrop:
-        drawn = frame.scaled(itemSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+        drawn = picture.scaled(itemSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
         break;
     default:
         return;

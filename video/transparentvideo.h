@@ -59,16 +59,23 @@ public:
     // For tests and benchmarks: the parts the item drives.
     QMediaPlayer *mediaPlayer() { return &player; }
     TransparentVideoSurface *videoSurface() { return &surface; }
-    QImage currentFrame() const { return frame; }
+    // The picture paint() draws: the current frame premultiplied (made on
+    // the first call after a new frame), or nothing.
+    QImage currentFrame() const;
 
 private slots:
     void frameReady();
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
 
 private:
+    bool paintsOntoTarget(QPainter *painter) const;
+    bool drawsAtOwnSize(QSize own) const;
+
     QMediaPlayer player;
     TransparentVideoSurface surface;
-    QImage frame;
+    QVideoFrame video;    // the frame to show; none once cleared
+    mutable QImage frame; // its picture, or the cleared one
+    mutable bool frameStale = false;
     QString m_source;
     bool m_repeat = false;
     bool m_autoPlay = false;

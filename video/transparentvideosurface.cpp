@@ -97,12 +97,14 @@ int premultiplySse2(const uchar *line, QRgb *dst, int n)
             // Each channel c becomes (t + t / 256 + 128) / 256 with t = c * a.
             __m128i lo = _mm_unpacklo_epi8(p, zero);
             __m128i hi = _mm_unpackhi_epi8(p, zero);
-            const __m128i alo = _mm_or_si128(
-                _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)),
-                keepAlpha);
-            const __m128i ahi = _mm_or_si128(
-                _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)),
-                keepAlpha);
+            const __m128i alo =
+                _mm_or_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                 _MM_SHUFFLE(3, 3, 3, 3)),
+                             keepAlpha);
+            const __m128i ahi =
+                _mm_or_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                 _MM_SHUFFLE(3, 3, 3, 3)),
+                             keepAlpha);
             lo = _mm_mullo_epi16(lo, alo);
             hi = _mm_mullo_epi16(hi, ahi);
             lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
@@ -128,8 +130,9 @@ __attribute__((target("avx2"))) int premultiplyAvx2(const uchar *line, QRgb *dst
     // The alpha word of each pixel into all four of its words.
     const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, //
                                                  6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    // Up to the first 32-byte boundary one pixel at a time; from there the
-    // stores bypass the cache (the frame is far larger than it).
+    // Up to the first 32-byte boundary one pixel at a time, then aligned
+    // stores. They go through the cache: the target was just cleared and is
+    // read again right after (texture upload).
     // (dst is 4-byte aligned, so the boundary is at most 7 pixels away.)
     const int x0 = qMin(n, int((32 - (reinterpret_cast<quintptr>(dst) & 31)) & 31) / 4);
     premultiplyScalar(line, dst, 0, x0);
@@ -152,7 +155,7 @@ __attribute__((target("avx2"))) int premultiplyAvx2(const uchar *line, QRgb *dst
             hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), half), 8);
             out = _mm256_packus_epi16(lo, hi);
         }
-        _mm256_stream_si256(reinterpret_cast<__m256i *>(dst + x), out);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(dst + x), out);
     }
     return x;
 }
@@ -161,7 +164,10 @@ __attribute__((target("avx2"))) int premultiplyAvx2(const uchar *line, QRgb *dst
 using PremultiplyRun = int (*)(const uchar *, QRgb *, int);
 
 #if !defined(__SSE2__)
-int premultiplyNone(const uchar *, QRgb *, int) { return 0; }
+int premultiplyNone(const uchar *, QRgb *, int)
+{
+    return 0;
+}
 #endif
 
 PremultiplyRun widestRun()
@@ -177,17 +183,18 @@ PremultiplyRun widestRun()
 #endif
 }
 
-// The frame's pixels into `dst` (width by height, `dstStride` bytes a line),
-// premultiplied, in one pass over the mapped bytes; the rules for short
-// buffers and lines are those of copyLines.
-void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, uchar *dst, int dstStride,
-                      int width, int height)
+// The frame's pixels from column x0 and line y0 on, `width` by `height` of
+// them, into `dst` (`dstStride` bytes a line), premultiplied, in one pass
+// over the mapped bytes; the rules for short buffers and lines are those of
+// copyLines.
+void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, int frameWidth, int x0, int y0,
+                      uchar *dst, int dstStride, int width, int height)
 {
     static const PremultiplyRun run = widestRun();
-    const int pixels = qMin(width, sourceStride / 4);
+    const int pixels = qBound(0, qMin(frameWidth, sourceStride / 4) - x0, width);
     for (int y = 0; y < height; ++y) {
         auto *out = reinterpret_cast<QRgb *>(dst + qint64(y) * dstStride);
-        const qint64 offset = qint64(y) * sourceStride;
+        const qint64 offset = qint64(y0 + y) * sourceStride + qint64(x0) * 4;
         const qint64 available = mappedBytes - offset;
         const int n = available <= 0 ? 0 : int(qMin<qint64>(pixels, available / 4));
         if (n > 0) {
@@ -197,63 +204,104 @@ void premultiplyLines(const uchar *bits, int sourceStride, qint64 mappedBytes, u
         if (n < width)
             std::memset(out + n, 0, size_t(width - n) * 4);
     }
-#if defined(__SSE2__)
-    _mm_sfence(); // the streamed stores are visible before the frame is handed on
-#endif
 }
+
+// A mapped frame that can be read as 32-bit ARGB; unmaps when it goes.
+class ReadableFrame
+{
+public:
+    explicit ReadableFrame(const QVideoFrame &frame) : mapped(frame)
+    {
+        if (!mapped.isValid() || mapped.pixelFormat() != QVideoFrame::Format_ARGB32 ||
+            !mapped.map(QAbstractVideoBuffer::ReadOnly))
+            return;
+        isMapped = true;
+        readable = mapped.bits() && mapped.width() > 0 && mapped.height() > 0 && mapped.bytesPerLine() > 0;
+    }
+    ~ReadableFrame()
+    {
+        if (isMapped)
+            mapped.unmap();
+    }
+    ReadableFrame(const ReadableFrame &) = delete;
+    ReadableFrame &operator=(const ReadableFrame &) = delete;
+
+    bool ok() const { return readable; }
+    // `width` by `height` pixels from (x0, y0) on into `dst`, premultiplied.
+    void premultiplyInto(int x0, int y0, int width, int height, uchar *dst, int dstStride) const
+    {
+        premultiplyLines(mapped.bits(), mapped.bytesPerLine(), mapped.mappedBytes(), mapped.width(), x0, y0,
+                         dst, dstStride, width, height);
+    }
+
+    QVideoFrame mapped;
+
+private:
+    bool isMapped = false;
+    bool readable = false;
+};
 
 } // namespace
 
+bool TransparentVideoSurface::premultiplied(const QVideoFrame &frame, QImage *into)
+{
+    const ReadableFrame source(frame);
+    if (!source.ok())
+        return false;
+    const QSize size(source.mapped.width(), source.mapped.height());
+    // bits() only on an image nobody else holds: it never copies then.
+    if (!into->isDetached() || into->size() != size || into->format() != QImage::Format_ARGB32_Premultiplied)
+        *into = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (into->isNull())
+        return false;
+    source.premultiplyInto(0, 0, size.width(), size.height(), into->bits(), into->bytesPerLine());
+    return true;
+}
+
+bool TransparentVideoSurface::premultiplyOnto(const QVideoFrame &frame, QImage *target, QPoint at)
+{
+    if (target->format() != QImage::Format_ARGB32_Premultiplied || !target->isDetached())
+        return false;
+    const ReadableFrame source(frame);
+    if (!source.ok())
+        return false;
+    const QRect area =
+        QRect(at, QSize(source.mapped.width(), source.mapped.height())).intersected(target->rect());
+    if (area.isEmpty())
+        return true;
+    // constBits: the target is the painter's own buffer, which a detach
+    // (bits()) would leave behind.
+    uchar *dst = const_cast<uchar *>(target->constBits()) + qint64(area.top()) * target->bytesPerLine() +
+                 qint64(area.left()) * 4;
+    source.premultiplyInto(area.left() - at.x(), area.top() - at.y(), area.width(), area.height(), dst,
+                           target->bytesPerLine());
+    return true;
+}
+
 bool TransparentVideoSurface::present(const QVideoFrame &frame)
 {
-    if (!frame.isValid())
-        return false;
-    // The copy is only read as 32-bit ARGB; any other layout would be garbage.
-    if (frame.pixelFormat() != QVideoFrame::Format_ARGB32)
-        return false;
-    QVideoFrame mapped(frame);
-    if (!mapped.map(QAbstractVideoBuffer::ReadOnly))
-        return false;
-
-    const int width = mapped.width();
-    const int height = mapped.height();
-    const int sourceStride = mapped.bytesPerLine();
-    const qint64 mappedBytes = mapped.mappedBytes();
-    const uchar *bits = mapped.bits();
-    if (width <= 0 || height <= 0 || sourceStride <= 0 || !bits) {
-        mapped.unmap();
-        return false;
+    // The frame is read when it is painted, not here: one pass over its
+    // pixels instead of a conversion now and a copy later. Only a frame
+    // that can be read is taken.
+    {
+        const ReadableFrame readable(frame);
+        if (!readable.ok())
+            return false;
+        qCDebug(lcVideo) << "frame" << readable.mapped.pixelFormat();
     }
-    qCDebug(lcVideo) << "frame" << mapped.pixelFormat();
-
-    // Converted once here, into the form the painter draws without another
-    // conversion per paint. The buffer of the frame before last is reused
-    // once nothing else holds it, so a playing video allocates no memory.
-    QImage next;
     {
         QMutexLocker lock(&imageLock);
-        if (m_spare.isDetached() && m_spare.width() == width && m_spare.height() == height)
-            next.swap(m_spare);
-        m_spare = QImage();
-    }
-    if (next.isNull())
-        next = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (next.isNull()) {
-        mapped.unmap();
-        return false;
-    }
-    // bits() once: the buffer is ours alone here, so this never copies it.
-    premultiplyLines(bits, sourceStride, mappedBytes, next.bits(), next.bytesPerLine(), width, height);
-    mapped.unmap();
-
-    {
-        QMutexLocker lock(&imageLock);
-        m_spare.swap(m_image);
-        m_image = next;
         m_frame = frame;
+        ++m_frameSerial;
     }
     emit frameAvailable();
     return true;
+}
+
+QVideoFrame TransparentVideoSurface::currentVideoFrame() const
+{
+    QMutexLocker lock(&imageLock);
+    return m_frame;
 }
 
 QImage TransparentVideoSurface::image() const
@@ -279,6 +327,29 @@ QImage TransparentVideoSurface::image() const
 
 QImage TransparentVideoSurface::paintImage() const
 {
+    QVideoFrame frame;
+    quint64 serial = 0;
+    QImage next;
+    {
+        QMutexLocker lock(&imageLock);
+        if (m_imageSerial == m_frameSerial)
+            return m_image;
+        frame = m_frame;
+        serial = m_frameSerial;
+        // The buffer of the image before last is reused once nothing else
+        // holds it, so a playing video allocates no memory.
+        if (m_spare.isDetached())
+            next.swap(m_spare);
+        m_spare = QImage();
+    }
+    // Converted outside the lock: present() does not wait for it.
+    if (!premultiplied(frame, &next))
+        next = QImage();
     QMutexLocker lock(&imageLock);
+    if (serial > m_imageSerial) {
+        m_spare.swap(m_image);
+        m_image = next;
+        m_imageSerial = serial;
+    }
     return m_image;
 }

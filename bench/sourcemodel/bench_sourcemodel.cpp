@@ -4,9 +4,9 @@
 //
 // Usage: bench_sourcemodel [objects...]   (default 1000 10000 50000 100000)
 // Times are thread CPU time; under load, callgrind instruction counts of
-// the same steps are the steadier check of linearity. The page faults per
-// run show how much of a task's time goes to memory taken fresh from the
-// system (counted outside the timed part).
+// the same steps are the steadier check of linearity. The page faults show
+// how much of a task's time goes to memory taken fresh from the system: the
+// first run takes its memory once, a later run should take none.
 #include "sourcemodel/editingstatering.h"
 #include "sourcemodel/qmlsourceparser.h"
 
@@ -67,7 +67,8 @@ struct Task
     std::function<void()> work;
     std::function<void()> release; // outside the timed part
     double best = 1e300;
-    long faults = 0; // minor page faults, all runs
+    long firstFaults = 0; // minor page faults of the first run
+    long laterFaults = 0; // the most of any later run
 };
 
 long threadFaults()
@@ -86,7 +87,11 @@ void bestOf(int runs, std::initializer_list<Task *> tasks)
             const double t0 = cpuMs();
             task->work();
             task->best = qMin(task->best, cpuMs() - t0);
-            task->faults += threadFaults() - f0;
+            const long faults = threadFaults() - f0;
+            if (i == 0)
+                task->firstFaults = faults;
+            else
+                task->laterFaults = qMax(task->laterFaults, faults);
             task->release();
         }
     }
@@ -159,18 +164,18 @@ int main(int argc, char **argv)
         Task mapTask{[&] { map2 = parsed2.objectMap(); }, [&] { map2.clear(); }};
         bestOf(runs, {&bareTask, &fullTask, &mapTask});
         std::printf(
-            "(last full run: parse %.1f + map %.1f ms; map alone %.1f ms; page faults per run: parse %ld, "
-            "editor+map %ld, map alone %ld)\n",
-            fullParseMs, fullMapMs, mapTask.best, bareTask.faults / runs, fullTask.faults / runs,
-            mapTask.faults / runs);
+            "(last full run: parse %.1f + map %.1f ms; map alone %.1f ms; page faults, first run / most of a "
+            "later run: parse %ld / %ld, editor+map %ld / %ld, map alone %ld / %ld)\n",
+            fullParseMs, fullMapMs, mapTask.best, bareTask.firstFaults, bareTask.laterFaults,
+            fullTask.firstFaults, fullTask.laterFaults, mapTask.firstFaults, mapTask.laterFaults);
         const double bare = bareTask.best;
         const double full = fullTask.best;
         if (!parsed || mapped < objects) {
             std::fprintf(stderr, "page of %d objects did not map (%d)\n", objects, mapped);
             return 1;
         }
-        std::printf("%8d %10lld %10.1f %12.1f %7.2fx (target <= 2.0x)", mapped, qint64(text.size()) * 2 / 1024, bare, full,
-                    full / bare);
+        std::printf("%8d %10lld %10.1f %12.1f %7.2fx (target <= 2.0x)", mapped,
+                    qint64(text.size()) * 2 / 1024, bare, full, full / bare);
         if (previousObjects)
             std::printf("   growth %.2fx for %.0fx objects (target <= %.2fx)", full / previousMs,
                         double(objects) / previousObjects, 1.1 * double(objects) / previousObjects);

@@ -1,11 +1,13 @@
-// Time from process start to the first rendered frame, and the resident
-// memory at that moment, of the program started on the sample project,
-// against qmlscene showing the root page's main.qml with the same import
-// paths; offscreen (software scene graph) and under Xvfb (OpenGL). Each is
-// started several times, alternating, and the medians are compared.
+// What a user waits for: the player started with the start action "play"
+// on the sample project, to the first rendered frame of that project, and
+// the resident memory at that moment; against qmlscene showing the same
+// main.qml with the same import paths, so both build the same scene.
+// Offscreen (software scene graph) and under Xvfb (OpenGL). Each is started
+// several times, alternating, and the medians are compared.
 //   bench_startup [--runs N] [--program PATH]   (default 7 runs, the built program)
 // The first frame is the first line of the scene graph's render-loop timing
-// category, which both processes print the same way.
+// category, which both processes print the same way. A traced start first
+// checks that the program has built the project by then.
 #include "bench/benchutil.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 
@@ -25,6 +28,7 @@ struct Sample
 {
     double ms = -1;
     qint64 rssKb = -1;
+    QByteArray before; // standard error up to the first frame
 };
 
 using Bench::rssKb;
@@ -48,9 +52,11 @@ Sample firstFrame(const QString &program, const QStringList &args, const QProces
         if (!p.waitForReadyRead(100))
             continue;
         err += p.readAllStandardError();
-        if (err.contains("Frame rendered with")) {
+        const int frame = err.indexOf("Frame rendered with");
+        if (frame >= 0) {
             s.ms = t.nsecsElapsed() / 1e6;
             s.rssKb = rssKb(p.processId());
+            s.before = err.left(frame);
             break;
         }
     }
@@ -68,7 +74,8 @@ struct Xvfb
     QString display;
     bool start()
     {
-        process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        process.start(QStringLiteral("Xvfb"),
+                      {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
         if (!process.waitForStarted(5000))
             return false;
         QElapsedTimer t;
@@ -98,16 +105,17 @@ int main(int argc, char **argv)
     int runs = 7;
     if (args.indexOf("--runs") > 0)
         runs = std::max(1, args.value(args.indexOf("--runs") + 1).toInt());
-    const QString program = args.indexOf("--program") > 0 ? args.value(args.indexOf("--program") + 1)
-                                                           : QStringLiteral(VELMO_EXE);
+    const QString program =
+        args.indexOf("--program") > 0 ? args.value(args.indexOf("--program") + 1) : QStringLiteral(VELMO_EXE);
     const QString qmlscene = QStandardPaths::findExecutable(QStringLiteral("qmlscene"));
     if (qmlscene.isEmpty()) {
         std::printf("qmlscene not found: no baseline\n");
         return 1;
     }
 
-    // A home of its own with the sample project as the current project, as
-    // the set-up leaves it; no services configured.
+    // A home of its own with the sample project as the current project and
+    // "play" as the start action, a user stored (so the login page does not
+    // come first); no services configured.
     QTemporaryDir home;
     const QString data = home.filePath("data");
     const QString config = home.filePath("config");
@@ -118,7 +126,7 @@ int main(int argc, char **argv)
     {
         QFile conf(config + "/Velmo/Velmo.conf");
         conf.open(QIODevice::WriteOnly);
-        conf.write("[General]\nlastProject=Welcome\n");
+        conf.write("[General]\nlastProject=Welcome\ndoOnStart=play\nuserEmail=bench@example.invalid\n");
     }
     QFile(home.filePath("velmo.conf")).open(QIODevice::WriteOnly);
 
@@ -131,7 +139,8 @@ int main(int argc, char **argv)
     base.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop.debug=true");
 
     const QString qmlDir = VELMO_SOURCE_DIR "/qml";
-    const QStringList sceneArgs{"-I", qmlDir, "-I", qmlDir + "/Velmo/Components", qmlDir + "/Velmo/Brontelle/main.qml"};
+    const QString projectPage = work + "/main.qml";
+    const QStringList sceneArgs{"-I", qmlDir, "-I", qmlDir + "/Velmo/Components", projectPage};
 
     struct Mode
     {
@@ -154,13 +163,22 @@ int main(int argc, char **argv)
     }
 
     for (const Mode &mode : modes) {
+        // The project's own page is among what the program built before its
+        // first frame.
+        QProcessEnvironment traced = mode.env;
+        traced.insert("QML_IMPORT_TRACE", "1");
+        const Sample check = firstFrame(program, {}, traced);
+        if (check.ms < 0 || !check.before.contains(QUrl::fromLocalFile(projectPage).toEncoded())) {
+            std::printf("%s: the program's first frame is not the project's\n", mode.name);
+            return 1;
+        }
         QVector<double> ourMs, sceneMs, ourKb, sceneKb;
         for (int i = 0; i < runs; ++i) {
             const Sample ours = firstFrame(program, {}, mode.env);
             const Sample scene = firstFrame(qmlscene, sceneArgs, mode.env);
             if (ours.ms < 0 || scene.ms < 0) {
-                std::printf("%s: no first frame (program %s, qmlscene %s)\n", mode.name, ours.ms < 0 ? "none" : "ok",
-                            scene.ms < 0 ? "none" : "ok");
+                std::printf("%s: no first frame (program %s, qmlscene %s)\n", mode.name,
+                            ours.ms < 0 ? "none" : "ok", scene.ms < 0 ? "none" : "ok");
                 return 1;
             }
             ourMs << ours.ms;

@@ -1,6 +1,6 @@
 // Presents and paints 1920x1080 ARGB32 frames through the video item and
 // prints the time against a plain QImage copy of the same frames in the
-// same run (the item should cost about one copy plus one paint).
+// same run (the item reads each frame once, as the copy does).
 #include "video/transparentvideo.h"
 
 #include <QElapsedTimer>
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
         QPainter p(&canvas);
         if (item.antialiasing())
             p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                         QPainter::SmoothPixmapTransform);
+                             QPainter::SmoothPixmapTransform);
         clearing.start();
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(canvas.rect(), item.fillColor());
@@ -90,8 +90,8 @@ int main(int argc, char **argv)
 
     std::printf("video: %d frames of %dx%d ARGB32 (checksum %lld)\n", total, size.width(), size.height(),
                 static_cast<long long>(checksum));
-    std::printf("  present+paint %8.1f ms  copy baseline %8.1f ms  ratio %.2fx (target <= 1.5x)\n", ours, baseline,
-                ours / baseline);
+    std::printf("  present+paint %8.1f ms  copy baseline %8.1f ms  ratio %.2fx (target <= 1.5x)\n", ours,
+                baseline, ours / baseline);
     std::printf("  with the scene's clearing %8.1f ms  ratio %.2fx\n", withClear, withClear / baseline);
     return 0;
 }

@@ -379,10 +379,14 @@ private slots:
         map += QByteArray(int(size - map.size()), '\n'); // blank lines: the same entries
         env.putObject(root + "/dirmap", map);
         env.putObject(root + "/a.qml", "new a");
-        if (!accepted)
+        if (!accepted) {
+            // The transfer itself stops at the limit rather than reading on.
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("download stopped: larger than " +
+                                                                  QString::number(Dirmap::kMaxBytes)));
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression("refused the file map .*huge/dirmap - larger than " +
                                                     QString::number(Dirmap::kMaxBytes) + " bytes"));
+        }
         env.clearLog();
         GCloud cloud;
         QCOMPARE(cloud.downloadFolder(dir, QString()), accepted);

@@ -1,6 +1,7 @@
 // The object map: entries and property entries with UTF-16 offsets into the
 // un-instrumented text. Fixtures mark offsets with ‹name›.
 #include "api/vapi.h"
+#include "base/heap.h"
 #include "sourcemodel/qmlsourceparser.h"
 
 #include <QRegularExpression>
@@ -264,6 +265,24 @@ private slots:
         vapi.generateEditor(f.text, 5);
         QCOMPARE(vapi.getMap().size(), 2);
         QCOMPARE(vapi.getMap().at(0).toMap().value("typename").toString(), QStringLiteral("Text"));
+    }
+
+    // A page is parsed and mapped again on every edit: the heap keeps what
+    // a round of that page takes (several times its UTF-16 size) instead
+    // of taking it from the system afresh each time.
+    void parsingKeepsTheHeapForTheNextRound()
+    {
+        for (const int objects : {200, 2000}) {
+            QString text = QStringLiteral("import QtQuick 2.15\nItem {\n");
+            for (int i = 0; i < objects; ++i)
+                text += QStringLiteral("    Text { x: %1; text: \"o%1\" }\n").arg(i);
+            text += QStringLiteral("}\n");
+            QMLSourceParser p;
+            p.parse(text, 0);
+            QVERIFY(p.lastParseSucceeded());
+            QVERIFY2(Heap::keptFreedMemory() >= qint64(text.size()) * 2 * 4,
+                     qPrintable(QString::number(Heap::keptFreedMemory())));
+        }
     }
 
     void propertiesOfAnIndexOutsideTheList()

@@ -1,6 +1,6 @@
-#include "base/logging.h"
 #include "api/vapi.h"
 #include "app/startup.h"
+#include "base/logging.h"
 #include "video/transparentvideo.h"
 #include "video/transparentvideosurface.h"
 
@@ -40,6 +40,7 @@ public:
         if (!mappable)
             return nullptr;
         mode = m;
+        ++maps;
         *numBytes = bytes;
         *bytesPerLine = stride;
         return data;
@@ -51,6 +52,7 @@ public:
     const bool mappable;
     uchar *const data;
     MapMode mode = NotMapped;
+    int maps = 0;
 };
 
 QRgb patternPixel(int x, int y)
@@ -184,6 +186,9 @@ private slots:
     void paintMatchesBlending();
     void paintCopiesOntoClearTarget_data();
     void paintCopiesOntoClearTarget();
+    void paintIntoTargetCutsToIt_data();
+    void paintIntoTargetCutsToIt();
+    void scenePaintReadsTheFrameItself();
     void paintKeepsAlpha_data();
     void paintKeepsAlpha();
     void paintWithoutFrameOrPainter();
@@ -329,10 +334,11 @@ void TestTransparentVideo::presentRefusesBadFrames_data()
 {
     QTest::addColumn<QVideoFrame>("frame");
     QTest::newRow("invalid") << QVideoFrame();
-    QTest::newRow("cannot be mapped") << QVideoFrame(new ExactBuffer(64, 16, false), QSize(4, 4),
-                                                     QVideoFrame::Format_ARGB32);
+    QTest::newRow("cannot be mapped")
+        << QVideoFrame(new ExactBuffer(64, 16, false), QSize(4, 4), QVideoFrame::Format_ARGB32);
     QTest::newRow("not 32-bit ARGB") << patternFrame(4, 4, 0, -1, QVideoFrame::Format_RGB565);
-    QTest::newRow("zero stride") << QVideoFrame(new ExactBuffer(64, 0), QSize(4, 4), QVideoFrame::Format_ARGB32);
+    QTest::newRow("zero stride") << QVideoFrame(new ExactBuffer(64, 0), QSize(4, 4),
+                                                QVideoFrame::Format_ARGB32);
 }
 
 void TestTransparentVideo::presentRefusesBadFrames()
@@ -444,8 +450,8 @@ void TestTransparentVideo::framesFromAnotherThread()
     }
     QVERIFY(worker->wait(10000));
     QCoreApplication::processEvents();
-    QCOMPARE(item.currentFrame().pixel(10, 10), qRgba(((total - 1) % 8) * 30, 255 - ((total - 1) % 8) * 30,
-                                                      ((total - 1) % 8) * 10, 255));
+    QCOMPARE(item.currentFrame().pixel(10, 10),
+             qRgba(((total - 1) % 8) * 30, 255 - ((total - 1) % 8) * 30, ((total - 1) % 8) * 10, 255));
 }
 
 // A playing video allocates no image per frame, and never writes into one
@@ -528,20 +534,20 @@ void TestTransparentVideo::paintFillModes_data()
     const QSizeF square(400, 400);
     QTest::newRow("none: own size") << 0 << square << QSize(40, 30) << QRect(0, 0, 40, 30) << QPoint(5, 5)
                                     << QPoint(35, 25);
-    QTest::newRow("none: larger than item") << 0 << QSizeF(30, 20) << QSize(60, 40) << QRect(0, 0, 60, 40)
-                                            << QPoint(10, 10) << QPoint(50, 30);
-    QTest::newRow("stretch: truncated size") << 1 << QSizeF(100.9, 50.5) << QSize(40, 30) << QRect(0, 0, 100, 50)
-                                             << QPoint(10, 40) << QPoint(90, 10);
-    QTest::newRow("fit: wide frame at top edge") << 2 << square << QSize(1920, 1080) << QRect(0, 0, 400, 225)
-                                                 << QPoint(10, 200) << QPoint(390, 10);
-    QTest::newRow("fit: tall frame at left edge") << 2 << square << QSize(100, 400) << QRect(0, 0, 100, 400)
-                                                  << QPoint(10, 390) << QPoint(90, 10);
+    QTest::newRow("none: larger than item")
+        << 0 << QSizeF(30, 20) << QSize(60, 40) << QRect(0, 0, 60, 40) << QPoint(10, 10) << QPoint(50, 30);
+    QTest::newRow("stretch: truncated size") << 1 << QSizeF(100.9, 50.5) << QSize(40, 30)
+                                             << QRect(0, 0, 100, 50) << QPoint(10, 40) << QPoint(90, 10);
+    QTest::newRow("fit: wide frame at top edge")
+        << 2 << square << QSize(1920, 1080) << QRect(0, 0, 400, 225) << QPoint(10, 200) << QPoint(390, 10);
+    QTest::newRow("fit: tall frame at left edge")
+        << 2 << square << QSize(100, 400) << QRect(0, 0, 100, 400) << QPoint(10, 390) << QPoint(90, 10);
     // Scaled to 711 by 400; only the left 400 columns are visible, so the
     // middle of the frame (355) lies inside the item.
-    QTest::newRow("crop: left part visible") << 3 << square << QSize(1920, 1080) << QRect(0, 0, 400, 400)
-                                             << QPoint(350, 200) << QPoint(360, 200);
-    QTest::newRow("unknown mode paints nothing") << 7 << square << QSize(40, 30) << QRect() << QPoint(-1, -1)
-                                                 << QPoint(-1, -1);
+    QTest::newRow("crop: left part visible")
+        << 3 << square << QSize(1920, 1080) << QRect(0, 0, 400, 400) << QPoint(350, 200) << QPoint(360, 200);
+    QTest::newRow("unknown mode paints nothing")
+        << 7 << square << QSize(40, 30) << QRect() << QPoint(-1, -1) << QPoint(-1, -1);
 }
 
 void TestTransparentVideo::paintFillModes()
@@ -636,8 +642,8 @@ void TestTransparentVideo::paintCopiesOntoClearTarget_data()
     QTest::newRow("whole-pixel translation") << 0 << same << clear << "translate 3 2" << QPoint(3, 2) << true;
     QTest::newRow("another clear colour") << 0 << same << QColor(255, 0, 0, 0) << "" << QPoint() << true;
     QTest::newRow("opaque fill colour") << 0 << same << QColor(Qt::white) << "" << QPoint() << false;
-    QTest::newRow("half-transparent fill colour") << 0 << same << QColor(255, 255, 255, 128) << "" << QPoint()
-                                                  << false;
+    QTest::newRow("half-transparent fill colour")
+        << 0 << same << QColor(255, 255, 255, 128) << "" << QPoint() << false;
     QTest::newRow("no fill colour") << 0 << same << QColor() << "" << QPoint() << false;
     QTest::newRow("scaled painter") << 0 << same << clear << "scale 2" << QPoint() << false;
     QTest::newRow("fractional translation") << 0 << same << clear << "translate 0.5 0" << QPoint() << false;
@@ -695,6 +701,87 @@ void TestTransparentVideo::paintCopiesOntoClearTarget()
         QCOMPARE(QColor(canvas.pixel(offset + QPoint(drawn.width() + 1, 1))), QColor(Qt::blue));
     } else {
         QCOMPARE(QColor(canvas.pixel(5, 5)), QColor(Qt::blue)); // seen through the clear half
+    }
+}
+
+void TestTransparentVideo::paintIntoTargetCutsToIt_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<int>("bytes"); // -1: the whole of stride times height
+
+    QTest::newRow("at the origin") << QPoint() << 0 << -1;
+    QTest::newRow("past the top-left corner") << QPoint(-5, -3) << 0 << -1;
+    QTest::newRow("past the bottom-right corner") << QPoint(30, 25) << 0 << -1;
+    QTest::newRow("padded lines, cut on the left") << QPoint(-7, 2) << 12 << -1;
+    QTest::newRow("short buffer, cut at the top") << QPoint(3, -4) << 8 << (19 * 4 + 8) * 9 + 10;
+    QTest::newRow("wholly outside") << QPoint(50, 10) << 0 << -1;
+    QTest::newRow("wholly above") << QPoint(0, -40) << 0 << -1;
+}
+
+// Painted the way the scene paints, the frame lands where the painter's
+// translation puts it, cut to the target, exactly as its premultiplied
+// picture copied there would, short buffers and padded lines included.
+void TestTransparentVideo::paintIntoTargetCutsToIt()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(int, padding);
+    QFETCH(int, bytes);
+
+    const QSize size(19, 13);
+    TransparentVideo item;
+    item.setSize(QSizeF(size));
+    QVERIFY(item.setProperty("fillMode", int(TransparentVideo::None)));
+    QVERIFY(item.videoSurface()->start(QVideoSurfaceFormat(size, QVideoFrame::Format_ARGB32)));
+    QVERIFY(item.videoSurface()->present(patternFrame(size.width(), size.height(), padding, bytes)));
+    const QImage picture = item.currentFrame();
+    QCOMPARE(picture.size(), size);
+
+    QImage canvas(40, 30, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.translate(offset);
+    item.paint(&p);
+    p.end();
+
+    QImage expected(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter e(&expected);
+    e.setCompositionMode(QPainter::CompositionMode_Source);
+    e.drawImage(offset, picture);
+    e.end();
+    QCOMPARE(canvas, expected);
+}
+
+// In the scene's target each paint reads the frame itself (it is mapped
+// once per paint) instead of a picture converted beforehand; the result is
+// the frame blended onto the cleared target. A target that is scaled takes
+// the picture, made once per frame.
+void TestTransparentVideo::scenePaintReadsTheFrameItself()
+{
+    const QImage source = mixedAlphaFrame(QSize(24, 16));
+    for (const bool scaled : {false, true}) {
+        TransparentVideo item;
+        item.setSize(scaled ? QSizeF(48, 32) : QSizeF(24, 16));
+        QVERIFY(item.setProperty("fillMode", int(TransparentVideo::Stretch)));
+        QVERIFY(item.videoSurface()->start(QVideoSurfaceFormat(source.size(), QVideoFrame::Format_ARGB32)));
+        const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+        auto *buffer = new ExactBuffer(int(argb.sizeInBytes()), argb.bytesPerLine());
+        std::memcpy(buffer->data, argb.constBits(), size_t(argb.sizeInBytes()));
+        QVERIFY(item.videoSurface()->present(QVideoFrame(buffer, argb.size(), QVideoFrame::Format_ARGB32)));
+        const int presented = buffer->maps;
+
+        QImage painted;
+        for (int i = 0; i < 3; ++i)
+            painted = paintAsScene(item);
+        QCOMPARE(buffer->maps - presented, scaled ? 1 : 3);
+
+        QImage blended(painted.size(), QImage::Format_ARGB32_Premultiplied);
+        blended.fill(Qt::transparent);
+        QPainter p(&blended);
+        p.drawImage(0, 0, scaledForMode(item.currentFrame(), TransparentVideo::Stretch, item.size()));
+        p.end();
+        QCOMPARE(painted, blended);
     }
 }
 
@@ -866,7 +953,8 @@ void TestTransparentVideo::autoPlayStartsOnCompletion()
     auto *item = qobject_cast<TransparentVideo *>(obj.data());
     QVERIFY(item);
     QCOMPARE(item->fillMode(), TransparentVideo::None);
-    QCOMPARE(item->mediaPlayer()->state(), autoPlay ? QMediaPlayer::PlayingState : QMediaPlayer::StoppedState);
+    QCOMPARE(item->mediaPlayer()->state(),
+             autoPlay ? QMediaPlayer::PlayingState : QMediaPlayer::StoppedState);
     if (autoPlay)
         QTRY_VERIFY_WITH_TIMEOUT(!item->currentFrame().isNull(), 15000);
     else {

@@ -251,17 +251,9 @@ Item {
 
     // ---- objects: create, delete, copy and paste -----------------------
 
-    function addAtSelection(file) {
-        return edits.addAtSelection(file)
-    }
-
-    function dropOutside(drop) {
-        return edits.dropOutside(drop)
-    }
-
-    function paste() {
-        return edits.paste()
-    }
+    function addAtSelection(file) { return edits.addAtSelection(file) }
+    function dropOutside(drop) { return edits.dropOutside(drop) }
+    function paste() { return edits.paste() }
 
     // ---- the object list ----------------------------------------------
 
@@ -284,21 +276,10 @@ Item {
         discardDialog.unlessUnsaved(action)
     }
 
-    function checkNewProject(name) {
-        return newDialog.create(name)
-    }
-
-    function saveLocal() {
-        return toolbar.saveLocal()
-    }
-
-    function saveCloud() {
-        toolbar.saveCloud()
-    }
-
-    function play() {
-        toolbar.play()
-    }
+    function checkNewProject(name) { return newDialog.create(name) }
+    function saveLocal() { return toolbar.saveLocal() }
+    function saveCloud() { toolbar.saveCloud() }
+    function play() { toolbar.play() }
 
     function close() {
         if (busy)

@@ -11,7 +11,10 @@ StackView {
     width: asw
     height: ash
 
-    initialItem: Qt.resolvedUrl("./MainPage.qml")
+    // No initial item: the start sequence puts the home page first. When it
+    // opens another page at once, the home page under that one is made only
+    // when the page is left, off the way to the first picture.
+    readonly property url homePage: Qt.resolvedUrl("./MainPage.qml")
     delegate: StackViewDelegate {}
 
     // Dashboard assignments, followed whatever page is shown.
@@ -39,7 +42,10 @@ StackView {
             console.warn("page not available: " + file + " " + c.errorString())
             return false
         }
-        stackView.push(c)
+        if (stackView.depth === 0)
+            stackView.push([homePage, c])
+        else
+            stackView.push(c)
         return true
     }
 
@@ -126,7 +132,18 @@ StackView {
         }
     }
 
+    // What the home page sets when it is made, for the start sequence and
+    // the first page while it is not made yet (the editor pages attach the
+    // editor library themselves).
+    function takeHomePageSettings() {
+        if (VAPI.getSSetting("lastProject") !== "")
+            VAPI.setBaseFolder(VAPI.getSSetting("lastProject"))
+        VAPI.setFullScreen(VAPI.isDevice())
+        SS.JVAPI = VAPI
+    }
+
     Component.onCompleted: {
+        takeHomePageSettings()
         if (VAPI.getSSetting("playerUID") === "")
             VAPI.setSetting("playerUID", VAPI.hostName() + "_" + String(Date.now()))
         SS.attach(VAPI)
@@ -134,7 +151,8 @@ StackView {
                                                               VAPI.getSSetting("playerUID"), stackView)
         heartbeatTimer.start()
         if (VAPI.getSSetting("userEmail") === "") {
-            pushPage("./LoginPage.qml")
+            if (!pushPage("./LoginPage.qml"))
+                stackView.push(homePage)
             return
         }
         SS.firebaseSet(SS.ownPlayerPath(), { version: VAPI.getSSetting("version") })
@@ -157,6 +175,8 @@ StackView {
             VAPI.trimComponentCache()
             pushPage("./ConnectedPlayers.qml")
         }
+        if (stackView.depth === 0)
+            stackView.push(homePage)
     }
 
     Component.onDestruction: {

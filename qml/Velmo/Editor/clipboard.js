@@ -15,8 +15,10 @@ function freshIds(vapi, code) {
     var edits = []
     for (var i = 0; i < m.length; i++) {
         var id = m[i].properties ? m[i].properties["id"] : undefined
-        if (id && /^[A-Za-z_][A-Za-z0-9_]*$/.test(id.value))
-            edits.push(id)
+        // The stored value runs on over a ";" or a comment after the name.
+        var idName = id ? /^[A-Za-z_][A-Za-z0-9_]*(?![\w.])/.exec(id.value) : null
+        if (idName)
+            edits.push({ value: idName[0], plast: id.plast - id.value.length + idName[0].length })
     }
     edits.sort(function (a, b) { return b.plast - a.plast })
     var used = vapi.editedSourceCode() + code

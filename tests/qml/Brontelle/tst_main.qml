@@ -138,5 +138,20 @@ Item {
             var loader = findChild(stack.currentItem, "thePlayer")
             tryVerify(function () { return loader.item && loader.item.objectName === "feeds" }, 10000, "and played")
         }
-}
+
+        // A page that the start action opens stands on the home page, which
+        // is made only when that page is left.
+        function test_homePageMadeWhenTheFirstPageIsLeft() {
+            var stack = start({ userEmail: "me@x.org", playerUID: "p_1234567", lastProject: "Welcome", doOnStart: "play" })
+            tryVerify(function () { return stack.currentItem && stack.currentItem.objectName === "playerPage" }, 3000)
+            compare(stack.depth, 2)
+            compare(stack.get(0, true), null, "the home page is not made yet")
+            compare(VAPI.getBaseFolder().split("/").pop(), "Welcome")
+            var player = findChild(stack.currentItem, "thePlayer")
+            tryVerify(function () { return player.activeFocus }, 2000, "the player has the keys")
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return stack.currentItem && stack.currentItem.objectName === "mainPage" }, 3000)
+            compare(stack.depth, 1)
+        }
+    }
 }
