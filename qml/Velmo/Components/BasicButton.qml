@@ -21,11 +21,17 @@ BGUI.Button {
     onClicked: {
     }
 
-    MouseArea {
-        anchors.fill: parent
-        enabled: root.appliedClickHandler !== null
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.appliedClickHandler()
+    // The applied script takes the place of the click handler the text was
+    // built with; the button's clicked signal fires as before.
+    StateGroup {
+        state: root.appliedClickHandler !== null ? "applied" : ""
+        states: State {
+            name: "applied"
+            PropertyChanges {
+                target: root
+                onClicked: root.appliedClickHandler()
+            }
+        }
     }
 
     // The label shows what was typed, never markup; so does every text the

@@ -11,6 +11,9 @@ EditorPage {
     property alias script: code.text
     readonly property var options: ["default", "primary", "info", "success", "danger"]
 
+    property string message: ""
+    property var _initialTexts: ({})
+
     function init() {
         var item = EK.ejs().elementObj
         textField.text = item.text
@@ -19,6 +22,7 @@ EditorPage {
         var s = EK.sourceValue("onClicked")
         if (s !== undefined)
             code.text = s
+        _initialTexts = EK.textsByKey(_writes())
     }
 
     // A handler's text must stay a block: an empty area still writes one.
@@ -28,18 +32,34 @@ EditorPage {
             return "{\n}"
         return s.charAt(0) === "{" ? code.text : "{\n" + code.text + "\n}"
     }
-
-    function write(rad) {
+    function _writes() {
         var option = optionBox.currentText
-        EK.write(rad, "text", textField.text, EK.stringText(textField.text))
-        EK.write(rad, "option", option, EK.stringText(option))
+        return [{ key: "text", text: EK.stringText(textField.text), value: textField.text },
+                { key: "option", text: EK.stringText(option), value: option },
+                { key: "onClicked", text: _block() }]
+    }
+
+    // All three are written, or none: a script that does not parse keeps
+    // the page open and says why.
+    function write(rad) {
         var block = _block()
+        var why = EK.scriptError(block)
+        if (why !== "") {
+            message = "The click script does not parse: " + why
+            return false
+        }
+        var writes = EK.wantedWrites(_writes(), _initialTexts, true)
+        if (writes.length === 0)
+            return 0
+        message = EK.commit(rad, writes)
+        if (message !== "")
+            return false
         if (rad) {
             // The new script takes the place of the old one on the live
             // button: one click runs it once.
             EK.ejs().elementObj.evaluate("appliedClickHandler = function()" + block)
         }
-        EK.ejs().updateProperty("onClicked", block)
+        return true
     }
 
     ColumnLayout {
@@ -72,7 +92,11 @@ EditorPage {
                 model: page.options
                 onActivated: EK.ejs().elementObj.option = currentText
             }
-            Item { Layout.fillWidth: true }
+            PageMessage {
+                Layout.fillWidth: true
+                text: page.message
+                size: page.size
+            }
             ApplyButton {
                 objectName: "applyButton"
                 size: page.size

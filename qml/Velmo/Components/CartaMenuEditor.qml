@@ -25,15 +25,25 @@ EditorPage {
         _syncing = false
     }
 
+    property string message: ""
+    property string _initialRows: ""
+    property string _initialTitle: ""
+    property var _initialTexts: ({})
+    property string _modelExpression: ""
+
+    // Rows from the text's list; from the live item where the text has
+    // none or binds it to something else.
     function init() {
         var item = EK.ejs().elementObj
-        var list = Boards.parseListText(EK.ejs().getProperty("model"))
+        var src = EK.sourceValue("model")
+        var list = src === undefined ? null : Boards.parseListText(src)
+        _modelExpression = list === null && src !== undefined ? src.trim() : ""
         if (list === null)
             list = Boards.toArray(item.model)
         rowModel.clear()
         for (var i = 0; i < list.length; ++i)
             rowModel.append({ name: str(list[i].name), price: str(list[i].price), details: str(list[i].details) })
-        titleField.text = item.title
+        titleField.text = str(item.title)
         var f = {}, c = {}
         for (var k = 0; k < parts.length; ++k) {
             var p = parts[k]
@@ -42,8 +52,22 @@ EditorPage {
         }
         fonts = f
         colors = c
+        _initialRows = JSON.stringify(entries())
+        _initialTitle = titleField.text
+        _initialTexts = _textWrites()
         targetLabel.text = "Name:"
         showTarget("name")
+    }
+    // The value texts of the four parts' fonts and colours, by key.
+    function _textWrites() {
+        var out = {}
+        for (var k = 0; k < parts.length; ++k) {
+            var p = parts[k]
+            out[p + "Font.pixelSize"] = String(fonts[p].pixelSize)
+            out[p + "Font.family"] = EK.stringText(fonts[p].family)
+            out[p + "Color"] = EK.colorText(colors[p])
+        }
+        return out
     }
     function str(v) { return v === undefined || v === null ? "" : String(v) }
 
@@ -71,26 +95,33 @@ EditorPage {
         return out
     }
 
+    // Only what changed is written, in the page's order.
     function write(live) {
-        var item = EK.ejs().elementObj
+        var writes = []
         var list = entries()
-        if (live)
-            item.model = list
-        EK.ejs().updateProperty("model", EK.jsonText(list))
-        if (live)
-            item.title = titleField.text
-        EK.ejs().updateProperty("title", EK.stringText(titleField.text))
+        if (JSON.stringify(list) !== _initialRows) {
+            if (_modelExpression !== "") {
+                message = "The list comes from \"" + _modelExpression + "\" in the code; change it there."
+                return false
+            }
+            writes.push({ key: "model", text: EK.jsonText(list), value: list })
+        }
+        if (titleField.text !== _initialTitle)
+            writes.push({ key: "title", text: EK.stringText(titleField.text), value: titleField.text })
+        var texts = _textWrites()
         for (var k = 0; k < parts.length; ++k) {
             var p = parts[k]
-            if (live) {
-                item[p + "Font"].pixelSize = fonts[p].pixelSize
-                item[p + "Font"].family = fonts[p].family
-                item[p + "Color"] = colors[p]
+            var values = [fonts[p].pixelSize, fonts[p].family, colors[p]]
+            var keys = [p + "Font.pixelSize", p + "Font.family", p + "Color"]
+            for (var j = 0; j < keys.length; ++j) {
+                if (texts[keys[j]] !== _initialTexts[keys[j]])
+                    writes.push({ key: keys[j], text: texts[keys[j]], value: values[j] })
             }
-            EK.ejs().updateProperty(p + "Font.pixelSize", String(fonts[p].pixelSize))
-            EK.ejs().updateProperty(p + "Font.family", EK.stringText(fonts[p].family))
-            EK.ejs().updateProperty(p + "Color", EK.colorText(colors[p]))
         }
+        if (writes.length === 0)
+            return 0
+        message = EK.commit(live, writes)
+        return message === ""
     }
 
     ListModel { id: rowModel }
@@ -177,7 +208,15 @@ EditorPage {
                 size: page.size
                 onClicked: rowModel.append({ details: "details", name: "Name", price: "9" })
             }
+            PageMessage {
+                anchors.verticalCenter: parent.verticalCenter
+                width: bottomBar.width - 200 * dp
+                text: page.message
+                horizontalAlignment: Text.AlignRight
+                size: page.size
+            }
             ApplyButton {
+                objectName: "applyButton"
                 size: page.size
                 onClicked: page.apply(page.radEditor)
             }

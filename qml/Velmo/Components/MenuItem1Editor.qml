@@ -15,8 +15,8 @@ MenuCardPage {
     function initFields(item) {
         aboutRow.text = item.about
     }
-    function writeFields(live) {
-        EK.writeText(live, "about", aboutRow.text)
+    function fieldWrites() {
+        return [{ key: "about", text: EK.stringText(aboutRow.text), value: aboutRow.text }]
     }
 
     LabeledInput { id: nameRow; label: "Name:"; inputName: "nameField"; size: page.size; width: page.fieldWidth }

@@ -18,8 +18,8 @@ MenuCardPage {
     function initFields(item) {
         toolBar.initFromTextObj(item.textItem)
     }
-    function writeFields(live) {
-        EK.writeTextItem(live, toolBar)
+    function fieldWrites() {
+        return EK.textItemWrites(toolBar)
     }
 
     BGUI.TextToolBar { id: toolBar; objectName: "toolBar"; size: page.size; width: page.fieldWidth }

@@ -18,9 +18,9 @@ MenuCardPage {
         numberRow.text = item.number
         caloriesRow.text = item.calories
     }
-    function writeFields(live) {
-        EK.writeText(live, "number", numberRow.text)
-        EK.writeText(live, "calories", caloriesRow.text)
+    function fieldWrites() {
+        return [{ key: "number", text: EK.stringText(numberRow.text), value: numberRow.text },
+                { key: "calories", text: EK.stringText(caloriesRow.text), value: caloriesRow.text }]
     }
 
     LabeledInput { id: nameRow; label: "Name:"; inputName: "nameField"; size: page.size; width: page.fieldWidth }

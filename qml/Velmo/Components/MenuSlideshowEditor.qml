@@ -18,11 +18,18 @@ EditorPage {
     property int _pickRow: -1
     property int _colorRow: -1
 
+    property string message: ""
+    property string _initialRows: ""
+    property string _initialTitle: ""
+
     function str(v) { return v === undefined || v === null ? "" : String(v) }
 
+    // Rows from the text's list; from the live item where the text has
+    // none or binds it to something else.
     function init() {
         var item = EK.ejs().elementObj
-        var list = Boards.parseListText(EK.ejs().getProperty("model0"))
+        var src = EK.sourceValue("model0")
+        var list = src === undefined ? null : Boards.parseListText(src)
         if (list === null)
             list = Boards.toArray(item.model0)
         rowModel.clear()
@@ -31,49 +38,80 @@ EditorPage {
             rowModel.append({ img: str(e.img), details: str(e.details), name: str(e.name), price: str(e.price),
                               shown: e.visible !== false, color: e.color === undefined ? "white" : String(e.color) })
         }
-        titleField.text = item.title
+        titleField.text = str(item.title)
+        _initialRows = JSON.stringify(_rowList())
+        _initialTitle = titleField.text
     }
     function newRow() {
         return { img: "icons/noImage.png", details: "", name: "", price: "", shown: true, color: "white" }
     }
-
-    function write(live) {
-        var item = EK.ejs().elementObj
-        var all = [], shown = []
+    function _rowList() {
+        var out = []
         for (var i = 0; i < rowModel.count; ++i) {
             var r = rowModel.get(i)
-            var img = r.img
-            var s = EK.rowFile(img)
-            if (s !== "" && s !== String(img))
-                EK.ejs().addFileToDirmap(s)
-            if (s !== "")
-                img = s
-            var entry = { img: img, details: r.details, name: r.name, price: r.price, visible: r.shown, color: r.color }
-            all.push(entry)
-            if (r.shown)
-                shown.push(entry)
+            out.push({ img: r.img, details: r.details, name: r.name, price: r.price, visible: r.shown, color: r.color })
         }
-        if (live) {
+        return out
+    }
+
+    // Only what changed is written: the lists when a row changed, the
+    // title when it did.
+    function write(live) {
+        var item = EK.ejs().elementObj
+        var rowsChanged = JSON.stringify(_rowList()) !== _initialRows
+        var titleChanged = titleField.text !== _initialTitle
+        if (!rowsChanged && !titleChanged)
+            return 0
+        var writes = []
+        var all = [], shown = [], brought = []
+        if (rowsChanged) {
+            var keys = ["model0", "model"]
+            for (var k = 0; k < keys.length; ++k) {
+                if (EK.sourceKind(keys[k]) === "expression") {
+                    message = "The list \"" + keys[k] + "\" comes from \"" + EK.sourceValue(keys[k]).trim()
+                            + "\" in the code; change it there."
+                    return false
+                }
+            }
+            var rows = _rowList()
+            for (var i = 0; i < rows.length; ++i) {
+                var entry = rows[i]
+                var s = EK.rowFile(entry.img)
+                if (s !== "" && s !== String(entry.img))
+                    brought.push(s)
+                if (s !== "")
+                    entry.img = s
+                all.push(entry)
+                if (entry.visible)
+                    shown.push(entry)
+            }
+            writes.push({ key: "model0", text: EK.jsonText(all), value: all })
+            writes.push({ key: "model", text: EK.jsonText(shown), value: shown })
+        }
+        if (titleChanged)
+            writes.push({ key: "title", text: EK.stringText(titleField.text), value: titleField.text })
+        if (live && rowsChanged) {
             item.slideshow.mainTimer.stop()
             item.slideshow.offsetTimer.stop()
-            item.model = shown
-            item.model0 = all
-            item.title = titleField.text
         }
-        EK.ejs().updateProperty("model0", EK.jsonText(all))
-        EK.ejs().updateProperty("model", EK.jsonText(shown))
-        EK.ejs().updateProperty("title", EK.stringText(titleField.text))
-        if (live) {
+        message = EK.commit(live, writes)
+        if (message === "") {
+            for (var b = 0; b < brought.length; ++b)
+                EK.ejs().addFileToDirmap(brought[b])
+        }
+        if (live && rowsChanged) {
             item.slidesFromRepeater()
-            if (shown.length > 1)
+            if (item.model.length > 1)
                 item.slideshow.mainTimer.start()
         }
+        return message === ""
     }
 
     ListModel { id: rowModel }
 
     BGUI.Input {
         id: titleField
+        objectName: "titleField"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -93,7 +131,8 @@ EditorPage {
         model: rowModel
         delegate: Rectangle {
             width: list.width
-            height: 68 * dp
+            // At least 68 dp; more where the two lines of inputs need it.
+            height: Math.max(68 * dp, texts.height + 4 * dp)
             color: "white"
             border.color: "lightgray"
             radius: 3 * dp
@@ -102,6 +141,7 @@ EditorPage {
                 anchors.margins: 2 * dp
                 spacing: 4 * dp
                 BGUI.CheckBox {
+                    objectName: "visibleBox" + index
                     anchors.verticalCenter: parent.verticalCenter
                     size: page.size
                     checked: model.shown
@@ -130,16 +170,20 @@ EditorPage {
                     }
                 }
                 Column {
+                    id: texts
+                    anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 64 * dp - 90 * dp - removeButton.width
                     Row {
                         width: parent.width
                         RowInput {
-                            width: parent.width - 60 * dp
+                            width: parent.width - priceField.width
                             size: page.size
                             rows: rowModel; row: index; role: "name"; value: model.name
                         }
                         RowInput {
-                            width: 60 * dp
+                            id: priceField
+                            // 60 dp, wider when the price needs it to show whole.
+                            width: Math.max(60 * dp, fitWidth)
                             size: page.size
                             rows: rowModel; row: index; role: "price"; value: model.price
                         }
@@ -185,9 +229,18 @@ EditorPage {
         BGUI.Button { text: "Insert"; option: "primary"; size: page.size; onClicked: rowModel.insert(0, page.newRow()) }
         BGUI.Button { text: "Add"; option: "primary"; size: page.size; onClicked: rowModel.append(page.newRow()) }
         ApplyButton {
+            objectName: "applyButton"
             size: page.size
             onClicked: page.apply(page.radEditor)
         }
+    }
+    PageMessage {
+        anchors.left: parent.left
+        anchors.right: buttons.left
+        anchors.verticalCenter: buttons.verticalCenter
+        anchors.margins: 8 * dp
+        text: page.message
+        size: page.size
     }
     ColorDialog {
         id: colorDialog

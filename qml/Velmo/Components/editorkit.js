@@ -20,10 +20,14 @@
 // Apply (both forms; rad is the page's radEditor):
 //   write(rad, key, live, valueText)   desktop: live item first; then the text
 //   writeText(rad, key, s) write of a plain text key
-//   writeTextItem(rad, bar) colour, family and size of a card's textItem from
-//                          a TextToolBar; a size that is not a whole number
-//                          above zero is left as it is
+//   textItemWrites(bar)    the writes of a card's textItem colour, family and
+//                          size from a TextToolBar (a bad size is left out)
 //   finish(rad)            flags, then pop (touch) or select-and-save (desktop)
+//   commit(rad, writes)    every key checked, then all written, or none
+//   wanted(key, t, t0, always)  whether a key is written: changed by the
+//                          user, or always written and no expression lost
+//   wantedWrites(all, t0, always), textsByKey(writes)  the same for a list
+//   sourceKind(key)        "none", "literal" or "expression" in the text
 // Files:
 //   imageFilters, videoFilters, chromaVideoFilters, pictureFilters
 //   projectFolderUrl()     where a page's file browser starts
@@ -42,6 +46,7 @@
 //                          written: the text changed }
 .import Velmo.Editor 1.0 as EdLib
 .import "editorseam.js" as Seam
+.import "boards.js" as Boards
 
 // The editor library the pages work with.
 function ejs() {
@@ -199,18 +204,15 @@ function writeText(rad, key, s) {
     ejs().updateProperty(key, stringText(s))
 }
 
-function writeTextItem(rad, bar) {
-    if (rad) {
-        ejs().elementObj.textItem.color = bar.textColor
-        ejs().elementObj.textItem.font.family = bar.fontFamily
-        if (checkNumber(bar.fontPixelSize, { integer: true, min: 1 }).ok)
-            ejs().elementObj.textItem.font.pixelSize = Number(bar.fontPixelSize)
-    }
-    ejs().updateProperty("textItem.color", colorText(bar.textColor))
-    ejs().updateProperty("textItem.font.family", stringText(bar.fontFamily))
+// The writes of a card's textItem from a TextToolBar; a size that is not a
+// whole number above zero is left as it is.
+function textItemWrites(bar) {
+    var out = [{ key: "textItem.color", text: colorText(bar.textColor), value: bar.textColor },
+               { key: "textItem.font.family", text: stringText(bar.fontFamily), value: bar.fontFamily }]
     var size = checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
     if (size.ok)
-        ejs().updateProperty("textItem.font.pixelSize", size.text)
+        out.push({ key: "textItem.font.pixelSize", text: size.text, value: size.value })
+    return out
 }
 
 function markEdited() {
@@ -359,4 +361,96 @@ function applyFileOnly(rad, key, chosen, current) {
         leaveTouch()
     }
     return r
+}
+
+var _literalString = /^(?:'(?:[^'\\\n]|\\[\s\S])*'|"(?:[^"\\\n]|\\[\s\S])*")$/
+
+// Whether a value text is a plain value that a page may write back as it
+// shows it: a string, a number, a boolean, a list literal.
+function isLiteralText(text) {
+    var t = String(text).trim()
+    if (t.charAt(t.length - 1) === ";")
+        t = t.substring(0, t.length - 1).trim()
+    if (_literalString.test(t) || _plainNumber.test(t.replace(/^[+-]/, "")) || t === "true" || t === "false")
+        return true
+    return t.charAt(0) === "[" && Boards.parseListText(t) !== null
+}
+
+// What the selected object's text binds key to: "none" (the item shows
+// its own value), "literal" (a plain value) or "expression" (anything
+// else, such as a binding to another property).
+function sourceKind(key) {
+    var v = sourceValue(key)
+    if (v === undefined)
+        return "none"
+    return isLiteralText(v) ? "literal" : "expression"
+}
+
+// Whether Apply writes key: when the user changed its value text from the
+// one the page opened with, or, for a key the page always writes, when
+// writing it cannot replace an expression of the text.
+function wanted(key, text, initialText, always) {
+    if (String(text) !== String(initialText))
+        return true
+    return always === true && sourceKind(key) !== "expression"
+}
+
+// The value texts of writes by key: what a page opened with.
+function textsByKey(writes) {
+    var out = {}
+    for (var i = 0; i < writes.length; ++i)
+        out[writes[i].key] = writes[i].text
+    return out
+}
+
+// The writes that Apply makes of all (see wanted), in their order.
+function wantedWrites(all, initialTexts, always) {
+    var out = []
+    for (var i = 0; i < all.length; ++i) {
+        if (wanted(all[i].key, all[i].text, initialTexts[all[i].key], always))
+            out.push(all[i])
+    }
+    return out
+}
+
+// Writes one edit whole or not at all. writes: [{ key, text, value }] in
+// the page's order, value being what the live item takes on the desktop
+// form (left out: the item is not set). Every key is checked before the
+// first write. Returns "" when written, else why nothing was.
+function commit(rad, writes) {
+    var e = ejs()
+    if (typeof e.planUpdate === "function") {
+        for (var i = 0; i < writes.length; ++i) {
+            var plan = e.planUpdate(writes[i].key, writes[i].text)
+            if (plan.refused !== undefined)
+                return "\"" + writes[i].key + "\" is not written: " + plan.refused
+        }
+    }
+    for (var j = 0; j < writes.length; ++j) {
+        var w = writes[j]
+        if (rad && w.hasOwnProperty("value"))
+            setPath(e.elementObj, w.key, w.value)
+        e.updateProperty(w.key, w.text)
+        if (typeof w.after === "function")
+            w.after()
+    }
+    return ""
+}
+
+// Apply that found nothing to write: the touch page still leaves; no
+// flag, no editing state.
+function finishUnchanged(rad) {
+    if (!rad)
+        leaveTouch()
+}
+
+// Why a handler block does not parse as a script, or "" when it does; the
+// script is never run.
+function scriptError(block) {
+    try {
+        new Function("return function()" + block)
+        return ""
+    } catch (e) {
+        return String(e.message)
+    }
 }

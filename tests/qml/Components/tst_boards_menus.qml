@@ -94,6 +94,15 @@ TestCase {
         verify(!c.stepTimer.running)
     }
 
+    // Nobody calls start(): the carousel turns from its completion on.
+    function test_carouselStartsAtCompletion() {
+        var c = createTemporaryObject(carouselComp, tc, { showTime: 300, timePerChanged: 100,
+            model: [{ img: "icons/noImage.png", name: "a", price: "1" }, { img: "icons/noImage.png", name: "b", price: "2" }] })
+        verify(c.stepTimer.running)
+        var first = c.view.currentIndex
+        tryVerify(function () { return c.view.currentIndex !== first }, 3000)
+    }
+
     // Zero or negative timings step at a sane pace, by the wall clock.
     function test_carouselTimingsClamped_data() {
         return [
@@ -131,6 +140,8 @@ TestCase {
         compare(animated.popTimer.interval, 15000)
         cell.stickOut(0)
         verify(cell.popping)
+        // The cell swells to one and a half and comes back.
+        tryVerify(function () { return cell.scale > 1.45 }, 1000)
         tryCompare(cell, "popping", false, 3000)
         compare(cell.scale, 1)
     }
@@ -146,7 +157,7 @@ TestCase {
         return [
             { tag: "MenuItem1 raised", comp: card1Comp, z: 5 },
             { tag: "MenuItem3 raised, bordered", comp: card3Comp, z: 7, borderWidth: 3 },
-            { tag: "MenuItem4 raised", comp: card4Comp, z: 2 },
+            { tag: "MenuItem4 raised", comp: card4Comp, z: 2, shadow: true },
             { tag: "MenuItem1 at 0", comp: card1Comp, z: 0 },
         ]
     }
@@ -156,6 +167,9 @@ TestCase {
             card.border.width = row.borderWidth
         card.active(1200)
         compare(card.z, 999)
+        if (row.shadow) {
+            compare(card.itemBorder.visible, true, "the shadow shows while active")
+        }
         if (row.borderWidth !== undefined) {
             compare(card.border.width, 2)
             verify(card.stampTurning)
@@ -163,6 +177,8 @@ TestCase {
         tryVerify(function () { return card.scale > 1.05 }, 2000)
         card.deactive(1200)
         compare(card.z, row.z)
+        if (row.shadow)
+            compare(card.itemBorder.visible, false)
         if (row.borderWidth !== undefined) {
             compare(card.border.width, row.borderWidth)
             verify(!card.stampTurning)

@@ -81,6 +81,29 @@ Item {
 
     property int saves: 0
 
+    // The text tool bar of a page, and the field of a list row by its role.
+    function bar(page) {
+        var found = []
+        collectIn(page, "spinboxSizes", found)
+        return found[0]
+    }
+    function rowField(page, row, role) {
+        var found = []
+        collectIn(page, "role", found)
+        for (var i = 0; i < found.length; ++i)
+            if (found[i].row === row && found[i].role === role)
+                return found[i]
+        if (role === "shown")
+            return findByName(page, "visibleBox" + row)
+        return null
+    }
+    function collectIn(root, prop, out) {
+        if (root[prop] !== undefined)
+            out.push(root)
+        for (var i = 0; i < root.children.length; ++i)
+            collectIn(root.children[i], prop, out)
+    }
+
     TestCase {
         name: "ComponentProtocol"
         when: windowShown
@@ -292,6 +315,87 @@ Item {
                          "dayColor", "dayFont.family", "dayFont.pixelSize"],
                   values: { "dayOfWeekColor": "\"#000000\"", "dayOfWeekFont.pixelSize": "20", "dayFont.pixelSize": "32" },
                   live: { "dayOfWeekFont.pixelSize": 20 } },
+                { name: "ShadedText", props: {}, source: {},
+                  edit: function (p) { findChildByType(p, "area").text = "Hi \"you\""; scene.bar(p).fontPixelSize = "50" },
+                  keys: ["textItem.text", "textItem.color", "textItem.font.family", "textItem.font.pixelSize"],
+                  values: { "textItem.text": "\"Hi \\\"you\\\"\"", "textItem.font.pixelSize": "50" },
+                  live: { "textItem.text": "Hi \"you\"", "textItem.font.pixelSize": 50 } },
+                { name: "LiveText", props: {}, source: {},
+                  edit: function (p) { findChildByType(p, "area").text = "Hi"; scene.bar(p).fontPixelSize = "60" },
+                  keys: ["text", "color", "font.family", "font.pixelSize", "animation"],
+                  values: { "text": "\"Hi\"", "font.pixelSize": "60" },
+                  live: { "text": "Hi", "font.pixelSize": 60 } },
+                // Menu lists write only what changed, in the page's order.
+                { name: "CartaMenu", props: {},
+                  source: { model: "[{details: '', name: 'A', price: '1'}]", title: "'T'" },
+                  edit: function (p) {
+                      var title = findByName(p, "titleField")
+                      mouseClick(title)
+                      title.text = "Lunch"
+                      scene.bar(p).fontPixelSize = "90"
+                      var name = scene.rowField(p, 0, "name")
+                      mouseClick(name)
+                      name.text = "Soup"
+                      scene.bar(p).fontPixelSize = "44"
+                      mouseClick(scene.rowField(p, 0, "price"))
+                      scene.bar(p).setColor("#112233")
+                  },
+                  keys: ["model", "title", "nameFont.pixelSize", "priceColor", "titleFont.pixelSize"],
+                  values: { "model": "[{\"details\":\"\",\"name\":\"Soup\",\"price\":\"1\"}]", "title": "\"Lunch\"",
+                            "nameFont.pixelSize": "44", "priceColor": "\"#112233\"", "titleFont.pixelSize": "90" },
+                  live: { "title": "Lunch", "nameFont.pixelSize": 44, "titleFont.pixelSize": 90, "priceColor": "#112233",
+                          "model.0.name": "Soup" } },
+                { name: "MenuSlideshow", props: {},
+                  source: { model0: "[{img: 'icons/noImage.png', details: 'd', name: 'A', price: '1', visible: true, color: 'black'},"
+                                    + " {img: 'icons/noImage.png', details: '', name: 'B', price: '2', visible: true, color: 'black'}]",
+                            model: "[]", title: "'T'" },
+                  edit: function (p) { mouseClick(scene.rowField(p, 1, "shown")) },
+                  keys: ["model0", "model"],
+                  values: { "model": "[{\"img\":\"icons/noImage.png\",\"details\":\"d\",\"name\":\"A\",\"price\":\"1\",\"visible\":true,\"color\":\"black\"}]" },
+                  live: { "model.length": 1, "model0.length": 2, "model0.1.visible": false } },
+                { name: "MenuSlideshow title", type: "MenuSlideshow", props: { title: "T" },
+                  source: { model0: "[{img: 'icons/noImage.png', details: 'd', name: 'A', price: '1', visible: true, color: 'black'}]",
+                            model: "[]", title: "'T'" },
+                  edit: function (p) { findByName(p, "titleField").text = "Menu's" },
+                  keys: ["title"], values: { "title": "\"Menu's\"" }, live: { "title": "Menu's" } },
+                { name: "Carousel", props: {},
+                  source: { model: "[{img: 'icons/noImage.png', name: 'Pie', price: '3'}]" },
+                  edit: function (p) { scene.rowField(p, 0, "price").text = "$14" },
+                  keys: ["model"],
+                  values: { "model": "[{\"img\":\"icons/noImage.png\",\"name\":\"Pie\",\"price\":\"$14\"}]" },
+                  live: { "model.0.price": "$14" } },
+                { name: "GridOrganizer", props: {},
+                  source: { model: "[{img: 'icons/noImage.png', name: '900', price: '14.00'}]" },
+                  edit: function (p) { scene.rowField(p, 0, "price").text = "15" },
+                  keys: ["model"],
+                  values: { "model": "[{\"img\":\"icons/noImage.png\",\"name\":\"900\",\"price\":\"15\"}]" },
+                  live: { "model.0.price": "15" } },
+                // Cards write their texts on every Apply, after a new picture.
+                { name: "MenuItem1", props: { name: "Pasta", about: "x" },
+                  source: { image: "\"images/old.png\"", name: "'Pasta'", about: "'x'" },
+                  project: true,
+                  edit: function (p) {
+                      p.fileBrowser.fileSelected("file://" + VAPI.getBaseFolder() + "/src/pic.png")
+                      findByName(p, "nameField").text = "Pie"
+                  },
+                  keys: ["image", "name", "about"],
+                  values: { "image": "\"images/pic.png\"", "name": "\"Pie\"", "about": "\"x\"" },
+                  live: { "name": "Pie", "about": "x" }, file: "images/pic.png" },
+                { name: "MenuItem2", props: {}, source: {},
+                  edit: function (p) { findByName(p, "nameField").text = "Cake"; scene.bar(p).fontPixelSize = "61" },
+                  keys: ["name", "textItem.color", "textItem.font.family", "textItem.font.pixelSize"],
+                  values: { "name": "\"Cake\"", "textItem.font.pixelSize": "61" },
+                  live: { "name": "Cake", "textItem.font.pixelSize": 61 } },
+                { name: "MenuItem3", props: {}, source: {},
+                  edit: function (p) { findByName(p, "numberField").text = "7"; findByName(p, "caloriesField").text = "250" },
+                  keys: ["name", "number", "calories"],
+                  values: { "name": "\"DINNER\"", "number": "\"7\"", "calories": "\"250\"" },
+                  live: { "number": "7", "calories": "250" } },
+                { name: "MenuItem4", props: {}, source: {},
+                  edit: function (p) { scene.bar(p).setColor("#80ff0000"); scene.bar(p).fontPixelSize = "33" },
+                  keys: ["name", "textItem.color", "textItem.font.family", "textItem.font.pixelSize"],
+                  values: { "textItem.color": "\"#80ff0000\"", "textItem.font.pixelSize": "33" },
+                  live: { "textItem.color": "#80ff0000", "textItem.font.pixelSize": 33 } },
             ]
             for (var i = 0; i < pages.length; ++i) {
                 for (var d = 0; d < 2; ++d) {
@@ -326,9 +430,16 @@ Item {
             return v
         }
         function test_applyContract(data) {
-            var item = make(data.name, data.props)
+            if (data.project) {
+                var project = "contract" + data.tag.replace(/[^a-z0-9]/gi, "")
+                verify(VAPI.createProject(project))
+                VAPI.setBaseFolder(project)
+                verify(VAPI.writeToFile("the new picture", "src/pic.png"))
+            }
+            var type = data.type || data.name
+            var item = make(type, data.props)
             tryCompare(item.editor, "status", Component.Ready)
-            var r = recorder(item, data.name, data.source)
+            var r = recorder(item, type, data.source)
             Seam.ejs = r
             scene.saves = 0
             Seam.onSaveEditingState = function () { scene.saves++ }
@@ -337,6 +448,8 @@ Item {
             if (data.desktop)
                 page.radEditor = true
             page.init()
+            // List rows are made when the page is laid out.
+            waitForRendering(page)
             data.edit(page)
             mouseClick(findByName(page, "applyButton"))
 
@@ -357,7 +470,9 @@ Item {
                 compare(scene.saves, 1, "one editing state")
                 for (var key2 in data.live) {
                     var got = readPath(item, key2)
-                    if (typeof data.live[key2] === "number")
+                    if (typeof data.live[key2] === "string" && data.live[key2].charAt(0) === "#")
+                        verify(Qt.colorEqual(got, data.live[key2]), key2 + ": " + got)
+                    else if (typeof data.live[key2] === "number")
                         compare(got, data.live[key2], key2)
                     else
                         compare(String(got), String(data.live[key2]), key2)
@@ -366,6 +481,10 @@ Item {
                 compare(stackView.pops, 1, "the touch page leaves")
                 compare(count(r, "selectItem"), 0)
                 compare(scene.saves, 0)
+            }
+            if (data.file) {
+                compare(r.dirmap[data.file], 0, "the picture enters the file map")
+                compare(VAPI.readTextFile(data.file), "the new picture")
             }
             page.destroy()
         }
@@ -452,6 +571,29 @@ Item {
             mouseClick(item)
             compare(item.text, "Tcc")
             compare(r.map[0].properties["onClicked"].value, "{ text = text + 'c' }")
+        }
+
+        // A click script that does not parse: nothing is written, the page
+        // stays and says why, the live button keeps its text.
+        function test_buttonScriptThatDoesNotParse() {
+            for (var d = 0; d < 2; ++d) {
+                var item = make("BasicButton", { text: "Go" })
+                tryCompare(item.editor, "status", Component.Ready)
+                var r = recorder(item, "BasicButton", { onClicked: "{\n    }" })
+                Seam.ejs = r
+                stackView.pops = 0
+                var page = item.editor.createObject(holder, { width: 600, height: 400, radEditor: d === 1 })
+                page.init()
+                page.buttonText = "Stop"
+                page.script = "{ text = ( }"
+                mouseClick(findByName(page, "applyButton"))
+                compare(writes(r).length, 0)
+                compare(r.codeEdited, false)
+                compare(stackView.pops, 0)
+                verify(findByName(page, "message").text.length > 0)
+                compare(item.text, "Go")
+                page.destroy()
+            }
         }
 
         function test_buttonOptionRestylesAtOnce() {

@@ -11,7 +11,7 @@ PageBase {
     id: frame
     // The frame's Apply button; a page with its own Apply row turns it off.
     property bool frameApply: true
-    property string applyName: ""
+    property string applyName: "applyButton"
     readonly property real applyHeight: frameApplyButton ? frameApplyButton.height : 0
     // Filters of the page's file browser; an empty list makes none.
     property var browserFilters: []
@@ -28,16 +28,23 @@ PageBase {
     function save() {
         if (fileKey !== "")
             return EK.applyFileOnly(false, fileKey, chosenFile, currentFile())
-        if (write(false) === false)
+        var w = write(false)
+        if (w === false)
             return false
-        EK.finish(false)
+        if (w === 0)
+            EK.finishUnchanged(false)
+        else
+            EK.finish(false)
         return true
     }
     function saveRad() {
         if (fileKey !== "")
             return EK.applyFileOnly(true, fileKey, chosenFile, currentFile())
-        if (write(true) === false)
+        var w = write(true)
+        if (w === false)
             return false
+        if (w === 0)
+            return true
         refreshLive()
         EK.finish(true)
         return true

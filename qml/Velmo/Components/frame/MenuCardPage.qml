@@ -19,7 +19,10 @@ FormPage {
     onFileChosen: chosenImage = file
 
     function initFields(item) {}
-    function writeFields(live) {}
+    // The page's own keys after "name": [{ key, text, value }] in order.
+    function fieldWrites() { return [] }
+    property string message: ""
+    property var _initialTexts: ({})
 
     function init() {
         var item = EK.ejs().elementObj
@@ -27,19 +30,34 @@ FormPage {
         chosenImage = String(item.image)
         nameField.text = EK.ejs().elementObj.name
         initFields(item)
+        _initialTexts = EK.textsByKey(_textWrites())
     }
-
-    // The picture rule: copy and write only a different, non-empty choice.
-    function writeImage(live) {
-        EK.applyFile(live, "image", chosenImage, String(EK.ejs().elementObj.image))
+    function _textWrites() {
+        return [{ key: "name", text: EK.stringText(nameField.text), value: nameField.text }].concat(fieldWrites())
     }
-
+    // The picture rule: copy and write only a different, non-empty choice;
+    // then the texts, each on every Apply unless that would replace an
+    // expression the user left alone. All of it is written, or none.
     function write(live) {
-        writeImage(live)
-        if (live)
-            EK.ejs().elementObj.name = nameField.text
-        EK.ejs().updateProperty("name", EK.stringText(nameField.text))
-        writeFields(live)
+        var writes = []
+        var item = EK.ejs().elementObj
+        var current = String(item.image)
+        if (chosenImage !== "" && chosenImage !== current) {
+            var old = EK.sourceValue("image")
+            var s = EK.bringFile(chosenImage)
+            if (s !== "") {
+                writes.push({ key: "image", text: EK.stringText(s), value: chosenImage, after: function () {
+                    EK.ejs().addFileToDirmap(s)
+                    if (old !== undefined)
+                        EK.ejs().removeFileFromDirmap(old)
+                } })
+            }
+        }
+        writes = writes.concat(EK.wantedWrites(_textWrites(), _initialTexts, true))
+        if (writes.length === 0)
+            return 0
+        message = EK.commit(live, writes)
+        return message === ""
     }
 
     Row {
@@ -62,5 +80,10 @@ FormPage {
                 sourceComponent: page.card
             }
         }
+    }
+    PageMessage {
+        width: page.fieldWidth
+        text: page.message
+        size: page.size
     }
 }

@@ -7,13 +7,10 @@ RowLayout {
     property string message
     property string size
     signal applyClicked()
-    Text {
+    PageMessage {
         Layout.fillWidth: true
         text: row.message
-        textFormat: Text.PlainText
-        color: "#c9302c"
-        wrapMode: Text.WordWrap
-        font.pixelSize: bs["font-size-" + row.size] * dp
+        size: row.size
     }
     ApplyButton {
         objectName: "applyButton"

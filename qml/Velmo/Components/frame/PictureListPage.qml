@@ -19,37 +19,60 @@ EditorPage {
     property alias rows: rowModel
     property int _pickRow: -1
 
+    property string message: ""
+    // The rows as the page opened them, and the text's model when it is
+    // an expression (rows then come from the live item).
+    property string _initialRows: ""
+    property string _modelExpression: ""
+
     function str(v) { return v === undefined || v === null ? "" : String(v) }
 
     function init() {
-        var list = Boards.parseListText(EK.ejs().getProperty("model"))
+        var src = EK.sourceValue("model")
+        var list = src === undefined ? null : Boards.parseListText(src)
+        _modelExpression = list === null && src !== undefined ? src.trim() : ""
         if (list === null)
             list = Boards.toArray(EK.ejs().elementObj.model)
         rowModel.clear()
         for (var i = 0; i < list.length; ++i)
             rowModel.append({ img: str(list[i].img), name: str(list[i].name), price: str(list[i].price) })
+        _initialRows = JSON.stringify(_rowList())
+    }
+    function _rowList() {
+        var out = []
+        for (var i = 0; i < rowModel.count; ++i) {
+            var r = rowModel.get(i)
+            out.push({ img: r.img, name: r.name, price: r.price })
+        }
+        return out
     }
 
     // Pictures go into the project; a failed copy keeps the row's picture.
+    // Unchanged rows are not written back.
     function write(live) {
-        var written = [], picked = []
-        for (var i = 0; i < rowModel.count; ++i) {
-            var r = rowModel.get(i)
-            var img = r.img
-            var s = EK.rowFile(img)
-            if (s !== "" && s !== String(img)) {
-                // A picture brought into the project enters the file map anew.
-                EK.ejs().removeFileFromDirmap(s)
-                EK.ejs().addFileToDirmap(s)
-            }
-            if (s !== "")
-                img = s
-            picked.push({ img: r.img, name: r.name, price: r.price })
-            written.push({ img: img, name: r.name, price: r.price })
+        var picked = _rowList()
+        if (JSON.stringify(picked) === _initialRows)
+            return 0
+        if (_modelExpression !== "") {
+            message = "The list comes from \"" + _modelExpression + "\" in the code; change it there."
+            return false
         }
-        if (live)
-            EK.ejs().elementObj.model = picked
-        EK.ejs().updateProperty("model", EK.jsonText(written))
+        var written = [], brought = []
+        for (var i = 0; i < picked.length; ++i) {
+            var img = picked[i].img
+            var s = EK.rowFile(img)
+            if (s !== "" && s !== String(img))
+                brought.push(s)
+            written.push({ img: s !== "" ? s : img, name: picked[i].name, price: picked[i].price })
+        }
+        message = EK.commit(live, [{ key: "model", text: EK.jsonText(written), value: picked, after: function () {
+            // A picture brought into the project enters the file map anew.
+            for (var k = 0; k < brought.length; ++k) {
+                EK.ejs().removeFileFromDirmap(brought[k])
+                EK.ejs().addFileToDirmap(brought[k])
+            }
+        } }])
+        return message === ""
     }
 
     ListModel { id: rowModel }
@@ -83,7 +106,8 @@ EditorPage {
             }
             RowInput {
                 id: priceField
-                width: page.withName ? 60 * dp : parent.width - 64 * dp - removeButton.width - 12 * dp
+                // 60 dp, wider when the price needs it to show whole.
+                width: page.withName ? Math.max(60 * dp, fitWidth) : parent.width - 64 * dp - removeButton.width - 12 * dp
                 size: page.size
                 rows: rowModel; row: index; role: "price"; value: model.price
             }
@@ -93,6 +117,14 @@ EditorPage {
                 onClicked: rowModel.remove(index)
             }
         }
+    }
+    PageMessage {
+        anchors.left: parent.left
+        anchors.right: buttons.left
+        anchors.verticalCenter: buttons.verticalCenter
+        anchors.margins: 8 * dp
+        text: page.message
+        size: page.size
     }
     Row {
         id: buttons
@@ -107,6 +139,7 @@ EditorPage {
             onClicked: rowModel.insert(0, { img: "icons/noImage.png", name: "Name", price: page.newPrice })
         }
         ApplyButton {
+            objectName: "applyButton"
             size: page.size
             onClicked: page.apply(page.radEditor)
         }

@@ -8,6 +8,8 @@ BGUI.Input {
     property int row: -1
     property string role
     property string value
+    // The width at which the whole text shows.
+    readonly property real fitWidth: _textInput.contentWidth + 2 * (2 + bs["padding-" + size + "-horizontal"]) * dp
     text: value
     onTextChanged: if (text !== value) rows.setProperty(row, role, text)
 }
