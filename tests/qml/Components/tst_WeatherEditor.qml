@@ -26,6 +26,11 @@ TestCase {
               address: "<img src='http://127.0.0.1:1/a.png'>", lat: "3", lon: "4" },
             { tag: "not JSON", zip: "33101", fault: { route: "geocode", kind: "status", status: 200, body: "<html/>" },
               address: "", lat: "1", lon: "2" },
+            // A well-formed reply past the reply bound is refused, not read.
+            { tag: "reply past the bound", zip: "33101", address: "", lat: "1", lon: "2",
+              fault: { route: "geocode", kind: "status", status: 200,
+                       body: '{"results":[{"formatted_address":"Big","geometry":{"location":{"lat":9,"lng":9}}}],"pad":"'
+                             + new Array(4 * 1024 * 1024 + 1).join("x") + '"}' } },
         ]
     }
     function test_postalCodeLookUp(row) {

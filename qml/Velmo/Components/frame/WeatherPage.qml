@@ -42,7 +42,7 @@ FormPage {
             addressLine.text = found.address
             latField.text = String(found.lat)
             lonField.text = String(found.lng)
-        })
+        }, VAPI)
         return true
     }
 
