@@ -6,6 +6,7 @@ import "editorkit.js" as EK
 EditorPage {
     id: page
     property var target: null
+    property string message: ""
     property alias names: picker.names
 
     function init() {
@@ -18,16 +19,20 @@ EditorPage {
     }
 
     // Key, value for the live item, value text; in the page's order.
-    function values() {
+    function values(px) {
         return [
             ["text", textArea.text, EK.stringText(textArea.text)],
             ["color", toolBar.textColor, EK.colorText(toolBar.textColor)],
             ["font.family", toolBar.fontFamily, EK.stringText(toolBar.fontFamily)],
-            ["font.pixelSize", Number(toolBar.fontPixelSize), String(toolBar.fontPixelSize)],
+            ["font.pixelSize", px.value, px.text],
         ]
     }
     function write(rad) {
-        var v = values()
+        var px = EK.checkNumber(toolBar.fontPixelSize, { integer: true, min: 1 })
+        message = px.message
+        if (!px.ok)
+            return false
+        var v = values(px)
         for (var k = 0; k < v.length; ++k)
             EK.write(rad, v[k][0], v[k][1], v[k][2])
         EK.ejs().updateProperty("animation", "textAnimations." + picker.currentText)
@@ -56,5 +61,6 @@ EditorPage {
             size: page.size
         }
         AnimationPicker { id: picker; size: page.size; playable: page.radEditor }
+        PageMessage { width: parent.width; text: page.message; size: page.size }
     }
 }

@@ -7,6 +7,7 @@ import "editorkit.js" as EK
 EditorPage {
     id: page
     property var target: null
+    property string message: ""
 
     function init() {
         target = EK.ejs().elementObj
@@ -22,10 +23,14 @@ EditorPage {
         preview.shadowItem.verticalOffset = target.shadowItem.verticalOffset
     }
     function write(rad) {
+        var px = EK.checkNumber(toolBar.fontPixelSize, { integer: true, min: 1 })
+        message = px.message
+        if (!px.ok)
+            return false
         EK.write(rad, "textItem.text", textArea.text, EK.stringText(textArea.text))
         EK.write(rad, "textItem.color", toolBar.textColor, EK.colorText(toolBar.textColor))
         EK.write(rad, "textItem.font.family", toolBar.fontFamily, EK.stringText(toolBar.fontFamily))
-        EK.write(rad, "textItem.font.pixelSize", Number(toolBar.fontPixelSize), String(toolBar.fontPixelSize))
+        EK.write(rad, "textItem.font.pixelSize", px.value, px.text)
     }
 
     ColumnLayout {
@@ -53,6 +58,7 @@ EditorPage {
             id: toolBar
             size: page.size
         }
+        PageMessage { Layout.fillWidth: true; text: page.message; size: page.size }
         Item { Layout.fillHeight: true }
     }
 }

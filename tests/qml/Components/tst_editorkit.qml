@@ -498,6 +498,8 @@ Item {
                 { tag: "text size empty", name: "BasicText", bar: "bar", size: "" },
                 { tag: "clock size comma", name: "DigitalClock", bar: "bar", size: "25,77" },
                 { tag: "calendar size fraction", name: "BasicCalendar", bar: "weekBar", size: "2.5" },
+                { tag: "shaded text size fraction", name: "ShadedText", bar: "bar", size: "40.5" },
+                { tag: "live text size with unit", name: "LiveText", bar: "bar", size: "3 days" },
                 { tag: "border width none", name: "BasicRectangle", border: "wide" },
             ]
         }
