@@ -279,7 +279,7 @@ function releaseTimer(timer, handler) {
 // object for as long as the request runs.
 function get(url, headers, timeoutMs, timer, done, vapi, maxBytes) {
     if (vapi)
-        return boundedGet(vapi, url, headers, timeoutMs, done, maxBytes > 0 ? maxBytes : kMaxReplyBytes)
+        return boundedGet(vapi, url, headers, timeoutMs, timer, done, maxBytes > 0 ? maxBytes : kMaxReplyBytes)
     var finished = false
     var xhr = new XMLHttpRequest()
     function onTimeout() {
@@ -312,13 +312,22 @@ function get(url, headers, timeoutMs, timer, done, vapi, maxBytes) {
     return { abort: function () { if (!finished) { xhr.onreadystatechange = function () {}; xhr.abort(); finish(false, 0, "") } } }
 }
 
-function boundedGet(vapi, url, headers, timeoutMs, done, maxBytes) {
+// A destroyed object reads undefined for every property.
+function isGone(obj) {
+    return obj === null || obj === undefined || obj.objectName === undefined
+}
+
+// A reply that comes after the caller's item (the owner of timer) is gone
+// is dropped: its callback would run without the item's context.
+function boundedGet(vapi, url, headers, timeoutMs, timer, done, maxBytes) {
     var finished = false
     var request = vapi.newFeedRequest()
     request.finished.connect(function (ok, status, text, error) {
         if (finished)
             return
         finished = true
+        if (timer && isGone(timer))
+            return
         done(ok, status, text, error === "timed out")
     })
     request.get(url, headers, maxBytes, timeoutMs)

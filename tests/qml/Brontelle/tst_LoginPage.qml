@@ -164,7 +164,11 @@ Item {
             type("c")
             compare(item("email").text, "ac")
             compare(item("password").text, "b")
-            compare(identityRequests(), 0)
+            // Leaving the password field finishes its editing, which sends the
+            // entry as it was then; its answer must be in before the next test.
+            tryVerify(function () { return identityRequests() === 1 && !page.requesting }, 5000)
+            compare(CloudSim.requests("identity")[0].bodySize,
+                    JSON.stringify({ email: "a", password: "b", returnSecureToken: true }).length)
         }
 
         // A refused attempt is one request, also when the user then clicks into

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.2
 import Velmo.Components 1.0
 import "feedsim.js" as FeedSim
+import "qrc:/Velmo/Components/boards.js" as Boards
 
 // The weather components against the stand-in's forecast route.
 TestCase {
@@ -14,6 +15,8 @@ TestCase {
 
     Component { id: weatherComp; Weather {} }
     Component { id: forecastComp; WeatherForecast {} }
+
+    Component { id: ownerComp; Item { property alias timer: ownTimer; Timer { id: ownTimer } } }
 
     function feeds(body) { FeedSim.feeds(tc, CloudSim.baseUrl, body) }
 
@@ -59,6 +62,37 @@ TestCase {
         var seen = requestsOf("forecast")
         compare(seen.length, 1)
         compare(seen[0].path, "/forecast/0f1e2d3c4b5a69788796a5b4c3d2e1f0/25.77,-80.2")
+    }
+
+    // A reply that comes after its item is gone reaches nobody: the palette
+    // makes and drops a probe of each component, whose request is still out.
+    function test_replyAfterOwnerGone_data() {
+        return [
+            { tag: "owner kept", destroyOwner: false, calls: 1 },
+            { tag: "owner destroyed", destroyOwner: true, calls: 0 },
+        ]
+    }
+    function test_replyAfterOwnerGone(row) {
+        verify(CloudSim.addFault({ route: "forecast", kind: "delay", delayMs: 300 }))
+        var url = VAPI.configValue("weather/forecastUrl") + "/forecast/" + VAPI.configValue("weather/forecastKey") + "/1,2"
+        var headers = { "x-api-key": VAPI.configValue("weather/headerKey") }
+        var calls = []
+        var owner = ownerComp.createObject(tc)
+        Boards.get(url, headers, 5000, owner.timer, function (ok) { calls.push(ok) }, VAPI)
+        if (row.destroyOwner)
+            owner.destroy()
+        // A later request on a kept owner tells when the first reply is in.
+        var witness = createTemporaryObject(ownerComp, tc)
+        var seen = []
+        wait(50)
+        Boards.get(url, headers, 5000, witness.timer, function (ok) { seen.push(ok) }, VAPI)
+        tryVerify(function () { return seen.length === 1 }, 5000)
+        compare(seen[0], true)
+        compare(calls.length, row.calls)
+        if (row.calls)
+            compare(calls[0], true)
+        if (!row.destroyOwner)
+            owner.destroy()
     }
 
     // Weekday names come from the place's own offset, whatever the player's zone.
