@@ -38,6 +38,23 @@ QtObject {
 
     // Creates a palette component as the last child of parent, its text
     // first: an item that no text and no map entry backs is never made.
+    // A new item is made from its file, whose defaults may differ from the
+    // prototype written into the text: the prototype's literal values are
+    // put on the item, so the canvas shows what Save keeps.
+    function showPrototype(item, entry) {
+        var props = entry.properties || {}
+        for (var key in props) {
+            var value = History.expression(String(props[key].value))
+            if (key === "id" || !History.literalPattern.test(value))
+                continue
+            try {
+                (new Function("o", "o." + key + " = " + value + ";"))(item)
+            } catch (e) {
+                console.warn("could not show", key, "of the new item:", e)
+            }
+        }
+    }
+
     function createIn(parent, file, point, setup) {
         if (!page.editable || !page.hasEntry(parent))
             return null
@@ -72,6 +89,7 @@ QtObject {
             Ejs.element = oldElement
             return null
         }
+        showPrototype(item, objmap[0])
         Ejs.element = item.element
         Ejs.elementObj = item
         Ejs.updateProperty("x", px)

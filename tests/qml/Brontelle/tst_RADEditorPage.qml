@@ -622,6 +622,17 @@ Item {
             checkOracle("after a refused apply")
         }
 
+        // The new item shows the values its prototype wrote into the text,
+        // not its file's own defaults.
+        function test_addedItemShowsItsPrototype() {
+            open()
+            select("first")
+            page.addAtSelection(fixtures + "BasicRectangle.qml")
+            var added = Ejs.elementObj
+            verify(Qt.colorEqual(added.color, "lightblue"), String(added.color))
+            verify(VAPI.editedSourceCode().indexOf("color: 'lightblue'") >= 0)
+        }
+
         function test_pauseAndResumeAll() {
             open()
             select("first")
