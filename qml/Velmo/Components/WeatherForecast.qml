@@ -33,20 +33,7 @@ Rectangle {
     property int requestTimeoutMs: 10000
     readonly property int refreshMs: 600000
 
-    property var weatherIconF: ({
-        "clear-day": "icons/weather-clear-day.png",
-        "clear-night": "icons/weather-clear-night.png",
-        "partly-cloudy-day": "icons/weather-partly-cloudy-day.png",
-        "partly-cloudy-night": "icons/weather-partly-cloudy-night.png",
-        "cloudy": "icons/weather-cloudy.png",
-        "rain": "icons/weather-rain.png",
-        "thunderstorm": "icons/weather-thunderstorm.png",
-        "snow": "icons/weather-snow.png",
-        "fog": "icons/weather-fog.png",
-        "sleet": "icons/weather-sleet.png",
-        "wind": "icons/weather-windy.png",
-        "unkwow": "icons/weather-unknown.png"
-    })
+    property var weatherIconF: Boards.weatherIcons
 
     property var _request: null
     property bool _offLogged: false
@@ -57,19 +44,9 @@ Rectangle {
 
     function evaluate(str) { return eval(str) }
 
-    function iconFor(name) {
-        return weatherIconF.hasOwnProperty(name) ? weatherIconF[name] : weatherIconF["unkwow"]
-    }
+    function iconFor(name) { return Boards.weatherIcon(weatherIconF, name) }
 
-    function forecastRequest(la, lo) {
-        var base = VAPI.configValue("weather/forecastUrl")
-        var key = VAPI.configValue("weather/forecastKey")
-        var headerKey = VAPI.configValue("weather/headerKey")
-        if (!base || !key || !headerKey)
-            return null
-        return { url: base + "/forecast/" + encodeURIComponent(key) + "/" + la + "," + lo,
-                 headers: { "x-api-key": headerKey } }
-    }
+    function forecastRequest(la, lo) { return Boards.forecastRequest(VAPI, la, lo) }
 
     function getWeatherFromLatLon(la, lo, callback) {
         var req = forecastRequest(la, lo)

@@ -335,6 +335,37 @@ function boundedGet(vapi, url, headers, timeoutMs, timer, done, maxBytes) {
              abort: function () { if (!finished) { finished = true; request.abort(); done(false, 0, "") } } }
 }
 
+// The weather pictures by the forecast service's icon names.
+var weatherIcons = {
+    "clear-day": "icons/weather-clear-day.png",
+    "clear-night": "icons/weather-clear-night.png",
+    "partly-cloudy-day": "icons/weather-partly-cloudy-day.png",
+    "partly-cloudy-night": "icons/weather-partly-cloudy-night.png",
+    "cloudy": "icons/weather-cloudy.png",
+    "rain": "icons/weather-rain.png",
+    "thunderstorm": "icons/weather-thunderstorm.png",
+    "snow": "icons/weather-snow.png",
+    "fog": "icons/weather-fog.png",
+    "sleet": "icons/weather-sleet.png",
+    "wind": "icons/weather-windy.png",
+    "unkwow": "icons/weather-unknown.png"
+}
+
+function weatherIcon(table, name) {
+    return table.hasOwnProperty(name) ? table[name] : table["unkwow"]
+}
+
+// Address and headers of a forecast request, or null when the service is off.
+function forecastRequest(vapi, la, lo) {
+    var base = vapi.configValue("weather/forecastUrl")
+    var key = vapi.configValue("weather/forecastKey")
+    var headerKey = vapi.configValue("weather/headerKey")
+    if (!base || !key || !headerKey)
+        return null
+    return { url: base + "/forecast/" + encodeURIComponent(key) + "/" + la + "," + lo,
+             headers: { "x-api-key": headerKey } }
+}
+
 // Address and headers of a postal-code look-up, or null when the service is off.
 function geocodeRequest(vapi, zip) {
     var base = vapi.configValue("geocoding/url")
