@@ -22,6 +22,9 @@
 //   writeText(rad, key, s) write of a plain text key
 //   textItemWrites(bar)    the writes of a card's textItem colour, family and
 //                          size from a TextToolBar (a bad size is left out)
+//   checkFontSize(bar)     checkNumber of a TextToolBar's size (whole, >= 1)
+//   writeFont(rad, bar, size, colorKey, fontKey)  a TextToolBar's colour,
+//                          family and checked size, written in that order
 //   finish(rad)            flags, then pop (touch) or select-and-save (desktop)
 //   commit(rad, writes)    every key checked, then all written, or none
 //   wanted(key, t, t0, always)  whether a key is written: changed by the
@@ -213,6 +216,16 @@ function textItemWrites(bar) {
     if (size.ok)
         out.push({ key: "textItem.font.pixelSize", text: size.text, value: size.value })
     return out
+}
+
+function checkFontSize(bar) {
+    return checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
+}
+
+function writeFont(rad, bar, size, colorKey, fontKey) {
+    write(rad, colorKey, bar.textColor, colorText(bar.textColor))
+    write(rad, fontKey + ".family", bar.fontFamily, stringText(bar.fontFamily))
+    write(rad, fontKey + ".pixelSize", size.value, size.text)
 }
 
 function markEdited() {
