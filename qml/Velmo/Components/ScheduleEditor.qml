@@ -113,20 +113,10 @@ EditorPage {
             var sc = page.target
             if (!sc)
                 return
-            var comp = Qt.createComponent("Slide.qml")
-            if (comp.status !== Component.Ready)
-                return
             var colour = page.slideColor(sc.slides.length)
-            var s = comp.createObject(sc, { element: EK.ejs().map ? EK.ejs().map.length : -1, tagColor: colour })
+            var s = EK.addSlide(sc, { tagColor: colour })
             if (!s)
                 return
-            var text = "\n" + s.cPrototype + "\n"
-            var map = VAPI.parseAndGetMap(text)
-            if (!map || map.length === 0) {
-                s.destroy()
-                return
-            }
-            EK.ejs().addObject(map[0], text)
             // The new slide is the selected element just long enough to take its colour.
             var owner = EK.ejs().elementObj
             var ownerElement = EK.ejs().element
@@ -135,9 +125,7 @@ EditorPage {
             EK.ejs().updateProperty("tagColor", EK.stringText(colour))
             EK.ejs().elementObj = owner
             EK.ejs().element = ownerElement
-            sc.createDiapoObjects()
-            if (typeof EK.ejs().selectItem === "function")
-                EK.ejs().selectItem(sc)
+            EK.showSlides(sc)
         }
         selectSlide: function (index) { page.pick(index) }
     }

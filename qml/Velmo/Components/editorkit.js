@@ -25,6 +25,9 @@
 //   checkFontSize(bar)     checkNumber of a TextToolBar's size (whole, >= 1)
 //   writeFont(rad, bar, size, colorKey, fontKey)  a TextToolBar's colour,
 //                          family and checked size, written in that order
+//   addSlide(show, props)  a new slide of show, its text added to the source
+//                          (null when either fails); props set on creation
+//   showSlides(show)       rebuilds show's slides and selects it
 //   finish(rad)            flags, then pop (touch) or select-and-save (desktop)
 //   commit(rad, writes)    every key checked, then all written, or none
 //   wanted(key, t, t0, always)  whether a key is written: changed by the
@@ -226,6 +229,35 @@ function writeFont(rad, bar, size, colorKey, fontKey) {
     write(rad, colorKey, bar.textColor, colorText(bar.textColor))
     write(rad, fontKey + ".family", bar.fontFamily, stringText(bar.fontFamily))
     write(rad, fontKey + ".pixelSize", size.value, size.text)
+}
+
+// Component.Ready, which a script cannot name.
+var _componentReady = 1
+
+function addSlide(show, props) {
+    var comp = Qt.createComponent("Slide.qml")
+    if (comp.status !== _componentReady)
+        return null
+    var init = { element: ejs().map ? ejs().map.length : -1 }
+    for (var k in props)
+        init[k] = props[k]
+    var s = comp.createObject(show, init)
+    if (!s)
+        return null
+    var text = "\n" + s.cPrototype + "\n"
+    var map = VAPI.parseAndGetMap(text)
+    if (!map || map.length === 0) {
+        s.destroy()
+        return null
+    }
+    ejs().addObject(map[0], text)
+    return s
+}
+
+function showSlides(show) {
+    show.createDiapoObjects()
+    if (typeof ejs().selectItem === "function")
+        ejs().selectItem(show)
 }
 
 function markEdited() {
