@@ -33,6 +33,11 @@
 //   wanted(key, t, t0, always)  whether a key is written: changed by the
 //                          user, or always written and no expression lost
 //   wantedWrites(all, t0, always), textsByKey(writes)  the same for a list
+//   sourceRows(key)        { list, expression }: the rows of a list key from
+//                          the text; from the live item where the text has
+//                          none or binds it (expression: the binding, or "")
+//   boundListMessage(e)    why a list bound to expression e is not written
+//   plainText(v)           v as a string; "" for undefined and null
 //   sourceKind(key)        "none", "literal" or "expression" in the text
 // Files:
 //   imageFilters, videoFilters, chromaVideoFilters, pictureFilters
@@ -424,6 +429,23 @@ function isLiteralText(text) {
 // What the selected object's text binds key to: "none" (the item shows
 // its own value), "literal" (a plain value) or "expression" (anything
 // else, such as a binding to another property).
+function sourceRows(key) {
+    var src = sourceValue(key)
+    var list = src === undefined ? null : Boards.parseListText(src)
+    var expression = list === null && src !== undefined ? src.trim() : ""
+    if (list === null)
+        list = Boards.toArray(ejs().elementObj[key])
+    return { list: list, expression: expression }
+}
+
+function boundListMessage(expression) {
+    return "The list comes from \"" + expression + "\" in the code; change it there."
+}
+
+function plainText(v) {
+    return v === undefined || v === null ? "" : String(v)
+}
+
 function sourceKind(key) {
     var v = sourceValue(key)
     if (v === undefined)
