@@ -28,6 +28,7 @@
 //   addSlide(show, props)  a new slide of show, its text added to the source
 //                          (null when either fails); props set on creation
 //   showSlides(show)       rebuilds show's slides and selects it
+//   slideColours           the tag colours schedule slides take in turn
 //   finish(rad)            flags, then pop (touch) or select-and-save (desktop)
 //   commit(rad, writes)    every key checked, then all written, or none
 //   wanted(key, t, t0, always)  whether a key is written: changed by the
@@ -235,6 +236,25 @@ function writeFont(rad, bar, size, colorKey, fontKey) {
     write(rad, fontKey + ".family", bar.fontFamily, stringText(bar.fontFamily))
     write(rad, fontKey + ".pixelSize", size.value, size.text)
 }
+
+// The tag colours of a schedule's slides, in the order slides take them.
+var slideColours = ["ivory", "lightcoral", "mediumseagreen", "mediumorchid", "turquoise", "limegreen",
+    "mediumslateblue", "dodgerblue", "fuchsia", "olive", "springgreen", "royalblue", "red", "silver", "aqua", "bisque",
+    "saddlebrown", "lightgreen", "lightgoldenrodyellow", "blanchedalmond", "lightyellow", "lightsalmon", "darkturquoise",
+    "dimgrey", "chartreuse", "hotpink", "indigo", "mediumspringgreen", "orangered", "mintcream", "cornsilk", "orange",
+    "lawngreen", "steelblue", "coral", "blueviolet", "plum", "oldlace", "azure", "darkgreen", "sandybrown", "teal",
+    "forestgreen", "slateblue", "crimson", "magenta", "wheat", "slategrey", "lightgrey", "goldenrod", "lime",
+    "mistyrose", "black", "darkblue", "firebrick", "whitesmoke", "darkgoldenrod", "burlywood", "powderblue",
+    "darkkhaki", "honeydew", "lightblue", "seashell", "deepskyblue", "rosybrown", "darkgrey", "purple", "cyan",
+    "darkred", "lemonchiffon", "violet", "midnightblue", "salmon", "moccasin", "brown", "navy", "chocolate",
+    "paleturquoise", "gold", "cadetblue", "palevioletred", "mediumpurple", "snow", "peru", "darkseagreen",
+    "cornflowerblue", "khaki", "beige", "lightsteelblue", "yellowgreen", "ghostwhite", "lightcyan", "lightskyblue",
+    "orchid", "darkviolet", "lavender", "antiquewhite", "floralwhite", "pink", "palegreen", "darkslategrey",
+    "mediumturquoise", "mediumaquamarine", "deeppink", "darkolivegreen", "green", "darkslateblue", "tomato",
+    "lightseagreen", "darkorange", "sienna", "mediumblue", "darkorchid", "maroon", "linen", "aquamarine",
+    "indianred", "skyblue", "lightslategrey", "tan", "seagreen", "darksalmon", "darkmagenta", "lavenderblush",
+    "olivedrab", "aliceblue", "papayawhip", "navajowhite", "peachpuff", "palegoldenrod", "greenyellow",
+    "mediumvioletred", "white", "lightpink", "thistle", "darkcyan", "gainsboro", "grey", "yellow", "blue"]
 
 // Component.Ready, which a script cannot name.
 var _componentReady = 1
