@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
-import QtQuick.Dialogs 1.3
 import Velmo.GUI 1.0 as BGUI
 import "frame"
 import "editorkit.js" as EK
@@ -14,7 +13,7 @@ EditorPage {
     function init() {
         var item = EK.ejs().elementObj
         sample.color = item.color
-        dialog.color = item.color
+        swatch.dialogColor = item.color
         lightBox.checked = item.lightMode
     }
 
@@ -41,14 +40,13 @@ EditorPage {
                 text: "color"
                 font.pixelSize: 14 * dp
             }
-            Rectangle {
+            ColorSwatch {
+                id: swatch
                 objectName: "colorSwatch"
                 width: 40 * dp
                 height: 30 * dp
                 color: sample.color
-                border.width: 1
-                border.color: "grey"
-                MouseArea { anchors.fill: parent; onClicked: dialog.open() }
+                onPicked: sample.color = value
             }
             BGUI.CheckBox {
                 id: lightBox
@@ -63,12 +61,5 @@ EditorPage {
                 onClicked: page.apply(page.radEditor)
             }
         }
-    }
-
-    ColorDialog {
-        id: dialog
-        title: "Choose a color"
-        showAlphaChannel: true
-        onAccepted: sample.color = color
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import Velmo.GUI 1.0 as BGUI
 import "frame"
 import "editorkit.js" as EK
 
@@ -35,12 +34,7 @@ EditorPage {
         anchors.bottom: parent.bottom
         anchors.margins: 8 * dp
         spacing: 8 * dp
-        BGUI.Button {
-            text: "Open"
-            faIcon: "fa-folder-open"
-            size: page.size
-            onClicked: page.showBrowser()
-        }
+        OpenButton { page: page; faIcon: "fa-folder-open" }
         ApplyButton {
             objectName: "applyButton"
             size: page.size

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
-import QtQuick.Dialogs 1.3
 import Velmo.GUI 1.0 as BGUI
 import "frame"
 import "editorkit.js" as EK
@@ -20,8 +19,8 @@ EditorPage {
         sample.border.color = item.border.color
         sample.border.width = item.border.width
         widthField.text = String(item.border.width)
-        fillDialog.color = item.color
-        borderDialog.color = item.border.color
+        fillSwatch.dialogColor = item.color
+        borderSwatch.dialogColor = item.border.color
         var ratio = item.height > 0 ? item.width / item.height : 1
         sample.aspect = ratio
     }
@@ -58,26 +57,24 @@ EditorPage {
             spacing: 16 * dp
             ColumnLayout {
                 Text { text: "color"; font.pixelSize: page._fontSize * dp }
-                Rectangle {
+                ColorSwatch {
+                    id: fillSwatch
                     objectName: "fillSwatch"
                     width: page._swatch
                     height: page._swatch
                     color: sample.color
-                    border.width: 1
-                    border.color: "grey"
-                    MouseArea { anchors.fill: parent; onClicked: fillDialog.open() }
+                    onPicked: sample.color = value
                 }
             }
             ColumnLayout {
                 Text { text: "border color"; font.pixelSize: page._fontSize * dp }
-                Rectangle {
+                ColorSwatch {
+                    id: borderSwatch
                     objectName: "borderSwatch"
                     width: page._swatch
                     height: page._swatch
                     color: sample.border.color
-                    border.width: 1
-                    border.color: "grey"
-                    MouseArea { anchors.fill: parent; onClicked: borderDialog.open() }
+                    onPicked: sample.border.color = value
                 }
             }
             ColumnLayout {
@@ -112,18 +109,5 @@ EditorPage {
                 onClicked: page.apply(page.radEditor)
             }
         }
-    }
-
-    ColorDialog {
-        id: fillDialog
-        title: "Choose a color"
-        showAlphaChannel: true
-        onAccepted: sample.color = color
-    }
-    ColorDialog {
-        id: borderDialog
-        title: "Choose a color"
-        showAlphaChannel: true
-        onAccepted: sample.border.color = color
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import "boards.js" as Boards
 import "frame"
 import "editorkit.js" as EK
 
@@ -35,15 +34,13 @@ EditorPage {
     // none or binds it to something else.
     function init() {
         var item = EK.ejs().elementObj
-        var src = EK.sourceValue("model")
-        var list = src === undefined ? null : Boards.parseListText(src)
-        _modelExpression = list === null && src !== undefined ? src.trim() : ""
-        if (list === null)
-            list = Boards.toArray(item.model)
+        var rows = EK.sourceRows("model")
+        var list = rows.list
+        _modelExpression = rows.expression
         rowModel.clear()
         for (var i = 0; i < list.length; ++i)
-            rowModel.append({ name: str(list[i].name), price: str(list[i].price), details: str(list[i].details) })
-        titleField.text = str(item.title)
+            rowModel.append({ name: EK.plainText(list[i].name), price: EK.plainText(list[i].price), details: EK.plainText(list[i].details) })
+        titleField.text = EK.plainText(item.title)
         var f = {}, c = {}
         for (var k = 0; k < parts.length; ++k) {
             var p = parts[k]
@@ -69,8 +66,6 @@ EditorPage {
         }
         return out
     }
-    function str(v) { return v === undefined || v === null ? "" : String(v) }
-
     function selectTarget(part, label) {
         target = part
         targetLabel.text = label
@@ -101,7 +96,7 @@ EditorPage {
         var list = entries()
         if (JSON.stringify(list) !== _initialRows) {
             if (_modelExpression !== "") {
-                message = "The list comes from \"" + _modelExpression + "\" in the code; change it there."
+                message = EK.boundListMessage(_modelExpression)
                 return false
             }
             writes.push({ key: "model", text: EK.jsonText(list), value: list })
@@ -126,15 +121,9 @@ EditorPage {
 
     ListModel { id: rowModel }
 
-    BGUI.Input {
+    TitleField {
         id: titleField
-        objectName: "titleField"
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: 8 * dp
         size: page.size
-        placeHolderText: "Title"
         onStartEditing: page.selectTarget("title", "Title")
     }
     ListView {

@@ -89,21 +89,9 @@ EditorPage {
             value: preview.position
             onMoved: preview.seek(value)
         }
-        Row {
-            spacing: 6 * dp
-            Text { width: 50 * dp; text: "th:"; font.pixelSize: 14 * dp }
-            QQC2.Slider { id: thSlider; width: page.width - 80 * dp; from: 0; to: 10; value: 3.5; handle.height: 20 * dp }
-        }
-        Row {
-            spacing: 6 * dp
-            Text { width: 50 * dp; text: "a2:"; font.pixelSize: 14 * dp }
-            QQC2.Slider { id: a2Slider; width: page.width - 80 * dp; from: 0; to: 10; value: 1.2; handle.height: 20 * dp }
-        }
-        Row {
-            spacing: 6 * dp
-            Text { width: 50 * dp; text: "amt:"; font.pixelSize: 14 * dp }
-            QQC2.Slider { id: amtSlider; width: page.width - 80 * dp; from: 0; to: 1; value: 0.03; handle.height: 20 * dp }
-        }
+        LabeledSlider { id: thSlider; label: "th:"; from: 0; to: 10; value: 3.5; sliderWidth: page.width - 80 * dp }
+        LabeledSlider { id: a2Slider; label: "a2:"; from: 0; to: 10; value: 1.2; sliderWidth: page.width - 80 * dp }
+        LabeledSlider { id: amtSlider; label: "amt:"; from: 0; to: 1; value: 0.03; sliderWidth: page.width - 80 * dp }
         Row {
             visible: page.radEditor
             spacing: 8 * dp

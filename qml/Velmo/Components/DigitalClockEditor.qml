@@ -4,10 +4,8 @@ import Velmo.GUI 1.0 as BGUI
 import "frame"
 import "editorkit.js" as EK
 
-EditorPage {
+ColumnPage {
     id: page
-    frameApply: false
-    property string message: ""
 
     function init() {
         var item = EK.ejs().elementObj
@@ -16,42 +14,27 @@ EditorPage {
     }
 
     function write(rad) {
-        var px = EK.checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
+        var px = EK.checkFontSize(bar)
         message = px.message
         if (!px.ok)
             return false
-        EK.write(rad, "textColor", bar.textColor, EK.colorText(bar.textColor))
-        EK.write(rad, "font.family", bar.fontFamily, EK.stringText(bar.fontFamily))
-        EK.write(rad, "font.pixelSize", px.value, px.text)
+        EK.writeFont(rad, bar, px, "textColor", "font")
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 8 * dp
-        spacing: 8 * dp
-
-        Item {
-            Layout.fillWidth: true
-            Layout.preferredHeight: sample.height
-            DigitalClock {
-                id: sample
-                anchors.horizontalCenter: parent.horizontalCenter
-                textColor: bar.textColor
-                font.family: bar.fontFamily
-                font.pixelSize: 40 * dp
-            }
+    Item {
+        Layout.fillWidth: true
+        Layout.preferredHeight: sample.height
+        DigitalClock {
+            id: sample
+            anchors.horizontalCenter: parent.horizontalCenter
+            textColor: bar.textColor
+            font.family: bar.fontFamily
+            font.pixelSize: 40 * dp
         }
-        BGUI.TextToolBar {
-            id: bar
-            size: page.size
-            Layout.fillWidth: true
-        }
-        Item { Layout.fillHeight: true }
-        MessageApplyRow {
-            Layout.fillWidth: true
-            message: page.message
-            size: page.size
-            onApplyClicked: page.apply(page.radEditor)
-        }
+    }
+    BGUI.TextToolBar {
+        id: bar
+        size: page.size
+        Layout.fillWidth: true
     }
 }

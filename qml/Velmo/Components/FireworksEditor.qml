@@ -18,23 +18,7 @@ EditorPage {
     chosenFile: preview.source
     function currentFile() { return target.source }
 
-    Row {
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: 8 * dp
-        spacing: 8 * dp
-        BGUI.Button {
-            text: "Open"
-            size: page.size
-            onClicked: page.showBrowser()
-        }
-        Image {
-            id: preview
-            height: Math.min(100 * dp, sourceSize.height)
-            width: height
-            fillMode: Image.PreserveAspectFit
-        }
-    }
+    OpenPicture { id: preview }
     BGUI.Button {
         anchors.left: parent.left
         anchors.bottom: parent.bottom

@@ -18,14 +18,11 @@ EditorPage {
     chosenFile: preview.source
     function currentFile() { return target.source }
 
-    BGUI.Button {
+    OpenButton {
         id: openBt
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 8 * dp
-        text: "Open"
-        size: page.size
-        onClicked: page.showBrowser()
     }
     Image {
         id: preview

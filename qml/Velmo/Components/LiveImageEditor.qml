@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import Velmo.GUI 1.0 as BGUI
 import "frame"
 import "editorkit.js" as EK
 
@@ -39,14 +38,11 @@ EditorPage {
     function save() { apply(false) }
     function saveRad() { apply(true) }
 
-    BGUI.Button {
+    OpenButton {
         id: openBt
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 8 * dp
-        text: "Open"
-        size: page.size
-        onClicked: page.showBrowser()
     }
     Image {
         id: preview

@@ -28,7 +28,7 @@ EditorPage {
         ]
     }
     function write(rad) {
-        var px = EK.checkNumber(toolBar.fontPixelSize, { integer: true, min: 1 })
+        var px = EK.checkFontSize(toolBar)
         message = px.message
         if (!px.ok)
             return false

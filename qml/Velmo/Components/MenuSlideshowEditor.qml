@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Dialogs 1.3
 import Velmo.GUI 1.0 as BGUI
-import "boards.js" as Boards
 import "frame"
 import "editorkit.js" as EK
 
@@ -22,23 +21,18 @@ EditorPage {
     property string _initialRows: ""
     property string _initialTitle: ""
 
-    function str(v) { return v === undefined || v === null ? "" : String(v) }
-
     // Rows from the text's list; from the live item where the text has
     // none or binds it to something else.
     function init() {
         var item = EK.ejs().elementObj
-        var src = EK.sourceValue("model0")
-        var list = src === undefined ? null : Boards.parseListText(src)
-        if (list === null)
-            list = Boards.toArray(item.model0)
+        var list = EK.sourceRows("model0").list
         rowModel.clear()
         for (var i = 0; i < list.length; ++i) {
             var e = list[i]
-            rowModel.append({ img: str(e.img), details: str(e.details), name: str(e.name), price: str(e.price),
+            rowModel.append({ img: EK.plainText(e.img), details: EK.plainText(e.details), name: EK.plainText(e.name), price: EK.plainText(e.price),
                               shown: e.visible !== false, color: e.color === undefined ? "white" : String(e.color) })
         }
-        titleField.text = str(item.title)
+        titleField.text = EK.plainText(item.title)
         _initialRows = JSON.stringify(_rowList())
         _initialTitle = titleField.text
     }
@@ -109,15 +103,9 @@ EditorPage {
 
     ListModel { id: rowModel }
 
-    BGUI.Input {
+    TitleField {
         id: titleField
-        objectName: "titleField"
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: 8 * dp
         size: page.size
-        placeHolderText: "Title"
     }
     ListView {
         id: list

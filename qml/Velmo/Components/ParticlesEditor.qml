@@ -45,26 +45,9 @@ EditorPage {
         }
     }
 
-    Row {
-        id: top
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: 8 * dp
-        spacing: 8 * dp
-        BGUI.Button {
-            text: "Open"
-            size: page.size
-            onClicked: page.showBrowser()
-        }
-        Image {
-            id: preview
-            height: Math.min(100 * dp, sourceSize.height)
-            width: height
-            fillMode: Image.PreserveAspectFit
-        }
-    }
+    OpenPicture { id: preview }
     Flickable {
-        anchors.top: top.bottom
+        anchors.top: preview.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bottom.top

@@ -14,23 +14,7 @@ EditorPage {
     property int rev: 0
     readonly property real cell: radEditor ? 36 * dp : 48 * dp
     readonly property var dayNames: ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]
-    readonly property var colours: ["ivory", "lightcoral", "mediumseagreen", "mediumorchid", "turquoise", "limegreen",
-        "mediumslateblue", "dodgerblue", "fuchsia", "olive", "springgreen", "royalblue", "red", "silver", "aqua", "bisque",
-        "saddlebrown", "lightgreen", "lightgoldenrodyellow", "blanchedalmond", "lightyellow", "lightsalmon", "darkturquoise",
-        "dimgrey", "chartreuse", "hotpink", "indigo", "mediumspringgreen", "orangered", "mintcream", "cornsilk", "orange",
-        "lawngreen", "steelblue", "coral", "blueviolet", "plum", "oldlace", "azure", "darkgreen", "sandybrown", "teal",
-        "forestgreen", "slateblue", "crimson", "magenta", "wheat", "slategrey", "lightgrey", "goldenrod", "lime",
-        "mistyrose", "black", "darkblue", "firebrick", "whitesmoke", "darkgoldenrod", "burlywood", "powderblue",
-        "darkkhaki", "honeydew", "lightblue", "seashell", "deepskyblue", "rosybrown", "darkgrey", "purple", "cyan",
-        "darkred", "lemonchiffon", "violet", "midnightblue", "salmon", "moccasin", "brown", "navy", "chocolate",
-        "paleturquoise", "gold", "cadetblue", "palevioletred", "mediumpurple", "snow", "peru", "darkseagreen",
-        "cornflowerblue", "khaki", "beige", "lightsteelblue", "yellowgreen", "ghostwhite", "lightcyan", "lightskyblue",
-        "orchid", "darkviolet", "lavender", "antiquewhite", "floralwhite", "pink", "palegreen", "darkslategrey",
-        "mediumturquoise", "mediumaquamarine", "deeppink", "darkolivegreen", "green", "darkslateblue", "tomato",
-        "lightseagreen", "darkorange", "sienna", "mediumblue", "darkorchid", "maroon", "linen", "aquamarine",
-        "indianred", "skyblue", "lightslategrey", "tan", "seagreen", "darksalmon", "darkmagenta", "lavenderblush",
-        "olivedrab", "aliceblue", "papayawhip", "navajowhite", "peachpuff", "palegoldenrod", "greenyellow",
-        "mediumvioletred", "white", "lightpink", "thistle", "darkcyan", "gainsboro", "grey", "yellow", "blue"]
+    readonly property var colours: EK.slideColours
 
     // Past the end of the list the colours come round again, so every slide
     // gets a colour name that reads back.
@@ -113,20 +97,10 @@ EditorPage {
             var sc = page.target
             if (!sc)
                 return
-            var comp = Qt.createComponent("Slide.qml")
-            if (comp.status !== Component.Ready)
-                return
             var colour = page.slideColor(sc.slides.length)
-            var s = comp.createObject(sc, { element: EK.ejs().map ? EK.ejs().map.length : -1, tagColor: colour })
+            var s = EK.addSlide(sc, { tagColor: colour })
             if (!s)
                 return
-            var text = "\n" + s.cPrototype + "\n"
-            var map = VAPI.parseAndGetMap(text)
-            if (!map || map.length === 0) {
-                s.destroy()
-                return
-            }
-            EK.ejs().addObject(map[0], text)
             // The new slide is the selected element just long enough to take its colour.
             var owner = EK.ejs().elementObj
             var ownerElement = EK.ejs().element
@@ -135,9 +109,7 @@ EditorPage {
             EK.ejs().updateProperty("tagColor", EK.stringText(colour))
             EK.ejs().elementObj = owner
             EK.ejs().element = ownerElement
-            sc.createDiapoObjects()
-            if (typeof EK.ejs().selectItem === "function")
-                EK.ejs().selectItem(sc)
+            EK.showSlides(sc)
         }
         selectSlide: function (index) { page.pick(index) }
     }

@@ -15,22 +15,17 @@ EditorPage {
             return
         textArea.text = target.textItem.text
         toolBar.init(target.textItem.font, target.textItem.color)
-        preview.shadowItem.color = target.shadowItem.color
-        preview.shadowItem.spread = target.shadowItem.spread
-        preview.shadowItem.radius = target.shadowItem.radius
-        preview.shadowItem.samples = target.shadowItem.samples
-        preview.shadowItem.horizontalOffset = target.shadowItem.horizontalOffset
-        preview.shadowItem.verticalOffset = target.shadowItem.verticalOffset
+        var keys = ["color", "spread", "radius", "samples", "horizontalOffset", "verticalOffset"]
+        for (var k = 0; k < keys.length; ++k)
+            preview.shadowItem[keys[k]] = target.shadowItem[keys[k]]
     }
     function write(rad) {
-        var px = EK.checkNumber(toolBar.fontPixelSize, { integer: true, min: 1 })
+        var px = EK.checkFontSize(toolBar)
         message = px.message
         if (!px.ok)
             return false
         EK.write(rad, "textItem.text", textArea.text, EK.stringText(textArea.text))
-        EK.write(rad, "textItem.color", toolBar.textColor, EK.colorText(toolBar.textColor))
-        EK.write(rad, "textItem.font.family", toolBar.fontFamily, EK.stringText(toolBar.fontFamily))
-        EK.write(rad, "textItem.font.pixelSize", px.value, px.text)
+        EK.writeFont(rad, toolBar, px, "textItem.color", "textItem.font")
     }
 
     ColumnLayout {

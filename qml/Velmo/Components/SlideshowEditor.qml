@@ -12,25 +12,8 @@ PageBase {
     property int count: 0
     property int shown: -1
     property var addSlide: function () {
-        var show = page.target
-        if (!show)
-            return
-        var comp = Qt.createComponent("Slide.qml")
-        if (comp.status !== Component.Ready)
-            return
-        var s = comp.createObject(show, { element: EK.ejs().map ? EK.ejs().map.length : -1 })
-        if (!s)
-            return
-        var text = "\n" + s.cPrototype + "\n"
-        var map = VAPI.parseAndGetMap(text)
-        if (!map || map.length === 0) {
-            s.destroy()
-            return
-        }
-        EK.ejs().addObject(map[0], text)
-        show.createDiapoObjects()
-        if (typeof EK.ejs().selectItem === "function")
-            EK.ejs().selectItem(show)
+        if (page.target && EK.addSlide(page.target, {}))
+            EK.showSlides(page.target)
     }
     property var selectSlide: function (index) {
         var show = page.target

@@ -22,11 +22,23 @@
 //   writeText(rad, key, s) write of a plain text key
 //   textItemWrites(bar)    the writes of a card's textItem colour, family and
 //                          size from a TextToolBar (a bad size is left out)
+//   checkFontSize(bar)     checkNumber of a TextToolBar's size (whole, >= 1)
+//   writeFont(rad, bar, size, colorKey, fontKey)  a TextToolBar's colour,
+//                          family and checked size, written in that order
+//   addSlide(show, props)  a new slide of show, its text added to the source
+//                          (null when either fails); props set on creation
+//   showSlides(show)       rebuilds show's slides and selects it
+//   slideColours           the tag colours schedule slides take in turn
 //   finish(rad)            flags, then pop (touch) or select-and-save (desktop)
 //   commit(rad, writes)    every key checked, then all written, or none
 //   wanted(key, t, t0, always)  whether a key is written: changed by the
 //                          user, or always written and no expression lost
 //   wantedWrites(all, t0, always), textsByKey(writes)  the same for a list
+//   sourceRows(key)        { list, expression }: the rows of a list key from
+//                          the text; from the live item where the text has
+//                          none or binds it (expression: the binding, or "")
+//   boundListMessage(e)    why a list bound to expression e is not written
+//   plainText(v)           v as a string; "" for undefined and null
 //   sourceKind(key)        "none", "literal" or "expression" in the text
 // Files:
 //   imageFilters, videoFilters, chromaVideoFilters, pictureFilters
@@ -215,6 +227,64 @@ function textItemWrites(bar) {
     return out
 }
 
+function checkFontSize(bar) {
+    return checkNumber(bar.fontPixelSize, { integer: true, min: 1 })
+}
+
+function writeFont(rad, bar, size, colorKey, fontKey) {
+    write(rad, colorKey, bar.textColor, colorText(bar.textColor))
+    write(rad, fontKey + ".family", bar.fontFamily, stringText(bar.fontFamily))
+    write(rad, fontKey + ".pixelSize", size.value, size.text)
+}
+
+// The tag colours of a schedule's slides, in the order slides take them.
+var slideColours = ["ivory", "lightcoral", "mediumseagreen", "mediumorchid", "turquoise", "limegreen",
+    "mediumslateblue", "dodgerblue", "fuchsia", "olive", "springgreen", "royalblue", "red", "silver", "aqua", "bisque",
+    "saddlebrown", "lightgreen", "lightgoldenrodyellow", "blanchedalmond", "lightyellow", "lightsalmon", "darkturquoise",
+    "dimgrey", "chartreuse", "hotpink", "indigo", "mediumspringgreen", "orangered", "mintcream", "cornsilk", "orange",
+    "lawngreen", "steelblue", "coral", "blueviolet", "plum", "oldlace", "azure", "darkgreen", "sandybrown", "teal",
+    "forestgreen", "slateblue", "crimson", "magenta", "wheat", "slategrey", "lightgrey", "goldenrod", "lime",
+    "mistyrose", "black", "darkblue", "firebrick", "whitesmoke", "darkgoldenrod", "burlywood", "powderblue",
+    "darkkhaki", "honeydew", "lightblue", "seashell", "deepskyblue", "rosybrown", "darkgrey", "purple", "cyan",
+    "darkred", "lemonchiffon", "violet", "midnightblue", "salmon", "moccasin", "brown", "navy", "chocolate",
+    "paleturquoise", "gold", "cadetblue", "palevioletred", "mediumpurple", "snow", "peru", "darkseagreen",
+    "cornflowerblue", "khaki", "beige", "lightsteelblue", "yellowgreen", "ghostwhite", "lightcyan", "lightskyblue",
+    "orchid", "darkviolet", "lavender", "antiquewhite", "floralwhite", "pink", "palegreen", "darkslategrey",
+    "mediumturquoise", "mediumaquamarine", "deeppink", "darkolivegreen", "green", "darkslateblue", "tomato",
+    "lightseagreen", "darkorange", "sienna", "mediumblue", "darkorchid", "maroon", "linen", "aquamarine",
+    "indianred", "skyblue", "lightslategrey", "tan", "seagreen", "darksalmon", "darkmagenta", "lavenderblush",
+    "olivedrab", "aliceblue", "papayawhip", "navajowhite", "peachpuff", "palegoldenrod", "greenyellow",
+    "mediumvioletred", "white", "lightpink", "thistle", "darkcyan", "gainsboro", "grey", "yellow", "blue"]
+
+// Component.Ready, which a script cannot name.
+var _componentReady = 1
+
+function addSlide(show, props) {
+    var comp = Qt.createComponent("Slide.qml")
+    if (comp.status !== _componentReady)
+        return null
+    var init = { element: ejs().map ? ejs().map.length : -1 }
+    for (var k in props)
+        init[k] = props[k]
+    var s = comp.createObject(show, init)
+    if (!s)
+        return null
+    var text = "\n" + s.cPrototype + "\n"
+    var map = VAPI.parseAndGetMap(text)
+    if (!map || map.length === 0) {
+        s.destroy()
+        return null
+    }
+    ejs().addObject(map[0], text)
+    return s
+}
+
+function showSlides(show) {
+    show.createDiapoObjects()
+    if (typeof ejs().selectItem === "function")
+        ejs().selectItem(show)
+}
+
 function markEdited() {
     ejs().propertyEdited = true
     ejs().codeEdited = true
@@ -379,6 +449,23 @@ function isLiteralText(text) {
 // What the selected object's text binds key to: "none" (the item shows
 // its own value), "literal" (a plain value) or "expression" (anything
 // else, such as a binding to another property).
+function sourceRows(key) {
+    var src = sourceValue(key)
+    var list = src === undefined ? null : Boards.parseListText(src)
+    var expression = list === null && src !== undefined ? src.trim() : ""
+    if (list === null)
+        list = Boards.toArray(ejs().elementObj[key])
+    return { list: list, expression: expression }
+}
+
+function boundListMessage(expression) {
+    return "The list comes from \"" + expression + "\" in the code; change it there."
+}
+
+function plainText(v) {
+    return v === undefined || v === null ? "" : String(v)
+}
+
 function sourceKind(key) {
     var v = sourceValue(key)
     if (v === undefined)

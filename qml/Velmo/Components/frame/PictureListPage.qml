@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import Velmo.GUI 1.0 as BGUI
-import "../boards.js" as Boards
 import "../editorkit.js" as EK
 
 // Editor page of a picture list: one row per picture with its texts.
@@ -25,17 +24,13 @@ EditorPage {
     property string _initialRows: ""
     property string _modelExpression: ""
 
-    function str(v) { return v === undefined || v === null ? "" : String(v) }
-
     function init() {
-        var src = EK.sourceValue("model")
-        var list = src === undefined ? null : Boards.parseListText(src)
-        _modelExpression = list === null && src !== undefined ? src.trim() : ""
-        if (list === null)
-            list = Boards.toArray(EK.ejs().elementObj.model)
+        var rows = EK.sourceRows("model")
+        var list = rows.list
+        _modelExpression = rows.expression
         rowModel.clear()
         for (var i = 0; i < list.length; ++i)
-            rowModel.append({ img: str(list[i].img), name: str(list[i].name), price: str(list[i].price) })
+            rowModel.append({ img: EK.plainText(list[i].img), name: EK.plainText(list[i].name), price: EK.plainText(list[i].price) })
         _initialRows = JSON.stringify(_rowList())
     }
     function _rowList() {
@@ -54,7 +49,7 @@ EditorPage {
         if (JSON.stringify(picked) === _initialRows)
             return 0
         if (_modelExpression !== "") {
-            message = "The list comes from \"" + _modelExpression + "\" in the code; change it there."
+            message = EK.boundListMessage(_modelExpression)
             return false
         }
         var written = [], brought = []
