@@ -10,7 +10,8 @@ Item {
 
     Component { id: inputC; BGUI.Input { width: 300 } }
     Component { id: spyC; SignalSpy {} }
-    Rectangle { id: elsewhere; x: 600; y: 600; width: 50; height: 50; focus: false }
+    // Another field: a user leaves an input by clicking into it.
+    BGUI.Input { id: elsewhere; x: 500; y: 600; width: 300 }
 
     TestCase {
         name: "Inputs"
@@ -30,7 +31,7 @@ Item {
             var input = createTemporaryObject(inputC, scene, { triggerAceptedWhenEditFinish: data.trigger })
             var spy = createTemporaryObject(spyC, scene, { target: input, signalName: "accepted" })
             if (data.action === "returnMoves")
-                input.accepted.connect(function () { elsewhere.forceActiveFocus() })
+                input.accepted.connect(function () { elsewhere._textInput.forceActiveFocus() })
             mouseClick(input._textInput)
             verify(input._textInput.activeFocus)
             keyClick("a")
@@ -39,12 +40,12 @@ Item {
             else if (data.action === "enter")
                 keyClick(Qt.Key_Enter)
             else
-                elsewhere.forceActiveFocus()
+                mouseClick(elsewhere._textInput)
             wait(20)
             compare(spy.count, data.count)
             // A later Return is a new one and counts again.
             if (data.action === "return") {
-                input._textInput.forceActiveFocus()
+                mouseClick(input._textInput)
                 keyClick(Qt.Key_Return)
                 wait(20)
                 compare(spy.count, 2)

@@ -33,8 +33,9 @@ Item {
         function test_autoIndent(data) {
             var code = createTemporaryObject(codeC, scene)
             code.text = data.before
+            mouseClick(code)
+            verify(code.activeFocus, "a click gives the code the focus")
             code.cursorPosition = code.text.length
-            code.forceActiveFocus()
             var editor = findByName(code, "codeEditor")
             if (data.paste) {
                 editor.insert(code.cursorPosition, data.type)
@@ -50,8 +51,8 @@ Item {
         function test_autoIndentIgnoresDeletion() {
             var code = createTemporaryObject(codeC, scene)
             code.text = "    Item {\nfoo"
+            mouseClick(code)
             code.cursorPosition = 11
-            code.forceActiveFocus()
             keyClick(Qt.Key_Backspace)
             compare(code.text, "    Item {foo")
             keyClick(Qt.Key_Delete)

@@ -48,7 +48,8 @@ Item {
 
         function test_textAreaKeepsCursorVisible() {
             var area = createTemporaryObject(textAreaC, scene, { row: 2 })
-            area._textEdit.forceActiveFocus()
+            mouseClick(area)
+            verify(area._textEdit.activeFocus)
             for (var i = 0; i < 8; ++i) {
                 keyClick("x")
                 keyClick(Qt.Key_Return)
