@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "api/archive.h"
+#include "api/scenecache.h"
 #include "gcloud/gcloud.h"
 #include "sourcemodel/editingstatering.h"
 #include "sourcemodel/qmlsourceparser.h"
@@ -116,11 +117,23 @@ public:
     Q_INVOKABLE QString sourceCode(int beg, int end);
     Q_INVOKABLE QVariantList getMap();
     Q_INVOKABLE QVariantList parseAndGetMap(QString sc);
+    // The object map of sc in short, to check a map kept by edits against:
+    // "pfirst:plast:typename:property count" per entry, sorted, joined by ",".
+    Q_INVOKABLE QString mapShape(QString sc);
     Q_INVOKABLE void replaceSourceCode(int beg, int end, QString sc);
     Q_INVOKABLE QString editorVersion();
     // The first error of compiling text as a QML document at base, in the
     // engine of within; "" when it compiles. Nothing of it is created.
     Q_INVOKABLE QString compileError(QString text, QUrl base, QObject *within);
+    // The editor's scene: text created under parent at base in the context
+    // of within, as a script's createQmlObject would, but compiled once per
+    // text for the editing session (dropScenes ends it). A text that does
+    // not build throws its first error to the calling script.
+    Q_INVOKABLE QObject *createScene(QString text, QObject *parent, QUrl base, QObject *within);
+    Q_INVOKABLE void dropScenes();
+    // Puts item just before (or after) sibling among their parent's
+    // children, which is the order they paint and lay out in.
+    Q_INVOKABLE void stackItem(QObject *item, QObject *sibling, bool before);
     Q_INVOKABLE QString getItemPrototype(QString filePath);
     Q_INVOKABLE int posInSourceCode(QString s, int from = 0);
     Q_INVOKABLE int prevPosInSourceCode(QString s, int from = 0);
@@ -200,6 +213,7 @@ private:
     SharedFolderThread *sharedFolderThread = nullptr;
     QString sourceText;
     QMLSourceParser parser;
+    SceneCache scenes;
     EditingStateRing editingStates;
     QSettings settings;
     GCloud cloud;

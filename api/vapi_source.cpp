@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 namespace {
 
@@ -103,6 +104,24 @@ QVariantList VAPI::parseAndGetMap(QString sc)
     return temporary.objectMap();
 }
 
+QString VAPI::mapShape(QString sc)
+{
+    QMLSourceParser temporary;
+    temporary.parse(sc, 0);
+    const QVariantList map = temporary.objectMap();
+    QStringList shape;
+    shape.reserve(map.size());
+    for (const QVariant &v : map) {
+        const QVariantMap e = v.toMap();
+        shape << QString::number(e.value(QStringLiteral("pfirst")).toInt()) + QLatin1Char(':') +
+                     QString::number(e.value(QStringLiteral("plast")).toInt()) + QLatin1Char(':') +
+                     e.value(QStringLiteral("typename")).toString() + QLatin1Char(':') +
+                     QString::number(e.value(QStringLiteral("properties")).toMap().size());
+    }
+    shape.sort();
+    return shape.join(QLatin1Char(','));
+}
+
 void VAPI::replaceSourceCode(int beg, int end, QString sc)
 {
     SourceText::replace(sourceText, beg, end, sc);
@@ -125,6 +144,33 @@ QString VAPI::compileError(QString text, QUrl base, QObject *within)
     const QQmlError first = component.errors().constFirst();
     const QString line = first.line() > 0 ? QString::number(first.line()) + QStringLiteral(": ") : QString();
     return line + first.description();
+}
+
+QObject *VAPI::createScene(QString text, QObject *parent, QUrl base, QObject *within)
+{
+    QQmlEngine *engine = within ? qmlEngine(within) : nullptr;
+    QString error;
+    QObject *scene = scenes.create(engine, within ? qmlContext(within) : nullptr, text, base, parent, &error);
+    if (!scene && engine)
+        engine->throwError(error);
+    return scene;
+}
+
+void VAPI::dropScenes()
+{
+    scenes.clear();
+}
+
+void VAPI::stackItem(QObject *item, QObject *sibling, bool before)
+{
+    auto *i = qobject_cast<QQuickItem *>(item);
+    auto *s = qobject_cast<QQuickItem *>(sibling);
+    if (!i || !s || i == s || i->parentItem() != s->parentItem())
+        return;
+    if (before)
+        i->stackBefore(s);
+    else
+        i->stackAfter(s);
 }
 
 QString VAPI::getItemPrototype(QString filePath)

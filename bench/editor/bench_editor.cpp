@@ -163,6 +163,12 @@ Item {
         }
         return null
     }
+    // A structural step: the selected item deleted, as the Del key does.
+    function remove(k) {
+        select(k)
+        part("footer").edits.deleteSelected()
+        return Ejs.map.length
+    }
     function undo() {
         part("footer").goBackward()
         return Ejs.map.length
@@ -354,7 +360,7 @@ int main(int argc, char **argv)
         vapi.setBaseFolder(QStringLiteral("Bench"));
         vapi.writeToFile(text, QStringLiteral("main.qml"));
         const QUrl base = QUrl::fromLocalFile(vapi.baseFolder() + QLatin1Char('/'));
-        Spread plain, open, undo, redo, sel, move, prop;
+        Spread plain, open, undo, redo, sundo, sredo, sel, move, prop;
         for (int r = 0; r < Repeats; ++r) {
             plain.add(plainBuild(engine, text, base));
             double t0 = wallMs();
@@ -384,6 +390,20 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "undo and redo did not give the edited text back\n");
                 return 1;
             }
+            // Undo and redo of a deletion, which rebuild the scene.
+            call(d.get(), "remove", r);
+            const QString removed = callText(d.get(), "text");
+            t0 = wallMs();
+            call(d.get(), "undo");
+            sundo.add(wallMs() - t0);
+            const bool back = callText(d.get(), "text") == edited;
+            t0 = wallMs();
+            call(d.get(), "redo");
+            sredo.add(wallMs() - t0);
+            if (removed == edited || !back || callText(d.get(), "text") != removed) {
+                std::fprintf(stderr, "undo and redo of a deletion did not give its texts back\n");
+                return 1;
+            }
             call(d.get(), "close");
         }
         const double p = plain.best;
@@ -392,7 +412,11 @@ int main(int argc, char **argv)
                     objects, p, open.best, open.best / p, undo.best, undo.best / p, redo.best, redo.best / p,
                     open.best, open.worst, undo.best, undo.worst, redo.best, redo.worst, sel.mean(), sel.worst,
                     move.mean(), move.worst, prop.mean(), prop.worst);
-        deskMet = deskMet && open.best <= 2 * p && undo.best <= 2 * p && redo.best <= 2 * p;
+        std::printf("%8s %9s | deletion: undo %.1f (%.2f) range %.1f-%.1f, redo %.1f (%.2f) range %.1f-%.1f\n", "", "",
+                    sundo.best, sundo.best / p, sundo.best, sundo.worst, sredo.best, sredo.best / p, sredo.best,
+                    sredo.worst);
+        deskMet = deskMet && open.best <= 2 * p && undo.best <= 2 * p && redo.best <= 2 * p && sundo.best <= 2 * p &&
+                  sredo.best <= 2 * p;
         if (objects == 2000)
             deskMet = deskMet && sel.worst <= 50 && move.worst <= 50 && prop.worst <= 50;
     }

@@ -13,8 +13,9 @@ Row {
     property Item chooser
 
     // A step back or forth in the page's editing history, keeping the
-    // selection where it can. A step that changed one literal value sets it
-    // on the live item; any other rebuilds the scene.
+    // selection where it can. A step that changed literal values of one
+    // object sets them on the live item, one that took an object out or put
+    // a literal one back does so in the scene; any other rebuilds it.
     function step(fetch) {
         if (!page.editable)
             return
@@ -27,10 +28,28 @@ Row {
                 page.selectItem(Ejs.elementObj)
             return
         }
-        // The mark is read from the text it was made for.
+        // The mark is read from the text it was made for, before anything
+        // below changes the map.
         VAPI.setSourceCode(before)
         var mark = page.selectionMark()
         VAPI.setSourceCode(after)
+        var done = page.broken ? null : History.applyObjectStep(VAPI, before, after, function (text, parent) {
+            return Qt.createQmlObject(text, parent, page.sceneUrl)
+        })
+        if (done) {
+            if (done.removed) {
+                var gone = false
+                for (var it = Ejs.elementObj; it && !gone; it = it.parent)
+                    gone = it === done.removed
+                done.removed.destroy()
+                if (gone || !page.hasEntry(Ejs.elementObj)) {
+                    page.clearSelection()
+                    return
+                }
+            }
+            page.selectItem(Ejs.elementObj)
+            return
+        }
         if (page.reload(VAPI.generateEditor()))
             page.reselect(mark)
     }

@@ -61,8 +61,10 @@ Item {
 
     // ---- build and rebuild --------------------------------------------
 
-    function newScene(esource) {
-        return Qt.createQmlObject(esource, sceneArea, sceneUrl)
+    // Built through the session's scene cache: a text built before (undo,
+    // redo) is created again without compiling it again.
+    function newScene(esource, parent) {
+        return VAPI.createScene(esource, parent || sceneArea, sceneUrl, window)
     }
 
     function emptyScene() {
@@ -73,6 +75,7 @@ Item {
         VAPI.getFonts()
         window.forceActiveFocus()
         Ejs.attach(VAPI)
+        VAPI.dropScenes()
         pinned = PageFiles.pin(VAPI)
         clearSelection()
         if (Ejs.editorObj && Ejs.editorObj.parent === playerEditPage.item)
@@ -124,7 +127,7 @@ Item {
         var tr = old ? old.transform : []
         var scene = null
         try {
-            scene = Qt.createQmlObject(esource, playerEditPage.item || sceneArea, sceneUrl)
+            scene = newScene(esource, playerEditPage.item)
         } catch (e) {
             message(PageFiles.firstError(e), 10000)
             return false
@@ -482,4 +485,7 @@ Item {
         Ejs.attach(VAPI)
         load()
     }
+    // What the session compiled holds the project's own types: let them go
+    // with the page, so that the next build reads the files again.
+    Component.onDestruction: VAPI.dropScenes()
 }

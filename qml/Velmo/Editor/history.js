@@ -115,3 +115,193 @@ function applyInPlace(vapi, before, after) {
     }
     return item
 }
+
+// ---- a whole object taken out or put back ----------------------------
+
+// An object written in literal values only: type and group names, keys,
+// numbers, booleans and plain strings. Anything else may name what lies
+// outside the object, which a separately created object would not see.
+var literalObjectPattern = new RegExp("^(\\s+|[A-Za-z_$][\\w$.]*\\s*\\{|\\}|;|" +
+    "[A-Za-z_$][\\w$.]*\\s*:\\s*(-?[0-9]+(\\.[0-9]+)?|true|false|@)\\s*)*$")
+
+function literalOnly(text) {
+    if (text.indexOf("//") >= 0 || text.indexOf("/*") >= 0 || text.indexOf("@") >= 0)
+        return false
+    return literalObjectPattern.test(text.replace(/"(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*'/g, "@"))
+}
+
+// As the native mapShape writes it.
+function liveShape(map) {
+    var shape = []
+    for (var i = 0; i < map.length; i++) {
+        var e = map[i]
+        if (Edit.isLive(e))
+            shape.push(e.pfirst + ":" + e.plast + ":" + e.typename + ":" + Object.keys(e.properties).length)
+    }
+    return shape.sort().join(",")
+}
+
+// The map as edited in place against a fresh parse of the text.
+function mapMatches(vapi, text) {
+    return liveShape(Edit.map) === vapi.mapShape(text)
+}
+
+function liveEntryAt(first, last) {
+    for (var i = 0; i < Edit.map.length; i++) {
+        var e = Edit.map[i]
+        if (Edit.isLive(e) && e.pfirst === first && e.plast === last)
+            return i
+    }
+    return -1
+}
+
+function takeOut(vapi, before, after, d) {
+    var i = liveEntryAt(d.at, d.end)
+    var item = i >= 0 ? Edit.childrenByElement(Edit.editorObj, i) : undefined
+    if (!item || item === Edit.editorObj || !item.parent)
+        return null
+    vapi.setSourceCode(before)
+    var selected = Edit.element
+    Edit.element = i
+    Edit.removeElement()
+    Edit.element = selected
+    if (vapi.editedSourceCode() !== after || !mapMatches(vapi, after))
+        return null
+    return { removed: item }
+}
+
+// The innermost live entry whose body holds offset at; -1 when none.
+function parentAt(at) {
+    var map = Edit.map, best = -1
+    for (var i = 0; i < map.length; i++) {
+        var e = map[i]
+        if (Edit.isLive(e) && e.pfirstL <= at && at < e.plast && (best < 0 || e.pfirst > map[best].pfirst))
+            best = i
+    }
+    return best
+}
+
+// Whether text from `from` to `at` opens as many braces as it closes,
+// strings aside: `at` is then outside any value or group block begun there.
+function balanced(text, from, at) {
+    var depth = 0, quote = ""
+    for (var k = from; k < at; k++) {
+        var c = text.charAt(k)
+        if (quote) {
+            if (c === "\\")
+                k++
+            else if (c === quote || c === "\n")
+                quote = ""
+        } else if (c === '"' || c === "'") {
+            quote = c
+        } else if (c === "{") {
+            depth++
+        } else if (c === "}") {
+            depth--
+        }
+    }
+    return depth === 0 && !quote
+}
+
+// The live siblings of an insertion at `at` in the body of entry p: the
+// one that starts first after it and the one that ends last before it.
+function neighbours(p, at) {
+    var map = Edit.map, next = -1, prev = -1
+    for (var i = 0; i < map.length; i++) {
+        var e = map[i]
+        if (!Edit.isLive(e) || e === p)
+            continue
+        if (e.pfirst >= at && e.plast <= p.plast && (next < 0 || e.pfirst < map[next].pfirst))
+            next = i
+        if (e.plast <= at && e.pfirst >= p.pfirst && (prev < 0 || e.plast > map[prev].plast))
+            prev = i
+    }
+    return { next: next, prev: prev }
+}
+
+function putBack(vapi, before, after, d, create) {
+    var text = d.text
+    if (!literalOnly(text))
+        return null
+    var own = vapi.parseAndGetMap(text)
+    if (own.length === 0 || own[own.length - 1].pfirst !== 0 || own[own.length - 1].plast !== text.length)
+        return null
+    var pi = parentAt(d.at)
+    if (pi < 0)
+        return null
+    var n = neighbours(Edit.map[pi], d.at)
+    if (!balanced(before, n.prev >= 0 ? Edit.map[n.prev].plast : Edit.map[pi].pfirstL, d.at))
+        return null
+    var holder
+    if (n.next < 0 && n.prev < 0) {
+        // Alone in its parent: straight into the parent's item, unless that
+        // has items of its own, which may hold its children elsewhere.
+        holder = Edit.childrenByElement(Edit.editorObj, pi)
+        var kids = holder ? holder.children : []
+        for (var c = 0; c < kids.length; c++)
+            if (!(kids[c].element >= 0))
+                return null
+    } else {
+        var sibling = Edit.childrenByElement(Edit.editorObj, n.next >= 0 ? n.next : n.prev)
+        holder = sibling ? sibling.parent : null
+    }
+    if (!holder)
+        return null
+    // The page's own imports, so that its types resolve as in a rebuild.
+    var rootFirst = 0
+    for (var r = 0; r < Edit.map.length; r++)
+        if (Edit.isLive(Edit.map[r]) && (rootFirst === 0 || Edit.map[r].pfirst < rootFirst))
+            rootFirst = Edit.map[r].pfirst
+    var header = before.substring(0, rootFirst)
+    var item = null
+    try {
+        item = create(vapi.generateEditor(header + text, Edit.map.length), holder)
+    } catch (e) {
+        return null
+    }
+    if (!item)
+        return null
+    if (item.parent !== holder || item.element !== Edit.map.length + own.length - 1) {
+        item.destroy()
+        return null
+    }
+    if (n.next >= 0 || n.prev >= 0)
+        vapi.stackItem(item, sibling, n.next >= 0)
+    vapi.setSourceCode(before)
+    for (var j = 0; j < own.length; j++)
+        Edit.moveEntry(own[j], d.at)
+    vapi.replaceSourceCode(d.at, d.at, text)
+    Edit.updateMap(d.at, text.length)
+    for (var k = 0; k < own.length; k++)
+        Edit.map.push(own[k])
+    if (vapi.editedSourceCode() !== after || !mapMatches(vapi, after)) {
+        item.destroy()
+        return null
+    }
+    return { added: item }
+}
+
+// The page text is after (the history's step from before). A step that
+// took one object out or put one literal object back is made on the live
+// scene, as the editor's own delete and paste make it, when the text comes
+// out byte for byte and the map matches a fresh parse; then the result
+// names the item removed or added. Null when the scene must be rebuilt
+// (from a fresh map); the text is after either way.
+function applyObjectStep(vapi, before, after, create) {
+    if (before === after || !Edit.editorObj)
+        return null
+    var d = difference(before, after)
+    var r = null
+    try {
+        if (d.text === "" && d.end > d.at)
+            r = takeOut(vapi, before, after, d)
+        else if (d.at === d.end && d.text !== "")
+            r = putBack(vapi, before, after, d, create)
+    } catch (e) {
+        // Half made: the rebuild reads everything fresh.
+        r = null
+    }
+    if (!r)
+        vapi.setSourceCode(after)
+    return r
+}

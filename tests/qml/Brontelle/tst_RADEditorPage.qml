@@ -603,6 +603,92 @@ Item {
             checkOracle("after undo and redo")
         }
 
+        // Undo and redo of a deletion change the live scene itself: an object
+        // written in literal values comes back into it; one with an id, which
+        // the rest of the page may name, comes back through a rebuild.
+        function test_deletionStepsInTheScene_data() {
+            return [
+                { tag: "literal object", name: "inner", parent: "second", inScene: true, width: 50 },
+                { tag: "object with an id", name: "first", parent: "", inScene: false, width: 300 },
+                { tag: "binding to the page", name: "follower", parent: "", inScene: false, width: 480,
+                  text: pageText.replace(/\}\n$/, "    Rectangle { objectName: \"follower\"; y: 700; width: root.width / 4; height: 100 }\n}\n") }
+            ]
+        }
+        function test_deletionStepsInTheScene(row) {
+            var text = row.text || pageText
+            open(text)
+            var area = findChild(page, "sceneArea")
+            var at = sceneAreaPointOf(item(row.name))
+            mouseClick(area, at.x, at.y)
+            compare(Ejs.elementObj, item(row.name))
+            keyClick(Qt.Key_Delete)
+            var deleted = VAPI.editedSourceCode()
+            verify(deleted.indexOf("\"" + row.name + "\"") < 0, deleted)
+            var scene = Ejs.editorObj
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), text)
+            var back = item(row.name)
+            compare(back.parent, item(row.parent))
+            compare(back.width, row.width, "as the page shows it")
+            compare(Ejs.editorObj === scene, row.inScene, "the scene kept")
+            checkOracle("after undo")
+            // Back in its place among its siblings, so it paints as before.
+            var kids = item("").children
+            var order = []
+            for (var i = 0; i < kids.length; i++)
+                if (kids[i].objectName === "first" || kids[i].objectName === "second")
+                    order.push(kids[i].objectName)
+            compare(order, ["first", "second"])
+            // Redo takes it out again; selected, it leaves no selection behind.
+            at = sceneAreaPointOf(back)
+            mouseClick(area, at.x, at.y)
+            compare(Ejs.elementObj, back)
+            scene = Ejs.editorObj
+            keyClick(Qt.Key_Y, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), deleted)
+            verify(Ejs.editorObj === scene, "the scene kept on redo")
+            verify(!findChild(Ejs.editorObj, row.name), "taken out")
+            compare(Ejs.element, -1)
+            compare(findChild(page, "codePane").text, "")
+            checkOracle("after redo")
+        }
+
+        function test_objectPutBackKeepsItsPlace_data() {
+            return [ { tag: "first", name: "a" }, { tag: "middle", name: "b" }, { tag: "last", name: "c" } ]
+        }
+        function test_objectPutBackKeepsItsPlace(row) {
+            var text = "import QtQuick 2.15\n\nRectangle {\n    width: 1920\n    height: 1080\n" +
+                "    Rectangle { objectName: \"a\"; x: 0; width: 400; height: 400; color: 'red' }\n" +
+                "    Rectangle { objectName: \"b\"; x: 300; width: 400; height: 400; color: 'green' }\n" +
+                "    Rectangle {\n        objectName: \"c\"\n        x: 600\n        width: 400\n        height: 400\n" +
+                "        Text { text: 'it\\'s \"here\"'; font { pixelSize: 40 } }\n    }\n}\n"
+            open(text)
+            var area = findChild(page, "sceneArea")
+            var it = item(row.name)
+            // A click on the part no later sibling covers.
+            var at = it.mapToItem(area, row.name === "c" ? it.width - 20 : 20, it.height - 20)
+            mouseClick(area, at.x, at.y)
+            compare(Ejs.elementObj, it)
+            keyClick(Qt.Key_Delete)
+            var scene = Ejs.editorObj
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), text)
+            verify(Ejs.editorObj === scene, "put back into the scene")
+            var kids = item("").children, order = []
+            for (var i = 0; i < kids.length; i++)
+                if (["a", "b", "c"].indexOf(kids[i].objectName) >= 0)
+                    order.push(kids[i].objectName)
+            compare(order, ["a", "b", "c"])
+            checkOracle("after undo")
+            // What the scene shows there again is the restored object.
+            it = item(row.name)
+            at = it.mapToItem(area, row.name === "c" ? it.width - 20 : 20, it.height - 20)
+            mouseClick(area, at.x, at.y)
+            compare(Ejs.elementObj.objectName === "" ? Ejs.elementObj.parent.objectName : Ejs.elementObj.objectName, row.name)
+            if (row.name === "c")
+                compare(findChild(item("c"), "").text, "it's \"here\"")
+        }
+
         function test_codeApplyPushesAState() {
             open()
             select("first")
