@@ -121,13 +121,31 @@ function applyInPlace(vapi, before, after) {
 // An object written in literal values only: type and group names, keys,
 // numbers, booleans and plain strings. Anything else may name what lies
 // outside the object, which a separately created object would not see.
-var literalObjectPattern = new RegExp("^(\\s+|[A-Za-z_$][\\w$.]*\\s*\\{|\\}|;|" +
-    "[A-Za-z_$][\\w$.]*\\s*:\\s*(-?[0-9]+(\\.[0-9]+)?|true|false|@)\\s*)*$")
+// Read token by token: no pattern that could backtrack over a long text.
+var literalToken = /\s+|[A-Za-z_$][\w$.]*|[{};]|:\s*(?:-?[0-9]+(?:\.[0-9]+)?|true|false|@)(?![\w$.])/g
 
 function literalOnly(text) {
     if (text.indexOf("//") >= 0 || text.indexOf("/*") >= 0 || text.indexOf("@") >= 0)
         return false
-    return literalObjectPattern.test(text.replace(/"(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*'/g, "@"))
+    var s = text.replace(/"(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*'/g, "@")
+    literalToken.lastIndex = 0
+    var pos = 0, afterName = false
+    while (pos < s.length) {
+        var m = literalToken.exec(s)
+        if (!m || m.index !== pos)
+            return false
+        pos = literalToken.lastIndex
+        var c = m[0].charAt(0)
+        if (/\s/.test(c))
+            continue
+        // A name opens a block or takes a value, and only a name does.
+        var name = /[A-Za-z_$]/.test(c)
+        var opens = c === "{" || c === ":"
+        if (afterName !== opens)
+            return false
+        afterName = name
+    }
+    return !afterName
 }
 
 // As the native mapShape writes it.
