@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <cmath>
 #include <future>
+#include <memory>
 
 static void initVelmoResources() { Q_INIT_RESOURCE(velmo_resources); }
 
@@ -168,6 +170,13 @@ int run(int argc, char **argv, const QString &page)
     registerTypes();
 
     VAPI vapi(&view, &app);
+    const QUrl rootUrl(page.isEmpty() ? QString::fromLatin1(rootPage) : page);
+    // Compiling the root page loads the modules it imports. Done before
+    // publishAll, that overlaps the icon font's worker, which publishAll
+    // waits for; nothing of the page is built yet, so the icon family stays
+    // the first font. The view builds the page from this compiled copy.
+    addImportPaths(view.engine());
+    auto compiledRoot = std::make_unique<QQmlComponent>(view.engine(), rootUrl);
     publishAll(view.engine(), &vapi);
     QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QCoreApplication::quit);
 
@@ -179,7 +188,8 @@ int run(int argc, char **argv, const QString &page)
             lines << e.toString();
         qCCritical(lcApp).noquote() << "the root page failed to load:\n" + lines.join('\n');
     });
-    view.setSource(QUrl(page.isEmpty() ? QString::fromLatin1(rootPage) : page));
+    view.setSource(rootUrl);
+    compiledRoot.reset();
 
     QScreen *screen = firstScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);

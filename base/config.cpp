@@ -75,6 +75,10 @@ QString maskSecrets(const QString &text)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bearer(QStringLiteral("(Bearer\\s+)\\S+"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // Each pattern needs one of these; most messages hold neither and leave
+    // without running the expressions (the first run compiles them).
+    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1String("bearer"), Qt::CaseInsensitive))
+        return text;
     QString out = text;
     out.replace(query, QStringLiteral("\\1***"));
     out.replace(bearer, QStringLiteral("\\1***"));

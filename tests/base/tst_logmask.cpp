@@ -36,6 +36,8 @@ private slots:
             << "Users.json" << "dbsecret123";
         QTest::newRow("a bearer token") << "header Authorization: Bearer ya29.token-value"
                                          << "Authorization" << "ya29.token-value";
+        QTest::newRow("a bearer token in lower case") << "authorization: bearer ya29.lower-value"
+                                                      << "authorization" << "ya29.lower-value";
     }
     void signedUrlsAreMasked()
     {
@@ -52,6 +54,21 @@ private slots:
             QVERIFY2(line.contains(kept), qPrintable(line));
             QVERIFY2(line.contains("***"), qPrintable(line));
         }
+    }
+
+    void messagesWithoutSecretsLeaveUnchanged_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("plain") << "frame timing: basic render loop runs on the wall clock";
+        QTest::newRow("a URL without a query") << "cannot open https://db.invalid/Users/a.json";
+        QTest::newRow("a query without a secret") << "GET https://db.invalid/a.json?print=silent";
+    }
+    void messagesWithoutSecretsLeaveUnchanged()
+    {
+        QFETCH(QString, message);
+        seen.clear();
+        qWarning().noquote() << message;
+        QCOMPARE(seen, QStringList{message});
     }
 };
 
