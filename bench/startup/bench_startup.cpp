@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -107,7 +109,11 @@ int main(int argc, char **argv)
         runs = std::max(1, args.value(args.indexOf("--runs") + 1).toInt());
     const QString program =
         args.indexOf("--program") > 0 ? args.value(args.indexOf("--program") + 1) : QStringLiteral(VELMO_EXE);
-    const QString qmlscene = QStandardPaths::findExecutable(QStringLiteral("qmlscene"));
+    // Qt's own binary: the one on PATH may be a chooser that starts it,
+    // which would add its own start to the baseline.
+    QString qmlscene = QLibraryInfo::location(QLibraryInfo::BinariesPath) + QStringLiteral("/qmlscene");
+    if (!QFileInfo(qmlscene).isExecutable())
+        qmlscene = QStandardPaths::findExecutable(QStringLiteral("qmlscene"));
     if (qmlscene.isEmpty()) {
         std::printf("qmlscene not found: no baseline\n");
         return 1;
