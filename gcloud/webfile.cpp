@@ -1,5 +1,7 @@
 #include "gcloud/webfile.h"
 
+#include "gcloud/chunkconnection.h"
+
 #include "base/config.h"
 #include "base/logging.h"
 #include "base/safefile.h"
@@ -43,39 +45,66 @@ struct ChunkOutcome
 };
 Q_DECLARE_METATYPE(ChunkOutcome)
 
-// Sends one chunk at a time of an upload session on a thread of its own. The
-// request is synchronous, which lets the network thread take the body in
-// memory whole instead of pulling it across threads in small pieces; the
-// Webfile worker meanwhile keeps its timers and may give the chunk up. It
-// holds its own copy of the chunk and never touches the caller's device.
+// Sends one chunk at a time of an upload session on a thread of its own,
+// while the Webfile worker keeps its timers and may give the chunk up. Where
+// no proxy applies, the chunks go over one connection of its own kept for
+// the whole session; otherwise each is a synchronous request of the network
+// layer, which takes the body in memory whole. It holds its own copy of the
+// chunk and never touches the caller's device.
 class ChunkSender : public QObject
 {
     Q_OBJECT
 public:
-    ChunkSender(const QUrl &url, const QHash<QByteArray, QByteArray> &headers) : url(url), headers(headers) {}
+    ChunkSender(const QUrl &url, const QHash<QByteArray, QByteArray> &headers)
+        : url(url), headers(headers), direct(ChunkConnection::canSend(url, headers))
+    {
+    }
+    // Any thread: ends the chunk in flight and any later one at once.
+    void cancel() { cancelled = true; }
+
+    // Worker: the body of the next send(); the sender lets go of it before
+    // it reports, so the worker's next chunk never meets this one in memory.
+    void hand(const QByteArray &body)
+    {
+        QMutexLocker lock(&bodyMutex);
+        handed = body;
+    }
 
 public slots:
-    void send(const QByteArray &body, const QByteArray &contentRange)
+    void send(const QByteArray &contentRange)
     {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::SynchronousRequestAttribute, true);
-        request.setRawHeader("User-Agent", "Qt NetworkAccess 1.3");
-        for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-            request.setRawHeader(it.key(), it.value());
-        request.setRawHeader("Content-Range", contentRange);
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        std::unique_ptr<QNetworkReply> reply(manager.put(request, body));
-        ChunkOutcome o;
-        if (reply) {
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            o.status = status.isValid() ? status.toInt() : 0;
-            o.error = reply->error();
-            o.range = reply->rawHeader("Range");
-            o.errorString = reply->errorString();
-        } else {
-            o.error = QNetworkReply::UnknownNetworkError;
+        QByteArray body;
+        {
+            QMutexLocker lock(&bodyMutex);
+            body.swap(handed);
         }
+        ChunkOutcome o;
+        if (direct) {
+            if (!connection)
+                connection = std::make_unique<ChunkConnection>(url, headers, cancelled);
+            const ChunkConnection::Reply r = connection->put(body, contentRange);
+            o = {r.status, r.error, r.range, r.errorString};
+        } else {
+            QNetworkAccessManager manager;
+            QNetworkRequest request(url);
+            request.setAttribute(QNetworkRequest::SynchronousRequestAttribute, true);
+            request.setRawHeader("User-Agent", "Qt NetworkAccess 1.3");
+            for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+                request.setRawHeader(it.key(), it.value());
+            request.setRawHeader("Content-Range", contentRange);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+            std::unique_ptr<QNetworkReply> reply(manager.put(request, body));
+            if (reply) {
+                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                o.status = status.isValid() ? status.toInt() : 0;
+                o.error = reply->error();
+                o.range = reply->rawHeader("Range");
+                o.errorString = reply->errorString();
+            } else {
+                o.error = QNetworkReply::UnknownNetworkError;
+            }
+        }
+        body = QByteArray();
         emit sent(o);
     }
 
@@ -85,6 +114,11 @@ signals:
 private:
     const QUrl url;
     const QHash<QByteArray, QByteArray> headers;
+    const bool direct;
+    std::atomic<bool> cancelled{false};
+    std::unique_ptr<ChunkConnection> connection; // sender thread only
+    QMutex bodyMutex;
+    QByteArray handed;
 };
 
 // The last byte the service kept from a 308's "Range: bytes=0-N": N + 1, 0
@@ -379,8 +413,9 @@ bool Webfile::doUpload(QIODevice *device)
         }
         sending = true;
         chunkClock.start();
-        QMetaObject::invokeMethod(sender, "send", Qt::QueuedConnection, Q_ARG(QByteArray, body),
-                                  Q_ARG(QByteArray, range));
+        sender->hand(body);
+        body = QByteArray();
+        QMetaObject::invokeMethod(sender, "send", Qt::QueuedConnection, Q_ARG(QByteArray, range));
     };
     const auto resendLater = [&] {
         if (++idleSends > kMaxResumeAttempts) {
@@ -481,13 +516,15 @@ bool Webfile::doUpload(QIODevice *device)
     }
 
     disconnect(sender, nullptr, &local, nullptr);
+    sender->cancel();
     thread->quit();
     if (!sending) {
         thread->wait();
         delete thread;
     } else {
-        // A chunk given up is still with the network layer, which ends it on
-        // its own; the thread then goes away without anyone waiting for it.
+        // A chunk given up ends on its own (at once over the session's own
+        // connection, by the network layer's limit otherwise); the thread
+        // then goes away without anyone waiting for it.
         QCoreApplication *app = QCoreApplication::instance();
         if (app) {
             thread->moveToThread(app->thread());
