@@ -513,7 +513,8 @@ ChunkConnection::Sent ChunkConnection::sendOnce(const QByteArray &head, const QB
         reply->range = reader.header("Range");
         reply->errorString = QStringLiteral("HTTP status %1").arg(reply->status);
         // An answer before the whole body went leaves the request unfinished.
-        if (reader.closesConnection() || at < body.size() || s->state() != QAbstractSocket::ConnectedState)
+        if (reader.closesConnection() || at < body.size() || s->bytesToWrite() > 0
+            || s->state() != QAbstractSocket::ConnectedState)
             dropSocket();
         return Sent::Reply;
     }

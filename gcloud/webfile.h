@@ -75,8 +75,8 @@ public:
     bool post(QIODevice *data);
     bool get(QIODevice *out);
     // Sends the open, random-access device to the resumable upload session
-    // whose URI is `url`, in chunks held in memory that the network thread
-    // takes whole. A chunk cut off is continued from what the service reports
+    // whose URI is `url`, in chunks held in memory, over one connection kept
+    // for the session where no proxy applies. A chunk cut off is continued from what the service reports
     // it kept (Range of a 308). Progress covers the whole device; the
     // inactivity rule and the minimum pace apply to the session, a finished
     // chunk counting as progress. True once the service answers 200 or 201;
