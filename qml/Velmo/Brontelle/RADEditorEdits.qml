@@ -55,6 +55,31 @@ QtObject {
         }
     }
 
+    // A library component needs its module imported. A page written
+    // without the import (a hand-written page, the sample) would otherwise
+    // hold an object it cannot build, which Save refuses. The line goes
+    // after the page's last import.
+    function ensureLibraryImport(file) {
+        var f = String(file)
+        if (f.indexOf("qrc:///Velmo/Components/") !== 0 && f.indexOf("qrc:/Velmo/Components/") !== 0)
+            return
+        var rootFirst = -1
+        for (var i = 0; i < Ejs.map.length; i++)
+            if (Ejs.isLive(Ejs.map[i]) && (rootFirst < 0 || Ejs.map[i].pfirst < rootFirst))
+                rootFirst = Ejs.map[i].pfirst
+        if (rootFirst < 0)
+            return
+        var head = VAPI.sourceCode(0, rootFirst)
+        if (/(^|\n)[ \t]*import[ \t]+Velmo\.Components([ \t;]|$)/m.test(head))
+            return
+        var lines = /(^|\n)[ \t]*import[^\n]*\n/g, at = 0, m
+        while ((m = lines.exec(head)) !== null)
+            at = m.index + m[0].length
+        var line = "import Velmo.Components 1.0\n"
+        VAPI.replaceSourceCode(at, at, line)
+        Ejs.shiftAfterEdit(at, line.length)
+    }
+
     function createIn(parent, file, point, setup) {
         if (!page.editable || !page.hasEntry(parent))
             return null
@@ -89,6 +114,7 @@ QtObject {
             Ejs.element = oldElement
             return null
         }
+        ensureLibraryImport(file)
         showPrototype(item, objmap[0])
         Ejs.element = item.element
         Ejs.elementObj = item

@@ -210,6 +210,30 @@ Item {
             VAPI.removeProject("Fresh")
         }
 
+        // A page written without the library's import, as the sample is:
+        // a drop adds the import once, so that Save keeps what the canvas shows.
+        function test_libraryDropAddsItsImport() {
+            var text = "import QtQuick 2.15\n// a comment\nRectangle {\n    width: 1920\n    height: 1080\n}\n"
+            open(text)
+            page.componentBase = "qrc:///Velmo/Components/"
+            var p = sceneAreaPointOf(Ejs.editorObj)
+            dragFromPalette("BasicRectangle", p.x, p.y)
+            verify(Ejs.elementObj.parent === Ejs.editorObj, "dropped")
+            var once = VAPI.editedSourceCode()
+            compare(once.indexOf("import QtQuick 2.15\nimport Velmo.Components 1.0\n// a comment\nRectangle {"), 0, once)
+            checkOracle("after the drop")
+            dragFromPalette("BasicRectangle", p.x + 20, p.y + 20)
+            var twice = VAPI.editedSourceCode()
+            compare(twice.split("import Velmo.Components").length, 2, "imported once")
+            verify(page.saveLocal())
+            compare(findChild(page, "msgd").msg, "Saved local")
+            compare(VAPI.readTextFile("main.qml"), twice)
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), text, "undone, import and all")
+            checkOracle("after undo")
+        }
+
         function test_componentWithoutPrototypeCreatesNothing() {
             open()
             select("first")
