@@ -59,10 +59,19 @@ QtObject {
     // without the import (a hand-written page, the sample) would otherwise
     // hold an object it cannot build, which Save refuses. The line goes
     // after the page's last import.
-    function ensureLibraryImport(file) {
+    function isLibraryFile(file) {
         var f = String(file)
-        if (f.indexOf("qrc:///Velmo/Components/") !== 0 && f.indexOf("qrc:/Velmo/Components/") !== 0)
-            return
+        return f.indexOf("qrc:///Velmo/Components/") === 0 || f.indexOf("qrc:/Velmo/Components/") === 0
+    }
+
+    function usesLibrary(entries) {
+        for (var i = 0; i < entries.length; i++)
+            if (/^[A-Z]\w*$/.test(entries[i].typename || "") && VAPI.fileExist(":/Velmo/Components/" + entries[i].typename + ".qml"))
+                return true
+        return false
+    }
+
+    function ensureLibraryImport() {
         var rootFirst = -1
         for (var i = 0; i < Ejs.map.length; i++)
             if (Ejs.isLive(Ejs.map[i]) && (rootFirst < 0 || Ejs.map[i].pfirst < rootFirst))
@@ -114,7 +123,8 @@ QtObject {
             Ejs.element = oldElement
             return null
         }
-        ensureLibraryImport(file)
+        if (isLibraryFile(file))
+            ensureLibraryImport()
         showPrototype(item, objmap[0])
         Ejs.element = item.element
         Ejs.elementObj = item
@@ -214,6 +224,8 @@ QtObject {
         Ejs.updateMap(p.at, p.code.length)
         for (var k = 0; k < p.entries.length; k++)
             Ejs.map.push(p.entries[k])
+        if (usesLibrary(p.entries))
+            ensureLibraryImport()
         Ejs.selectItem(item)
         VAPI.saveEditingState()
         return true

@@ -232,6 +232,12 @@ Item {
             keyClick(Qt.Key_Z, Qt.ControlModifier)
             compare(VAPI.editedSourceCode(), text, "undone, import and all")
             checkOracle("after undo")
+            // A pasted library object too.
+            select("")
+            VAPI.setClipboard("BasicRectangle { color: 'red' }")
+            keyClick(Qt.Key_V, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode().indexOf("import QtQuick 2.15\nimport Velmo.Components 1.0\n"), 0)
+            checkOracle("after the paste")
         }
 
         function test_componentWithoutPrototypeCreatesNothing() {
