@@ -719,6 +719,37 @@ Item {
                 compare(findChild(item("c"), "").text, "it's \"here\"")
         }
 
+        // An Apply that left a literal object literal is undone and redone in
+        // the scene, the object renewed in its place and still selected.
+        function test_applyStepsInTheScene() {
+            open()
+            var area = findChild(page, "sceneArea")
+            var at = sceneAreaPointOf(item("inner"))
+            mouseClick(area, at.x, at.y)
+            compare(Ejs.elementObj, item("inner"))
+            var pane = findChild(page, "codePane")
+            pane.text = pane.text.replace("width: 50", "width: 80; color: 'blue'")
+            mouseClick(findChild(page, "applyButton"))
+            var applied = VAPI.editedSourceCode()
+            compare(item("inner").width, 80)
+            var scene = Ejs.editorObj
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), pageText)
+            verify(Ejs.editorObj === scene, "undone in the scene")
+            compare(Ejs.elementObj, item("inner"), "still selected")
+            compare(item("inner").width, 50)
+            verify(Qt.colorEqual(item("inner").color, "white"), "its colour as built")
+            compare(pane.text, VAPI.sourceCode(Ejs.map[Ejs.element].pfirst, Ejs.map[Ejs.element].plast))
+            checkOracle("after undo")
+            keyClick(Qt.Key_Y, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), applied)
+            verify(Ejs.editorObj === scene, "redone in the scene")
+            compare(item("inner").width, 80)
+            verify(Qt.colorEqual(item("inner").color, "blue"))
+            compare(item("inner").parent, item("second"))
+            checkOracle("after redo")
+        }
+
         function test_codeApplyPushesAState() {
             open()
             select("first")
