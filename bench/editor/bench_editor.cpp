@@ -9,6 +9,13 @@
 // written, a history state) to the panels refreshed (code pane, property
 // table, navigator), against one parseAndGetMap of the page. Target below 1.
 //
+// Opening a page of 1,000 and 2,000 objects in the desktop editor, and undo
+// and redo of a move, of a deletion and of a code pane Apply, each against
+// the engine's own build of the same page from its text in the same run
+// (compile and create, no instrumentation); select, move and a property row
+// in ms. Targets: open, undo and redo <= 2x that build; select, move and
+// property edits <= 50 ms at 2,000 objects.
+//
 // Usage: bench_editor [objects...]   (default 1000 5000)
 #include "api/vapi.h"
 #include "app/startup.h"
