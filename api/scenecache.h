@@ -34,7 +34,7 @@ public:
     // What is kept: at most this many scenes and this many characters of
     // their texts (a compiled page takes about 17 bytes per character).
     static const int MaxScenes = 8;
-    static const qsizetype MaxChars = 3 * 1024 * 1024;
+    static const qsizetype MaxChars = 2 * 1024 * 1024;
 
 private:
     struct Entry {

@@ -9,6 +9,13 @@
 // written, a history state) to the panels refreshed (code pane, property
 // table, navigator), against one parseAndGetMap of the page. Target below 1.
 //
+// Opening a page of 1,000 and 2,000 objects in the desktop editor, and undo
+// and redo of a move, of a deletion and of a code pane Apply, each against
+// the engine's own build of the same page from its text in the same run
+// (compile and create, no instrumentation); select, move and a property row
+// in ms. Targets: open, undo and redo <= 2x that build; select, move and
+// property edits <= 50 ms at 2,000 objects.
+//
 // Usage: bench_editor [objects...]   (default 1000 5000)
 #include "api/vapi.h"
 #include "app/startup.h"
@@ -168,6 +175,13 @@ Item {
         select(k)
         part("footer").edits.deleteSelected()
         return Ejs.map.length
+    }
+    // A code pane edit of the selected item, applied.
+    function applyEdit(k) {
+        select(k)
+        var pane = part("codePane")
+        pane.text = pane.text.replace("{", "{ scale: 0.9;")
+        return part("editPanel").apply() ? 1 : 0
     }
     function undo() {
         part("footer").goBackward()
@@ -360,7 +374,7 @@ int main(int argc, char **argv)
         vapi.setBaseFolder(QStringLiteral("Bench"));
         vapi.writeToFile(text, QStringLiteral("main.qml"));
         const QUrl base = QUrl::fromLocalFile(vapi.baseFolder() + QLatin1Char('/'));
-        Spread plain, open, undo, redo, sundo, sredo, sel, move, prop;
+        Spread plain, open, undo, redo, sundo, sredo, aundo, aredo, sel, move, prop;
         for (int r = 0; r < Repeats; ++r) {
             plain.add(plainBuild(engine, text, base));
             double t0 = wallMs();
@@ -404,6 +418,24 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "undo and redo of a deletion did not give its texts back\n");
                 return 1;
             }
+            // Undo and redo of an Apply, which rebuilt the scene.
+            const QString beforeApply = callText(d.get(), "text");
+            if (!call(d.get(), "applyEdit", r + 1)) {
+                std::fprintf(stderr, "the code pane edit was not applied\n");
+                return 1;
+            }
+            const QString applied = callText(d.get(), "text");
+            t0 = wallMs();
+            call(d.get(), "undo");
+            aundo.add(wallMs() - t0);
+            const bool undone = callText(d.get(), "text") == beforeApply;
+            t0 = wallMs();
+            call(d.get(), "redo");
+            aredo.add(wallMs() - t0);
+            if (applied == beforeApply || !undone || callText(d.get(), "text") != applied) {
+                std::fprintf(stderr, "undo and redo of an Apply did not give its texts back\n");
+                return 1;
+            }
             call(d.get(), "close");
         }
         const double p = plain.best;
@@ -415,8 +447,11 @@ int main(int argc, char **argv)
         std::printf("%8s %9s | deletion: undo %.1f (%.2f) range %.1f-%.1f, redo %.1f (%.2f) range %.1f-%.1f\n", "", "",
                     sundo.best, sundo.best / p, sundo.best, sundo.worst, sredo.best, sredo.best / p, sredo.best,
                     sredo.worst);
+        std::printf("%8s %9s | Apply:    undo %.1f (%.2f) range %.1f-%.1f, redo %.1f (%.2f) range %.1f-%.1f\n", "", "",
+                    aundo.best, aundo.best / p, aundo.best, aundo.worst, aredo.best, aredo.best / p, aredo.best,
+                    aredo.worst);
         deskMet = deskMet && open.best <= 2 * p && undo.best <= 2 * p && redo.best <= 2 * p && sundo.best <= 2 * p &&
-                  sredo.best <= 2 * p;
+                  sredo.best <= 2 * p && aundo.best <= 2 * p && aredo.best <= 2 * p;
         if (objects == 2000)
             deskMet = deskMet && sel.worst <= 50 && move.worst <= 50 && prop.worst <= 50;
     }

@@ -55,6 +55,40 @@ QtObject {
         }
     }
 
+    // A library component needs its module imported. A page written
+    // without the import (a hand-written page, the sample) would otherwise
+    // hold an object it cannot build, which Save refuses. The line goes
+    // after the page's last import.
+    function isLibraryFile(file) {
+        var f = String(file)
+        return f.indexOf("qrc:///Velmo/Components/") === 0 || f.indexOf("qrc:/Velmo/Components/") === 0
+    }
+
+    function usesLibrary(entries) {
+        for (var i = 0; i < entries.length; i++)
+            if (/^[A-Z]\w*$/.test(entries[i].typename || "") && VAPI.fileExist(":/Velmo/Components/" + entries[i].typename + ".qml"))
+                return true
+        return false
+    }
+
+    function ensureLibraryImport() {
+        var rootFirst = -1
+        for (var i = 0; i < Ejs.map.length; i++)
+            if (Ejs.isLive(Ejs.map[i]) && (rootFirst < 0 || Ejs.map[i].pfirst < rootFirst))
+                rootFirst = Ejs.map[i].pfirst
+        if (rootFirst < 0)
+            return
+        var head = VAPI.sourceCode(0, rootFirst)
+        if (/(^|\n)[ \t]*import[ \t]+Velmo\.Components([ \t;]|$)/m.test(head))
+            return
+        var lines = /(^|\n)[ \t]*import[^\n]*\n/g, at = 0, m
+        while ((m = lines.exec(head)) !== null)
+            at = m.index + m[0].length
+        var line = "import Velmo.Components 1.0\n"
+        VAPI.replaceSourceCode(at, at, line)
+        Ejs.shiftAfterEdit(at, line.length)
+    }
+
     function createIn(parent, file, point, setup) {
         if (!page.editable || !page.hasEntry(parent))
             return null
@@ -89,6 +123,8 @@ QtObject {
             Ejs.element = oldElement
             return null
         }
+        if (isLibraryFile(file))
+            ensureLibraryImport()
         showPrototype(item, objmap[0])
         Ejs.element = item.element
         Ejs.elementObj = item
@@ -188,6 +224,8 @@ QtObject {
         Ejs.updateMap(p.at, p.code.length)
         for (var k = 0; k < p.entries.length; k++)
             Ejs.map.push(p.entries[k])
+        if (usesLibrary(p.entries))
+            ensureLibraryImport()
         Ejs.selectItem(item)
         VAPI.saveEditingState()
         return true

@@ -14,8 +14,9 @@ Row {
 
     // A step back or forth in the page's editing history, keeping the
     // selection where it can. A step that changed literal values of one
-    // object sets them on the live item, one that took an object out or put
-    // a literal one back does so in the scene; any other rebuilds it.
+    // object sets them on the live item; one that took an object out, put a
+    // literal one back or left one object literal does so in the scene; any
+    // other rebuilds it.
     function step(fetch) {
         if (!page.editable)
             return
@@ -38,10 +39,16 @@ Row {
         })
         if (done) {
             if (done.removed) {
+                // A replaced object stays selected in its new form.
                 var gone = false
                 for (var it = Ejs.elementObj; it && !gone; it = it.parent)
                     gone = it === done.removed
+                var renewed = Ejs.elementObj === done.removed ? done.added : null
                 done.removed.destroy()
+                if (renewed) {
+                    page.selectItem(renewed)
+                    return
+                }
                 if (gone || !page.hasEntry(Ejs.elementObj)) {
                     page.clearSelection()
                     return

@@ -253,11 +253,12 @@ function putBack(vapi, before, after, d, create) {
     var holder
     if (n.next < 0 && n.prev < 0) {
         // Alone in its parent: straight into the parent's item, unless that
-        // has items of its own, which may hold its children elsewhere.
+        // has items of its own (the canvas's selection frame aside), which
+        // may hold its children elsewhere.
         holder = Edit.childrenByElement(Edit.editorObj, pi)
         var kids = holder ? holder.children : []
         for (var c = 0; c < kids.length; c++)
-            if (!(kids[c].element >= 0))
+            if (!(kids[c].element >= 0) && kids[c].iAmRectSelect !== true)
                 return null
     } else {
         var sibling = Edit.childrenByElement(Edit.editorObj, n.next >= 0 ? n.next : n.prev)
@@ -299,22 +300,52 @@ function putBack(vapi, before, after, d, create) {
     return { added: item }
 }
 
+// A change inside one object that is not the page's root: the object is
+// taken out and its new text, when literal, put back in its place.
+function replaceObject(vapi, before, after, d, create) {
+    var i = innermost(d)
+    var item = i >= 0 ? Edit.childrenByElement(Edit.editorObj, i) : undefined
+    if (!item || item === Edit.editorObj || !item.parent)
+        return null
+    var e = Edit.map[i]
+    var first = e.pfirst
+    var text = after.substring(first, e.plast + d.text.length - (d.end - d.at))
+    if (!literalOnly(text))
+        return null
+    vapi.setSourceCode(before)
+    var selected = Edit.element
+    Edit.element = i
+    Edit.removeElement()
+    Edit.element = selected
+    var r = putBack(vapi, vapi.editedSourceCode(), after, { at: first, end: first, text: text }, create)
+    return r ? { removed: item, added: r.added } : null
+}
+
+// Whether text is one object, from its first character to its last.
+function oneObject(vapi, text) {
+    var own = vapi.parseAndGetMap(text)
+    return own.length > 0 && own[own.length - 1].pfirst === 0 && own[own.length - 1].plast === text.length
+}
+
 // The page text is after (the history's step from before). A step that
-// took one object out or put one literal object back is made on the live
-// scene, as the editor's own delete and paste make it, when the text comes
-// out byte for byte and the map matches a fresh parse; then the result
-// names the item removed or added. Null when the scene must be rebuilt
-// (from a fresh map); the text is after either way.
+// took one object out, put one literal object back, or changed one object
+// that is literal afterwards is made on the live scene, as the editor's own
+// delete and paste make it, when the text comes out byte for byte and the
+// map matches a fresh parse; then the result names the item removed and the
+// item added. Null when the scene must be rebuilt (from a fresh map); the
+// text is after either way.
 function applyObjectStep(vapi, before, after, create) {
     if (before === after || !Edit.editorObj)
         return null
     var d = difference(before, after)
     var r = null
     try {
-        if (d.text === "" && d.end > d.at)
+        if (d.text === "" && d.end > d.at && liveEntryAt(d.at, d.end) >= 0)
             r = takeOut(vapi, before, after, d)
-        else if (d.at === d.end && d.text !== "")
+        else if (d.at === d.end && oneObject(vapi, d.text))
             r = putBack(vapi, before, after, d, create)
+        else
+            r = replaceObject(vapi, before, after, d, create)
     } catch (e) {
         // Half made: the rebuild reads everything fresh.
         r = null

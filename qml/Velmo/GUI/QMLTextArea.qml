@@ -38,7 +38,7 @@ FocusScope {
                 objectName: "lineNumberColumn"
                 y: 4 - flick.contentY
                 Repeater {
-                    model: editor.lineCount
+                    model: root.lineNumbers ? editor.lineCount : 0
                     Text {
                         width: gutter.width - 10
                         height: editor.lineCount > 0 ? editor.contentHeight / editor.lineCount : 0

@@ -210,6 +210,36 @@ Item {
             VAPI.removeProject("Fresh")
         }
 
+        // A page written without the library's import, as the sample is:
+        // a drop adds the import once, so that Save keeps what the canvas shows.
+        function test_libraryDropAddsItsImport() {
+            var text = "import QtQuick 2.15\n// a comment\nRectangle {\n    width: 1920\n    height: 1080\n}\n"
+            open(text)
+            page.componentBase = "qrc:///Velmo/Components/"
+            var p = sceneAreaPointOf(Ejs.editorObj)
+            dragFromPalette("BasicRectangle", p.x, p.y)
+            verify(Ejs.elementObj.parent === Ejs.editorObj, "dropped")
+            var once = VAPI.editedSourceCode()
+            compare(once.indexOf("import QtQuick 2.15\nimport Velmo.Components 1.0\n// a comment\nRectangle {"), 0, once)
+            checkOracle("after the drop")
+            dragFromPalette("BasicRectangle", p.x + 20, p.y + 20)
+            var twice = VAPI.editedSourceCode()
+            compare(twice.split("import Velmo.Components").length, 2, "imported once")
+            verify(page.saveLocal())
+            compare(findChild(page, "msgd").msg, "Saved local")
+            compare(VAPI.readTextFile("main.qml"), twice)
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), text, "undone, import and all")
+            checkOracle("after undo")
+            // A pasted library object too.
+            select("")
+            VAPI.setClipboard("BasicRectangle { color: 'red' }")
+            keyClick(Qt.Key_V, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode().indexOf("import QtQuick 2.15\nimport Velmo.Components 1.0\n"), 0)
+            checkOracle("after the paste")
+        }
+
         function test_componentWithoutPrototypeCreatesNothing() {
             open()
             select("first")
@@ -687,6 +717,37 @@ Item {
             compare(Ejs.elementObj.objectName === "" ? Ejs.elementObj.parent.objectName : Ejs.elementObj.objectName, row.name)
             if (row.name === "c")
                 compare(findChild(item("c"), "").text, "it's \"here\"")
+        }
+
+        // An Apply that left a literal object literal is undone and redone in
+        // the scene, the object renewed in its place and still selected.
+        function test_applyStepsInTheScene() {
+            open()
+            var area = findChild(page, "sceneArea")
+            var at = sceneAreaPointOf(item("inner"))
+            mouseClick(area, at.x, at.y)
+            compare(Ejs.elementObj, item("inner"))
+            var pane = findChild(page, "codePane")
+            pane.text = pane.text.replace("width: 50", "width: 80; color: 'blue'")
+            mouseClick(findChild(page, "applyButton"))
+            var applied = VAPI.editedSourceCode()
+            compare(item("inner").width, 80)
+            var scene = Ejs.editorObj
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), pageText)
+            verify(Ejs.editorObj === scene, "undone in the scene")
+            compare(Ejs.elementObj, item("inner"), "still selected")
+            compare(item("inner").width, 50)
+            verify(Qt.colorEqual(item("inner").color, "white"), "its colour as built")
+            compare(pane.text, VAPI.sourceCode(Ejs.map[Ejs.element].pfirst, Ejs.map[Ejs.element].plast))
+            checkOracle("after undo")
+            keyClick(Qt.Key_Y, Qt.ControlModifier)
+            compare(VAPI.editedSourceCode(), applied)
+            verify(Ejs.editorObj === scene, "redone in the scene")
+            compare(item("inner").width, 80)
+            verify(Qt.colorEqual(item("inner").color, "blue"))
+            compare(item("inner").parent, item("second"))
+            checkOracle("after redo")
         }
 
         function test_codeApplyPushesAState() {

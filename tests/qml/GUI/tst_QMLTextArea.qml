@@ -67,8 +67,13 @@ Item {
             code.text = "a\nb\nc"
             tryVerify(function () { return findNumbers(code).length === 3 })
             compare(findNumbers(code)[2].text, "3")
+            // Hidden, the gutter builds no numbers at all: a long page would
+            // otherwise make one item per line for nothing.
             code.lineNumbers = false
-            verify(!findNumbers(code)[0].parent.parent.visible)
+            verify(!findByName(code, "lineNumberColumn").parent.visible)
+            compare(findNumbers(code).length, 0)
+            code.lineNumbers = true
+            tryVerify(function () { return findNumbers(code).length === 3 })
         }
         function findByName(item, name) {
             if (item.objectName === name)
