@@ -392,47 +392,39 @@ int main(int argc, char **argv)
                 call(d.get(), "release", k);
                 move.add(wallMs() - t0);
             }
+            // Undo and redo of the step that made the current text from
+            // `from`, timed; false unless they give both texts back.
+            auto undoRedo = [&](const QString &from, Spread &u, Spread &re) {
+                const QString made = callText(d.get(), "text");
+                double t = wallMs();
+                call(d.get(), "undo");
+                u.add(wallMs() - t);
+                const bool back = callText(d.get(), "text") == from;
+                t = wallMs();
+                call(d.get(), "redo");
+                re.add(wallMs() - t);
+                return made != from && back && callText(d.get(), "text") == made;
+            };
             // Undo and redo of the last move.
-            const QString edited = callText(d.get(), "text");
+            const QString moved = callText(d.get(), "text");
             t0 = wallMs();
             call(d.get(), "undo");
             undo.add(wallMs() - t0);
             t0 = wallMs();
             call(d.get(), "redo");
             redo.add(wallMs() - t0);
-            if (callText(d.get(), "text") != edited) {
+            if (callText(d.get(), "text") != moved) {
                 std::fprintf(stderr, "undo and redo did not give the edited text back\n");
                 return 1;
             }
-            // Undo and redo of a deletion, which rebuild the scene.
+            // Undo and redo of a deletion, and of a code pane Apply.
             call(d.get(), "remove", r);
-            const QString removed = callText(d.get(), "text");
-            t0 = wallMs();
-            call(d.get(), "undo");
-            sundo.add(wallMs() - t0);
-            const bool back = callText(d.get(), "text") == edited;
-            t0 = wallMs();
-            call(d.get(), "redo");
-            sredo.add(wallMs() - t0);
-            if (removed == edited || !back || callText(d.get(), "text") != removed) {
+            if (!undoRedo(moved, sundo, sredo)) {
                 std::fprintf(stderr, "undo and redo of a deletion did not give its texts back\n");
                 return 1;
             }
-            // Undo and redo of an Apply, which rebuilt the scene.
             const QString beforeApply = callText(d.get(), "text");
-            if (!call(d.get(), "applyEdit", r + 1)) {
-                std::fprintf(stderr, "the code pane edit was not applied\n");
-                return 1;
-            }
-            const QString applied = callText(d.get(), "text");
-            t0 = wallMs();
-            call(d.get(), "undo");
-            aundo.add(wallMs() - t0);
-            const bool undone = callText(d.get(), "text") == beforeApply;
-            t0 = wallMs();
-            call(d.get(), "redo");
-            aredo.add(wallMs() - t0);
-            if (applied == beforeApply || !undone || callText(d.get(), "text") != applied) {
+            if (!call(d.get(), "applyEdit", r + 1) || !undoRedo(beforeApply, aundo, aredo)) {
                 std::fprintf(stderr, "undo and redo of an Apply did not give its texts back\n");
                 return 1;
             }

@@ -173,16 +173,27 @@ function liveEntryAt(first, last) {
     return -1
 }
 
-function takeOut(vapi, before, after, d) {
-    var i = liveEntryAt(d.at, d.end)
+// The item numbered i, when it is one the scene can lose: not the root.
+function removableItem(i) {
     var item = i >= 0 ? Edit.childrenByElement(Edit.editorObj, i) : undefined
-    if (!item || item === Edit.editorObj || !item.parent)
-        return null
+    return item && item !== Edit.editorObj && item.parent ? item : null
+}
+
+// Entry i cut out of before's text and out of the map, the selection kept.
+function cutEntry(vapi, before, i) {
     vapi.setSourceCode(before)
     var selected = Edit.element
     Edit.element = i
     Edit.removeElement()
     Edit.element = selected
+}
+
+function takeOut(vapi, before, after, d) {
+    var i = liveEntryAt(d.at, d.end)
+    var item = removableItem(i)
+    if (!item)
+        return null
+    cutEntry(vapi, before, i)
     if (vapi.editedSourceCode() !== after || !mapMatches(vapi, after))
         return null
     return { removed: item }
@@ -304,19 +315,15 @@ function putBack(vapi, before, after, d, create) {
 // taken out and its new text, when literal, put back in its place.
 function replaceObject(vapi, before, after, d, create) {
     var i = innermost(d)
-    var item = i >= 0 ? Edit.childrenByElement(Edit.editorObj, i) : undefined
-    if (!item || item === Edit.editorObj || !item.parent)
+    var item = removableItem(i)
+    if (!item)
         return null
     var e = Edit.map[i]
     var first = e.pfirst
     var text = after.substring(first, e.plast + d.text.length - (d.end - d.at))
     if (!literalOnly(text))
         return null
-    vapi.setSourceCode(before)
-    var selected = Edit.element
-    Edit.element = i
-    Edit.removeElement()
-    Edit.element = selected
+    cutEntry(vapi, before, i)
     var r = putBack(vapi, vapi.editedSourceCode(), after, { at: first, end: first, text: text }, create)
     return r ? { removed: item, added: r.added } : null
 }
