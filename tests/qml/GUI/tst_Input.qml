@@ -30,6 +30,7 @@ Item {
         function test_inputAccepted(data) {
             var input = createTemporaryObject(inputC, scene, { triggerAceptedWhenEditFinish: data.trigger })
             var spy = createTemporaryObject(spyC, scene, { target: input, signalName: "accepted" })
+            // The page's own handler takes the focus to its next field.
             if (data.action === "returnMoves")
                 input.accepted.connect(function () { elsewhere._textInput.forceActiveFocus() })
             mouseClick(input._textInput)
@@ -53,10 +54,11 @@ Item {
         }
 
         function test_inputStartEditingAndKeys() {
-            var input = createTemporaryObject(inputC, scene)
+            // As a page that declares its input focused: the frame has the focus.
+            var input = createTemporaryObject(inputC, scene, { focus: true })
             var spy = createTemporaryObject(spyC, scene, { target: input, signalName: "startEditing" })
-            input.forceActiveFocus()
             compare(input.activeFocus, true)
+            verify(!input._textInput.activeFocus)
             compare(spy.count, 0)
             keyClick(Qt.Key_Return)
             verify(input._textInput.activeFocus, "Return on the frame gives the field the focus")
