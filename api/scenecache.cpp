@@ -5,9 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
-namespace {
-
-QString firstError(const QQmlComponent &component)
+QString SceneCache::firstError(const QQmlComponent &component)
 {
     const QList<QQmlError> errors = component.errors();
     if (errors.isEmpty())
@@ -16,8 +14,6 @@ QString firstError(const QQmlComponent &component)
     const QString line = first.line() > 0 ? QString::number(first.line()) + QStringLiteral(": ") : QString();
     return line + first.description();
 }
-
-} // namespace
 
 SceneCache::~SceneCache()
 {

@@ -31,6 +31,9 @@ public:
     void clear();
     int size() const { return int(entries.size()); }
 
+    // The engine's first error about component, as "line: description".
+    static QString firstError(const QQmlComponent &component);
+
     // What is kept: at most this many scenes and this many characters of
     // their texts (a compiled page takes about 17 bytes per character).
     static const int MaxScenes = 8;

@@ -139,11 +139,7 @@ QString VAPI::compileError(QString text, QUrl base, QObject *within)
         return QStringLiteral("No engine to compile in");
     QQmlComponent component(engine);
     component.setData(text.toUtf8(), base);
-    if (!component.isError())
-        return QString();
-    const QQmlError first = component.errors().constFirst();
-    const QString line = first.line() > 0 ? QString::number(first.line()) + QStringLiteral(": ") : QString();
-    return line + first.description();
+    return component.isError() ? SceneCache::firstError(component) : QString();
 }
 
 QObject *VAPI::createScene(QString text, QObject *parent, QUrl base, QObject *within)

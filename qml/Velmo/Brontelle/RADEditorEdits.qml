@@ -72,13 +72,10 @@ QtObject {
     }
 
     function ensureLibraryImport() {
-        var rootFirst = -1
-        for (var i = 0; i < Ejs.map.length; i++)
-            if (Ejs.isLive(Ejs.map[i]) && (rootFirst < 0 || Ejs.map[i].pfirst < rootFirst))
-                rootFirst = Ejs.map[i].pfirst
-        if (rootFirst < 0)
+        var headEnd = Ejs.headEnd()
+        if (headEnd < 0)
             return
-        var head = VAPI.sourceCode(0, rootFirst)
+        var head = VAPI.sourceCode(0, headEnd)
         if (/(^|\n)[ \t]*import[ \t]+Velmo\.Components([ \t;]|$)/m.test(head))
             return
         var lines = /(^|\n)[ \t]*import[^\n]*\n/g, at = 0, m

@@ -531,6 +531,16 @@ function removeFileFromDirmap(file) {
         delete dirmap[file]
 }
 
+// Where the page's first live object begins, the page's imports standing
+// before it; -1 when the map holds none.
+function headEnd() {
+    var first = -1
+    for (var i = 0; i < map.length; i++)
+        if (isLive(map[i]) && (first < 0 || map[i].pfirst < first))
+            first = map[i].pfirst
+    return first
+}
+
 function isNumbered(item) {
     return item.element !== undefined && item.element !== -1
 }

@@ -278,11 +278,7 @@ function putBack(vapi, before, after, d, create) {
     if (!holder)
         return null
     // The page's own imports, so that its types resolve as in a rebuild.
-    var rootFirst = 0
-    for (var r = 0; r < Edit.map.length; r++)
-        if (Edit.isLive(Edit.map[r]) && (rootFirst === 0 || Edit.map[r].pfirst < rootFirst))
-            rootFirst = Edit.map[r].pfirst
-    var header = before.substring(0, rootFirst)
+    var header = before.substring(0, Edit.headEnd())
     var item = null
     try {
         item = create(vapi.generateEditor(header + text, Edit.map.length), holder)
